@@ -1,0 +1,306 @@
+// The "dbf" module's plans (look-ups by the most selective equality, tests of
+// the other values and of ranges on each record) give the rows SQLite gives:
+// each statement of a table of joins, correlated and plain subqueries,
+// correlated updates and deletes runs on DBF tables with the planner, on the
+// same tables with every plan a scan, and on plain SQLite tables holding the
+// same rows with indexes; all three must agree. The conditions are written in
+// several orders, and the plan must not depend on the order.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bytes/code_pages.h"
+#include "dbf/table_builder.h"
+#include "dbf/table_handler.h"
+#include "dbfsql/dbf_vtab.h"
+
+using kelmo::bytes::CodePage;
+
+namespace {
+
+struct DbCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+
+// Values of a character field that SQLite compares as text or as numbers
+// depending on the other side.
+const char* const kCodes[] = {"12", "+12", "12.0", " 7", "", "abc", "7", "1e1", "10"};
+const char* const kDiags[] = {"I10", "N18.5", "J45", "", "Ж10"};
+
+// A cases table "st" and a sheets table "mt" (one to four sheets a case, some
+// without a case), made by a fixed sequence of numbers.
+void BuildTables(const std::string& dir) {
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  {
+    kelmo::dbf::DFO_DBFBuild b(dir + "/st.dbf");
+    b.SetLanguageByte(0xC9);
+    b.AddField("ID", 'N', 10, 0);
+    b.AddField("FAMILY", 'C', 20, 0);
+    b.AddField("TIP_STAC", 'N', 1, 0);
+    b.AddField("IN_STAC", 'D', 8, 0);
+    b.AddField("OPLAT", 'N', 2, 0);
+    b.AddField("SUMV", 'N', 12, 2);
+    b.AddField("CODE", 'C', 5, 0);
+    b.WriteFiles();
+    kelmo::dbf::DFO_dBHandler t(dir + "/st.dbf", false, true, "");
+    for (int id = 1; id <= 400; ++id) {
+      t.BlankRecord();
+      // A few doubled and missing ids.
+      t.PutNumericByName("ID", id % 97 == 0 ? id - 1 : id);
+      t.PutFieldTextByName("FAMILY", kelmo::bytes::EncodeFromUtf8(
+                                         next(5) == 0 ? "Иванов" : "F" + std::to_string(next(50)),
+                                         CodePage::Cp1251));
+      t.PutNumericByName("TIP_STAC", 1 + next(3) / 2);
+      char date[9];
+      std::snprintf(date, sizeof date, "2012%02u%02u", 1 + next(3), 1 + next(28));
+      if (next(20) != 0) t.PutFieldTextByName("IN_STAC", date);
+      if (next(10) != 0) t.PutNumericByName("OPLAT", next(3) == 0 ? 6 : 1);
+      t.PutNumericByName("SUMV", next(100000) / 100.0);
+      t.PutFieldRawByName("CODE", kCodes[next(std::size(kCodes))]);
+      t.Append();
+    }
+  }
+  {
+    kelmo::dbf::DFO_DBFBuild b(dir + "/mt.dbf");
+    b.SetLanguageByte(0xC9);
+    b.AddField("ID", 'N', 10, 0);
+    b.AddField("NOM_MTL", 'N', 2, 0);
+    b.AddField("OPLAT", 'N', 2, 0);
+    b.AddField("VID_POM", 'N', 2, 0);
+    b.AddField("DIAG", 'C', 7, 0);
+    b.AddField("CODE", 'C', 5, 0);
+    b.WriteFiles();
+    kelmo::dbf::DFO_dBHandler t(dir + "/mt.dbf", false, true, "");
+    for (int id = 1; id <= 420; ++id) {
+      const uint32_t sheets = next(7) == 0 ? 0 : 1 + next(4);
+      for (uint32_t n = 1; n <= sheets; ++n) {
+        t.BlankRecord();
+        t.PutNumericByName("ID", id);
+        t.PutNumericByName("NOM_MTL", static_cast<double>(n));
+        if (next(12) != 0) t.PutNumericByName("OPLAT", next(4) == 0 ? 7 : 1);
+        t.PutNumericByName("VID_POM", next(3) == 0 ? 5 : 1);
+        t.PutFieldTextByName("DIAG", kelmo::bytes::EncodeFromUtf8(kDiags[next(std::size(kDiags))],
+                                                                  CodePage::Cp1251));
+        t.PutFieldRawByName("CODE", kCodes[next(std::size(kCodes))]);
+        t.Append();
+      }
+    }
+  }
+}
+
+class DbfSqlPlanner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(planned_.isValid() && scanned_.isValid());
+    BuildTables(planned_.path().toStdString());
+    BuildTables(scanned_.path().toStdString());
+    dbPlanned_ = Open(planned_.path().toStdString(), true);
+    dbScanned_ = Open(scanned_.path().toStdString(), false);
+    // Plain SQLite tables of the same rows, indexed on the joined columns.
+    dbPlain_ = Open(scanned_.path().toStdString(), false, "src_");
+    for (const char* table : {"st", "mt"}) {
+      Exec(dbPlain_.get(), std::string("CREATE TABLE ") + table + " AS SELECT * FROM src_" + table);
+      Exec(dbPlain_.get(), std::string("DROP TABLE src_") + table);
+    }
+    Exec(dbPlain_.get(), "CREATE INDEX st_id ON st(id)");
+    Exec(dbPlain_.get(), "CREATE INDEX mt_id ON mt(id)");
+  }
+
+  static void Exec(sqlite3* db, const std::string& sql) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    ASSERT_EQ(rc, SQLITE_OK) << sql << ": " << (err ? err : "");
+    sqlite3_free(err);
+  }
+
+  static Db Open(const std::string& dir, bool planLookups, const std::string& prefix = {}) {
+    sqlite3* raw = nullptr;
+    EXPECT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    Db db(raw);
+    EXPECT_EQ(kelmo::dbfsql::RegisterDbfModule(raw, planLookups), SQLITE_OK);
+    for (const char* table : {"st", "mt"}) {
+      Exec(raw, "CREATE VIRTUAL TABLE " + prefix + table + " USING dbf('" + dir + "/" + table +
+                    ".dbf')");
+    }
+    return db;
+  }
+
+  // Every row of sql as text, in the order given.
+  static std::vector<std::string> Rows(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    std::vector<std::string> out;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(db);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(s, sqlite3_finalize);
+    if (!s) return out;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      std::string row;
+      for (int i = 0; i < sqlite3_column_count(s); ++i) {
+        const unsigned char* v = sqlite3_column_text(s, i);
+        row += (i ? "|" : "") + std::string(v ? reinterpret_cast<const char*>(v) : "<null>");
+      }
+      out.push_back(row);
+    }
+    EXPECT_EQ(rc, SQLITE_DONE) << sql << ": " << sqlite3_errmsg(db);
+    return out;
+  }
+
+  static std::string Plan(sqlite3* db, const std::string& sql) {
+    std::string all;
+    for (const auto& row : Rows(db, "EXPLAIN QUERY PLAN " + sql)) all += row + "\n";
+    return all;
+  }
+
+  // The rows of a query (ordered by the statement) on the three databases.
+  void ExpectSameRows(const std::string& sql) {
+    const auto plain = Rows(dbPlain_.get(), sql);
+    EXPECT_EQ(Rows(dbPlanned_.get(), sql), plain) << sql << "\n" << Plan(dbPlanned_.get(), sql);
+    EXPECT_EQ(Rows(dbScanned_.get(), sql), plain) << sql;
+  }
+
+  QTemporaryDir planned_;
+  QTemporaryDir scanned_;
+  Db dbPlanned_;
+  Db dbScanned_;
+  Db dbPlain_;
+};
+
+const char* const kQueries[] = {
+    // Joins, the equality constraints in every order.
+    "SELECT s.rowid, m.rowid FROM st s JOIN mt m ON m.id=s.id WHERE m.oplat=1 ORDER BY 1, 2",
+    "SELECT s.rowid, m.rowid FROM st s JOIN mt m ON s.id=m.id WHERE 1=m.oplat ORDER BY 1, 2",
+    "SELECT s.rowid, m.rowid FROM mt m, st s WHERE m.oplat=1 AND m.id=s.id ORDER BY 1, 2",
+    "SELECT DISTINCT s.id, s.family FROM st s JOIN mt m ON m.id=s.id WHERE s.tip_stac=1 AND "
+    "(m.oplat=:o AND m.oplat IN (1,6,7)) ORDER BY 1, 2",
+    "SELECT s.rowid, m.rowid FROM st s JOIN mt m ON m.id=s.id AND m.nom_mtl=1 AND m.oplat=s.oplat "
+    "ORDER BY 1, 2",
+    "SELECT s.rowid, m.rowid FROM st s JOIN mt m ON m.oplat=s.oplat AND m.nom_mtl=1 AND m.id=s.id "
+    "ORDER BY 1, 2",
+    "SELECT s.rowid, count(m.rowid) FROM st s LEFT JOIN mt m ON m.id=s.id AND m.vid_pom=5 "
+    "GROUP BY s.rowid ORDER BY 1",
+    // Text and numbers meeting in the look-up keys.
+    "SELECT s.rowid, m.rowid FROM st s JOIN mt m ON m.code=s.code AND m.id=s.id ORDER BY 1, 2",
+    "SELECT s.rowid, m.rowid FROM st s JOIN mt m ON m.code=s.oplat WHERE m.nom_mtl=2 "
+    "ORDER BY 1, 2",
+    "SELECT rowid FROM st WHERE code=12 ORDER BY 1",
+    "SELECT rowid FROM st WHERE oplat='+1' OR oplat=' 6' ORDER BY 1",
+    "SELECT rowid FROM mt WHERE id='+17' AND nom_mtl='1' ORDER BY 1",
+    "SELECT rowid FROM mt WHERE diag='Ж10' AND nom_mtl=1 AND id>200 ORDER BY 1",
+    // Correlated subqueries, conditions in both orders.
+    "SELECT rowid FROM st s WHERE (SELECT m.vid_pom FROM mt m WHERE m.nom_mtl=1 AND m.id=s.id)=5 "
+    "ORDER BY 1",
+    "SELECT rowid FROM st s WHERE (SELECT m.vid_pom FROM mt m WHERE m.id=s.id AND m.nom_mtl=1)=5 "
+    "ORDER BY 1",
+    "SELECT rowid FROM st s WHERE EXISTS (SELECT 1 FROM mt m WHERE m.oplat IS NULL AND "
+    "m.id=s.id) ORDER BY 1",
+    "SELECT rowid FROM st s WHERE NOT EXISTS (SELECT 1 FROM mt m WHERE m.id=s.id) ORDER BY 1",
+    "SELECT s.rowid, (SELECT count(*) FROM mt m WHERE m.id=s.id AND m.diag=s.code) FROM st s "
+    "ORDER BY 1",
+    "SELECT rowid FROM st s WHERE s.sumv > (SELECT sum(m.nom_mtl) * 100 FROM mt m WHERE "
+    "m.id=s.id AND m.nom_mtl>=2) ORDER BY 1",
+    // Plain subqueries and IN lists.
+    "SELECT rowid FROM st WHERE id IN (SELECT id FROM mt WHERE oplat IS NULL OR oplat<1) "
+    "ORDER BY 1",
+    "SELECT rowid FROM mt WHERE oplat=1 AND id IN (SELECT s.id FROM st s WHERE s.tip_stac=2) "
+    "ORDER BY 1",
+    "SELECT rowid FROM mt WHERE id IN (3, 5, 8, 13) AND nom_mtl IN (1, 2) ORDER BY 1",
+    // Ranges on numbers and dates, with values of other types.
+    "SELECT rowid FROM st WHERE in_stac >= '2012-02-10' AND in_stac < '2012-03' ORDER BY 1",
+    "SELECT rowid FROM st WHERE in_stac > 20120210 ORDER BY 1",
+    "SELECT rowid FROM st WHERE sumv BETWEEN 100 AND 300.5 ORDER BY 1",
+    "SELECT rowid FROM st WHERE sumv > '500' AND oplat <= 1.5 ORDER BY 1",
+    "SELECT rowid FROM mt WHERE nom_mtl > 2 AND nom_mtl < 4 AND diag >= 'J' ORDER BY 1",
+    "SELECT rowid FROM st WHERE in_stac < NULL OR id = NULL ORDER BY 1",
+    "SELECT s.rowid, m.rowid FROM st s JOIN mt m ON m.id=s.id AND m.nom_mtl > s.tip_stac "
+    "ORDER BY 1, 2",
+};
+
+TEST_F(DbfSqlPlanner, QueriesGiveTheRowsOfPlainSqlite) {
+  for (const char* sql : kQueries) {
+    std::string text = sql;
+    // :o is bound to 1 through the text: every database sees the same value.
+    const auto p = text.find(":o");
+    if (p != std::string::npos) text.replace(p, 2, "1");
+    ExpectSameRows(text);
+  }
+}
+
+struct Change {
+  const char* statement;
+  const char* table;
+};
+
+const Change kChanges[] = {
+    {"UPDATE st AS s SET oplat=7 WHERE (SELECT m.vid_pom FROM mt m WHERE m.nom_mtl=1 AND "
+     "m.id=s.id)=5",
+     "st"},
+    {"UPDATE st AS s SET oplat=7 WHERE (SELECT m.vid_pom FROM mt m WHERE m.id=s.id AND "
+     "m.nom_mtl=1)=5",
+     "st"},
+    {"UPDATE mt SET vid_pom=(SELECT s.tip_stac FROM st s WHERE s.id=mt.id AND s.oplat=mt.oplat) "
+     "WHERE nom_mtl=2",
+     "mt"},
+    {"DELETE FROM mt WHERE EXISTS (SELECT 1 FROM st s WHERE s.tip_stac=2 AND s.id=mt.id)", "mt"},
+    {"DELETE FROM mt WHERE nom_mtl > (SELECT min(m2.nom_mtl) FROM mt m2 WHERE m2.id=mt.id AND "
+     "m2.oplat=mt.oplat)",
+     "mt"},
+    {"UPDATE mt SET oplat=7, vid_pom=5", "mt"},
+};
+
+TEST_F(DbfSqlPlanner, CorrelatedChangesGiveTheRowsOfPlainSqlite) {
+  for (const Change& change : kChanges) {
+    SCOPED_TRACE(change.statement);
+    Exec(dbPlain_.get(), change.statement);
+    Exec(dbPlanned_.get(), change.statement);
+    Exec(dbScanned_.get(), change.statement);
+    const int changed = sqlite3_changes(dbPlain_.get());
+    EXPECT_EQ(sqlite3_changes(dbPlanned_.get()), changed);
+    EXPECT_EQ(sqlite3_changes(dbScanned_.get()), changed);
+    ExpectSameRows(std::string("SELECT rowid, * FROM ") + change.table + " ORDER BY rowid");
+    // The next statement sees this one's changes, here and in the files.
+    ExpectSameRows(
+        "SELECT s.rowid, m.rowid, m.vid_pom FROM st s JOIN mt m ON m.id=s.id "
+        "WHERE m.oplat=7 ORDER BY 1, 2");
+  }
+}
+
+TEST_F(DbfSqlPlanner, LookUpGoesByTheMostSelectiveColumnWhateverTheOrder) {
+  const std::string forward =
+      Plan(dbPlanned_.get(),
+           "SELECT count(*) FROM st s WHERE (SELECT m.vid_pom FROM mt m WHERE m.nom_mtl=1 AND "
+           "m.id=s.id)=5");
+  const std::string backward =
+      Plan(dbPlanned_.get(),
+           "SELECT count(*) FROM st s WHERE (SELECT m.vid_pom FROM mt m WHERE m.id=s.id AND "
+           "m.nom_mtl=1)=5");
+  EXPECT_EQ(forward, backward);
+  // mt's look-up is by ID (column 0), then NOM_MTL (column 1) is tested.
+  EXPECT_NE(forward.find("k:=0,=1"), std::string::npos) << forward;
+  // A join: whichever side is outer, the inner one looks up its id (ID is
+  // column 0 of both tables); the outer one is scanned once.
+  for (const char* sql :
+       {"SELECT count(*) FROM st s JOIN mt m ON m.oplat=1 AND m.nom_mtl=1 AND m.id=s.id",
+        "SELECT count(*) FROM st s JOIN mt m ON s.id=m.id AND m.nom_mtl=1 AND m.oplat=1",
+        "SELECT count(*) FROM mt m JOIN st s ON m.id=s.id WHERE s.tip_stac=1"}) {
+    const std::string join = Plan(dbPlanned_.get(), sql);
+    const size_t inner = join.rfind("SCAN ");
+    ASSERT_NE(inner, std::string::npos) << join;
+    EXPECT_NE(join.find("INDEX 1:k:=0", inner), std::string::npos) << join;
+  }
+  // Without the planner every table is scanned.
+  EXPECT_EQ(Plan(dbScanned_.get(), "SELECT count(*) FROM mt m WHERE m.id=5").find("k:"),
+            std::string::npos);
+}
+
+}  // namespace
