@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "blocking_errors_section.h"
+#include "case_removal.h"
 #include "case_sanctions.h"
+#include "check_row_spool.h"
 #include "check_rules.h"
 #include "domain/application_state.h"
 #include "domain/common.h"
@@ -34,27 +36,6 @@ const QStringList kDetailStatement{
     QStringLiteral("left join spr_speciality sp on sp.code_spec = m.prvs and (r.date_beg "
                    "between sp.datebeg and coalesce(sp.dateend, '31.12.9999'))"),
     QStringLiteral("where s.id_ill = :id_ill and m.nom_mtl = :nom_mtl"),
-};
-
-// The statements that remove a case, children before their parents.
-const char* const kRemoveCase[] = {
-    "delete from onco_medicals where id_onc_usl in (select u.id_onc_usl from onco_uslug u "
-    "join oncology o on o.id_onco = u.id_onco where o.id_ill = :id_ill)",
-    "delete from onco_uslug where id_onco in (select id_onco from oncology where id_ill = :id_ill)",
-    "delete from onco_diagnostic where id_onco in (select id_onco from oncology where id_ill = "
-    ":id_ill)",
-    "delete from onco_decline where id_onco in (select id_onco from oncology where id_ill = "
-    ":id_ill)",
-    "delete from oncology where id_ill = :id_ill",
-    "delete from consilium where id_ill = :id_ill",
-    "delete from onco_direct where id_ill = :id_ill",
-    "delete from diags where mtl_id in (select id from mtl where id_ill = :id_ill)",
-    "delete from operat where id_ill = :id_ill",
-    "delete from mtlusl where id_ill = :id_ill",
-    "delete from parents where id_ill = :id_ill",
-    "delete from mek_cases where id_ill = :id_ill",
-    "delete from stacion where id_ill = :id_ill",
-    "delete from mtl where id_ill = :id_ill",
 };
 
 QVariantHash RowValues(const FbQuery& q) {
@@ -108,20 +89,11 @@ QList<RegisterPerson> RegisterPersons(FbDatabase& central, const CheckRow& row) 
   return persons;
 }
 
-}  // namespace
-
-void RemoveCase(FbDatabase& db, FbTransaction& tr, int idIll) {
-  FbQuery q(db, &tr);
-  for (const char* statement : kRemoveCase) {
-    q.setSql(QString::fromLatin1(statement));
-    q.setParam(QStringLiteral("id_ill"), idIll);
-    q.ExecSQL();
-  }
-}
-
-std::unique_ptr<FbQuery> OpenCheckProcedure(const ReceptionContext& ctx,
-                                            const QList<int>& reports) {
+// The check procedure over the pass's reports, read a row at a time.
+std::unique_ptr<FbQuery> StreamCheckProcedure(const ReceptionContext& ctx,
+                                              const QList<int>& reports) {
   auto sp = std::make_unique<FbQuery>(ctx.Db, &ctx.Tr);
+  sp->SetUniDirectional(true);
   sp->setSql(QStringLiteral("select * from SP_PROVERKI (:repn1 , :repn2, :repn3, :repn4)"));
   for (int i = 0; i < 4; ++i)
     sp->setParam(QStringLiteral("repn%1").arg(i + 1), i < reports.size() ? reports[i] : 0);
@@ -129,7 +101,17 @@ std::unique_ptr<FbQuery> OpenCheckProcedure(const ReceptionContext& ctx,
   return sp;
 }
 
-std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population pass) {
+}  // namespace
+
+std::unique_ptr<CheckRowSpool> OpenCheckProcedure(const ReceptionContext& ctx,
+                                                  const QList<int>& reports) {
+  std::unique_ptr<FbQuery> sp = StreamCheckProcedure(ctx, reports);
+  auto rows = std::make_unique<CheckRowSpool>(*sp);
+  for (; !sp->Eof(); sp->Next()) rows->Append(*sp);
+  return rows;
+}
+
+std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Population pass) {
   const bool local = pass == Population::Local;
   ReceptionState& state = ctx.State;
   const QList<int> reports = PassReports(ThePackageLists(), pass);
@@ -150,8 +132,10 @@ std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population p
                  CountOf(count));
   if (!ctx.WhoDetail.IsInstitution() && !ctx.Receiving) return nullptr;
 
-  std::unique_ptr<FbQuery> rows = OpenCheckProcedure(ctx, reports);
-  FbQuery& sp = *rows;
+  const std::unique_ptr<FbQuery> stream = StreamCheckProcedure(ctx, reports);
+  FbQuery& sp = *stream;
+  // The rows as the checks read them, for the walks after the checks.
+  auto rows = std::make_unique<CheckRowSpool>(sp);
   RunState& run = TheRunState();
   run.CurrentExprVer =
       run.ProgramVersion + QLatin1Char('/') +
@@ -173,8 +157,9 @@ std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population p
   FbQuery ageMonths(ctx.Db, &ctx.Tr);
   ageMonths.setSql(QStringLiteral("select s.vozrastm from stacion s where s.id_ill=:id"));
 
+  CaseRemoval removal(ctx.Db, ctx.Tr);
   BlockingErrorsSection section(ctx.Act(), pass, ctx.WhoDetail.IsFund(), state.XmlLoadErrors,
-                                [&ctx](int idIll) { RemoveCase(ctx.Db, ctx.Tr, idIll); });
+                                [&removal](int idIll) { removal.Remove({idIll}); });
   const SanctionParty party{ctx.WhoDetail, ctx.Receiving, ctx.PayKind};
   bool yearOk = false;
   const int year = ctx.YearText.trimmed().toInt(&yearOk);
@@ -183,7 +168,8 @@ std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population p
   int checkCaseId = 0;
   bool firstStoreOfCase = true;
   bool lastRowRefused = false;
-  for (sp.First(); !sp.Eof(); sp.Next(), ctx.StepRecord()) {
+  for (; !sp.Eof(); sp.Next(), ctx.StepRecord()) {
+    rows->Append(sp);
     CheckRow row;
     row.Proc = RowValues(sp);
     const int idIll = row.Int(QStringLiteral("ID_ILL"));

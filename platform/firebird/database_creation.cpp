@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <utility>
 
 #include "database_error.h"
 #include "sql_script.h"
@@ -65,14 +68,35 @@ void CreateDatabaseFile(const QString& path, const QString& user, const QString&
   isc_detach_database(detachStatus, &db);
 }
 
-void RunScriptFolder(QSqlDatabase& db, const QString& folder) {
+namespace {
+
+// The statements of each script of the folder, in file-name order.
+QList<std::pair<QString, QStringList>> ScriptStatements(const QString& folder) {
   const QDir dir(folder);
-  const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-  for (const QString& name : files) {
+  QList<std::pair<QString, QStringList>> scripts;
+  for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
     QFile file(dir.filePath(name));
     if (!file.open(QIODevice::ReadOnly))
       throw DatabaseError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
-    const QStringList statements = SplitSqlScript(QString::fromUtf8(file.readAll()));
+    scripts.append({name, SplitSqlScript(QString::fromUtf8(file.readAll()))});
+  }
+  return scripts;
+}
+
+// The upper-case names of the catalogue query's first column.
+QSet<QString> CatalogueNames(QSqlDatabase& db, const QString& sql) {
+  QSet<QString> names;
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  if (!query.exec(sql)) throw DatabaseError(query.lastError().text());
+  while (query.next()) names.insert(query.value(0).toString().trimmed().toUpper());
+  return names;
+}
+
+}  // namespace
+
+void RunScriptFolder(QSqlDatabase& db, const QString& folder) {
+  for (const auto& [name, statements] : ScriptStatements(folder)) {
     for (const QString& statement : statements) {
       const QString head = statement.section(QLatin1Char(' '), 0, 0).toUpper();
       if (head == QLatin1String("COMMIT")) continue;
@@ -82,6 +106,30 @@ void RunScriptFolder(QSqlDatabase& db, const QString& folder) {
             QStringLiteral("%1: %2\n%3").arg(name, query.lastError().text(), statement));
     }
   }
+}
+
+QStringList AddMissingIndexes(QSqlDatabase& db, const QString& folder) {
+  static const QRegularExpression kCreateIndex(
+      QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?INDEX\\s+"
+                     "(\\w+)\\s+ON\\s+(\\w+)"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QSet<QString> indexes =
+      CatalogueNames(db, QStringLiteral("select rdb$index_name from rdb$indices"));
+  const QSet<QString> tables =
+      CatalogueNames(db, QStringLiteral("select rdb$relation_name from rdb$relations"));
+  QStringList failures;
+  for (const auto& [name, statements] : ScriptStatements(folder)) {
+    for (const QString& statement : statements) {
+      const QRegularExpressionMatch m = kCreateIndex.match(statement);
+      if (!m.hasMatch() || indexes.contains(m.captured(1).toUpper()) ||
+          !tables.contains(m.captured(2).toUpper()))
+        continue;
+      QSqlQuery query(db);
+      if (!query.exec(statement))
+        failures.append(QStringLiteral("%1: %2").arg(name, query.lastError().text()));
+    }
+  }
+  return failures;
 }
 
 }  // namespace kelmo

@@ -24,4 +24,12 @@ void CreateDatabaseFile(const QString& path, const QString& user, const QString&
 // at the first statement that fails. Cost: one round trip per statement.
 void RunScriptFolder(QSqlDatabase& db, const QString& folder);
 
+// Brings a database made by an earlier version of the scripts up to date in
+// its indexes: every CREATE INDEX of the *.sql files of `folder` whose index
+// the database lacks is run, when its table exists. Returns the messages of
+// the indexes that could not be made (a table in use on a server, ...);
+// they are tried again at the next start. Cost: the scripts read once, one
+// query of the catalogue, one statement per missing index.
+QStringList AddMissingIndexes(QSqlDatabase& db, const QString& folder);
+
 }  // namespace kelmo

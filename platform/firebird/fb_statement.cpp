@@ -49,6 +49,7 @@ void FbStatement::PrepareQuery() {
   query_.setForwardOnly(true);
   if (!query_.prepare(positional_)) throw database_.Failure(query_.lastError());
   if (transaction_ != nullptr) generation_ = transaction_->Generation();
+  described_ = false;
 }
 
 int FbStatement::Index(const QString& name) const {
@@ -91,19 +92,22 @@ void FbStatement::ExecRows(const std::function<void(const QSqlQuery&)>& row) {
 void FbStatement::Exec() {
   Run();
   row_.clear();
-  columns_.clear();
-  if (query_.record().count() > 0 && query_.next()) {
+  // The columns once per prepare, after the first run: the driver builds the
+  // record with every column's description on each call, which costs more
+  // than the run itself.
+  if (!described_) {
+    columns_.clear();
     const QSqlRecord record = query_.record();
-    for (int i = 0; i < record.count(); ++i) {
-      columns_.push_back(record.fieldName(i));
-      row_.push_back(record.value(i));
-    }
+    for (int i = 0; i < record.count(); ++i) columns_.push_back(record.fieldName(i));
+    described_ = true;
   }
+  if (!columns_.empty() && query_.next())
+    for (size_t i = 0; i < columns_.size(); ++i) row_.push_back(query_.value(static_cast<int>(i)));
   query_.finish();
 }
 
 QVariant FbStatement::Value(const QString& column) const {
-  for (size_t i = 0; i < columns_.size(); ++i)
+  for (size_t i = 0; i < columns_.size() && i < row_.size(); ++i)
     if (columns_[i].compare(column, Qt::CaseInsensitive) == 0) return row_[i];
   return {};
 }

@@ -68,6 +68,7 @@ class FbStatement {
   std::vector<QVariant> values_;
   std::vector<QVariant> row_;
   std::vector<QString> columns_;
+  bool described_ = false;
 };
 
 // Runs `text` once in the transaction (a SAVEPOINT, an update without

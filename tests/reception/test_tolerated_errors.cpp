@@ -436,7 +436,7 @@ TEST(ToleratedErrors, TheWalksReadTheRowsTheRuleChecksRead) {
   for (const bool handed : {true, false}) {
     ToleratedRun run;
     ReceptionContext ctx(run.state, run.f.Db(), run.tr, run.Inputs(false));
-    std::unique_ptr<FbQuery> rows = OpenCheckProcedure(ctx, {3});
+    const auto rows = OpenCheckProcedure(ctx, {3});
     run.f.Exec(QStringLiteral("update stacion set name = 'АННА' where id_ill = 11"));
     RunToleratedErrors(ctx, Population::Local, handed ? rows.get() : nullptr);
     EXPECT_EQ(run.Act().contains(listed), handed) << handed;
