@@ -50,6 +50,7 @@ class BudgetRun {
                           QString::fromUtf8(e.what()));
         st_.Act.Close();
       }
+      c_.Svc.User.EndProgress();
       Restore();
       throw;
     }
@@ -95,6 +96,7 @@ class BudgetRun {
   // The usual stop: its lines, the protocol closed with the banner, the
   // viewer.
   BudgetStop Stop(BudgetStop stop, const QStringList& lines, bool banner = true) {
+    c_.Svc.User.EndProgress();
     Restore();
     st_.Act.WriteLines(lines);
     st_.Act.Close();
@@ -172,6 +174,7 @@ class BudgetRun {
         }
       }
       Minimise();
+      c_.Svc.User.ShowProgress();
       try {
         CreateReportRow(c_);
         LoadStays(c_);
@@ -186,6 +189,7 @@ class BudgetRun {
       if (st_.ForcedLoadConfirmed) {
         RecountBedDays(c_.Svc.Db, c_.Svc.Tr, st_.ReportNumber, c_.In.StacType, c_.In.Lpu.Id,
                        c_.Svc.Calendar, &c_.Svc.User);
+        c_.Svc.User.EndProgress();
         Restore();
         c_.Svc.User.Message(QStringLiteral("Kelmo.exe"),
                             QStringLiteral("Все записи были успешно загружены."),
@@ -199,6 +203,10 @@ class BudgetRun {
       if (receiving) SearchSumDifferences(c_);
       if (!receiving) WriteDocuments(c_);
     }
+    // The summary is written with the progress window closed; the last
+    // recount below works without it, so a later run (a formation, say)
+    // shows the window anew with its own caption.
+    c_.Svc.User.EndProgress();
     Restore();
     if (nothingToLoad && st_.ReportNumber == 0)
       st_.Act.WriteLine(QStringLiteral("Ни один случай не загружен."));
@@ -206,7 +214,7 @@ class BudgetRun {
     c_.Svc.Tr.Commit();
     if (st_.ReportNumber != 0)
       RecountBedDays(c_.Svc.Db, c_.Svc.Tr, st_.ReportNumber, c_.In.StacType, c_.In.Lpu.Id,
-                     c_.Svc.Calendar, &c_.Svc.User);
+                     c_.Svc.Calendar, nullptr);
     st_.Act.Close();
     WriteBanner();
     ShowProtocol();

@@ -86,6 +86,8 @@ TEST(InsurerSplit, StepsOfTheProgressWindowAndTheMainWindow) {
   FbTransaction tr(db.Db());
   for (const bool minimise : {true, false}) {
     SCOPED_TRACE(minimise);
+    // The second round has an out-of-region report as well.
+    const bool outOfRegion = !minimise;
     // By the split every registry is handled as a package.
     ReceptionState state;
     state.XmlPackageMode = true;
@@ -100,12 +102,15 @@ TEST(InsurerSplit, StepsOfTheProgressWindowAndTheMainWindow) {
     ReceptionContext ctx(state, db.Db(), tr, in, &user);
     ResetPackageLists();
     ThePackageLists().PayFolderWord = "ОМС";
+    if (outOfRegion) ThePackageLists().ReportLists[Population::OutOfRegion].append({999, 1});
     QDir(dir.path()).mkpath("temp");
     Touch(QDir(dir.path()).filePath("onechcost.dat"));
     SplitByInsurer(ctx);
     QStringList expected = {"progress", "phase Выборка данных...",
                             "phase Выборка для Бервинта Кредо...",
-                            "phase Выборка для ООО \"Зентариямедицина\"...", "end of progress"};
+                            "phase Выборка для ООО \"Зентариямедицина\"..."};
+    if (outOfRegion) expected.append("phase Выборка данных по иногородним...");
+    expected.append("end of progress");
     if (minimise) {
       expected.prepend("minimise");
       expected.append("restore");
