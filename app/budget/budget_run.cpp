@@ -11,11 +11,10 @@
 #include "budget_context.h"
 #include "domain/case_errors.h"
 #include "domain/common.h"
+#include "domain/folder_archive.h"
 #include "domain/run_state.h"
 #include "domain/run_user.h"
 #include "firebird/fb_database.h"
-#include "firebird/fb_query.h"
-#include "folder_archive.h"
 #include "reception/reception_run.h"
 #include "workbook/excel_application.h"
 
@@ -227,19 +226,11 @@ class BudgetRun {
     const ArchiveResult r =
         ArchiveBudgetFiles(c_.In.RegistryFolder, c_.In.StacType, st_.ProtocolPath);
     if (r.ProtocolPath != st_.ProtocolPath && st_.ReportNumber != 0) {
-      FbQuery upRep(c_.Svc.Db, &c_.Svc.Tr);
-      upRep.setSql(QStringLiteral("update REPORTS set FILE_OSH = :p_PATH where REPN = :p_REPN"));
-      upRep.setParam(QStringLiteral("p_PATH"), r.ProtocolPath);
-      upRep.setParam(QStringLiteral("p_REPN"), st_.ReportNumber);
-      upRep.ExecSQL();
+      StoreProtocolPath(c_.Svc.Db, c_.Svc.Tr, st_.ReportNumber, r.ProtocolPath);
       c_.Svc.Tr.Commit();
     }
     st_.ProtocolPath = r.ProtocolPath;
-    if (!r.Failures.isEmpty())
-      c_.Svc.User.Message(
-          QStringLiteral("Архивирование"),
-          QStringLiteral("Не удалось переместить в архив:\n") + r.Failures.join(QLatin1Char('\n')),
-          RunMessageIcon::Warning);
+    ReportArchiveFailures(r, c_.Svc.User);
   }
 
   BudgetState st_;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "domain/case_data.h"
+#include "domain/date_arithmetic.h"
 #include "domain/holiday_calendar.h"
 #include "firebird/database_error.h"
 #include "firebird/fb_database.h"
@@ -89,8 +90,9 @@ QString PackageFile(const QString& folder, const QString& base) {
 
 // The first and the last day of the month before the month of `end`.
 std::pair<QDate, QDate> PreviousMonth(const QDate& end) {
-  const QDate first = QDate(end.year(), end.month(), 1).addMonths(-1);
-  return {first, QDate(first.year(), first.month(), first.daysInMonth())};
+  const QDate first = AddMonths(QDate(end.year(), end.month(), 1), -1);
+  return {first,
+          QDate(first.year(), first.month(), xt::MonthDayCount(first.year(), first.month()))};
 }
 
 }  // namespace

@@ -101,6 +101,11 @@ TEST(BudgetRun, ReceivesAndCostsAFullRegistry) {
   EXPECT_EQ(f.Rows(QStringLiteral("select SUM_DBF, SUM_SF from REPORTS where REPN=%1")
                        .arg(out.ReportNumber)),
             QStringList{QStringLiteral("59420|59420")});
+  // The report's month: the first day of the period's month and its last day.
+  EXPECT_EQ(f.Rows(QStringLiteral("select cast(DATE_BEG as date), cast(DATE_END as date) from "
+                                  "REPORTS where REPN=%1")
+                       .arg(out.ReportNumber)),
+            QStringList{QStringLiteral("2026-03-01|2026-03-31")});
   EXPECT_EQ(
       f.Rows(QStringLiteral("select NACH, KON from OTPUSK where REPN=%1").arg(out.ReportNumber))
           .size(),

@@ -145,6 +145,33 @@ TEST(InsurerSplit, DemonstrationRegistryEndsInThePackageFolder) {
   for (const char* gone : {"temp", "Отчет по стационару", "onechcost.dat"})
     EXPECT_FALSE(QFileInfo::exists(registry.filePath(gone))) << gone;
 
+  // A formation from DBF tables puts what it received away under its payment
+  // kind: the tables copied, the institution's workbooks and the act moved,
+  // the split-report folder taken in; both reports name the act's new place.
+  const QDir archive(registry.filePath("ОМС"));
+  const QString act = TheRunState().ProtocolPath;
+  EXPECT_EQ(QFileInfo(act).absolutePath(), archive.absolutePath());
+  EXPECT_TRUE(QFileInfo(act).isFile());
+  for (const char* kept : {"stacion.dbf", "mtl.dbf", "operat.dbf", "parents.dbf"}) {
+    EXPECT_TRUE(QFileInfo::exists(archive.filePath(kept))) << kept;
+    EXPECT_TRUE(QFileInfo::exists(registry.filePath(kept))) << kept;
+  }
+  for (const char* moved : {"sfakt1.xlsx", "sreestr1.xlsx", "profils1.xlsx"}) {
+    EXPECT_TRUE(QFileInfo::exists(archive.filePath(moved))) << moved;
+    EXPECT_FALSE(QFileInfo::exists(registry.filePath(moved))) << moved;
+  }
+  EXPECT_TRUE(QFileInfo::exists(
+      archive.filePath(StacFolderWordOf(StacType::RoundTheClock) + "/Бервинта/stacion.dbf")));
+  {
+    FbQuery q(h.W().ibdb, &h.W().ibtr);
+    q.setSql("select distinct FILE_OSH from REPORTS where REPN in (:local, :outer)");
+    q.setParam("local", TheReceptionState().ReportNumber[Population::Local]);
+    q.setParam("outer", TheReceptionState().ReportNumber[Population::OutOfRegion]);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Value(0, 0).toString(), act);
+  }
+
   // Insurer 2779: both its cases are costed; its registers and its package.
   const QString zip2779 = OnlyZip(package.filePath("2779"));
   const QString base2779 = QFileInfo(zip2779).completeBaseName();
