@@ -56,7 +56,25 @@ inline BudgetStay Stay(int id, const QString& family, const QDate& in, const QDa
 class BudgetTestUser : public WindowRunUser {
  public:
   void ShowProtocol(bool) override { shown << TheRunState().ProtocolPath; }
+  // A phase can be made to fail at its n-th record (counting from 1), as a
+  // database or a disk would fail under it.
+  void BeginPhase(const QString& caption, int recordCount) override {
+    phase = caption;
+    steps = 0;
+    WindowRunUser::BeginPhase(caption, recordCount);
+  }
+  void StepRecord() override {
+    if (phase == failPhase && ++steps == failAtStep)
+      throw std::runtime_error("отказ на записи " + std::to_string(steps));
+    WindowRunUser::StepRecord();
+  }
   QStringList shown;
+  QString failPhase;
+  int failAtStep = 0;
+
+ private:
+  QString phase;
+  int steps = 0;
 };
 
 class BudgetFixture {

@@ -137,7 +137,9 @@ TEST_F(PackageIdentificationTest, InstitutionPackagesAreUnpackedReadAndConfirmed
   EXPECT_TRUE(dialogSeen);
   EXPECT_TRUE(xmlMode);
   EXPECT_TRUE(confirmed);
-  EXPECT_EQ(Messages(), QStringList{S("Не определён счёт пакета: HS45002M450001_2401005.zip")});
+  EXPECT_EQ(Messages(), QStringList{S("Не определён счёт пакета: HS45002M450001_2401005.zip. "
+                                      "Файл HS45002M450001_2401005.XML: в счёте (SCHET) нет CODE, "
+                                      "NSCHET, DSCHET")});
 
   const PackageLists& lists = ThePackageLists();
   ASSERT_EQ(lists.SenderList.size(), 1);
@@ -311,7 +313,8 @@ TEST_P(PackageLayoutTest, RefusesOrIgnoresAsItShould) {
   if (l.message == nullptr) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
   } else {
-    EXPECT_EQ(messages.value(0), S(l.message));
+    // The fixed start; a cause from the reader may follow.
+    EXPECT_TRUE(messages.value(0).startsWith(S(l.message))) << messages.value(0).toStdString();
   }
   EXPECT_TRUE(QDir(Temp()).exists());
   if (l.refused || l.raises) {
@@ -399,6 +402,8 @@ struct HostileCase {
   const char* message;
   // The whole folder refused (else only the package is dropped).
   bool folderRefused;
+  // A text the message holds besides its start (the cause); null: none.
+  const char* cause = nullptr;
 };
 
 class HostilePackageTest : public PackageIdentificationTest,
@@ -430,6 +435,8 @@ TEST_P(HostilePackageTest, IsRefusedWithAMessageAndLeavesNothingBehind) {
   EXPECT_EQ(refused, c.folderRefused) << c.name;
   ASSERT_EQ(Messages().size(), 1) << c.name;
   EXPECT_TRUE(Messages()[0].startsWith(S(c.message))) << Messages()[0].toStdString();
+  if (c.cause != nullptr)
+    EXPECT_TRUE(Messages()[0].contains(S(c.cause))) << Messages()[0].toStdString();
   QStringList left = FilesBelow(Temp());
   if (c.folderRefused) {
     EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
@@ -471,7 +478,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const QString& path, const QString& base) {
                       WriteZip(path, {{base + QStringLiteral(".XML"), EntityBomb()}});
                     },
-                    "В файле ", false},
+                    "Пакет HS45001M450001_2401002.zip не принят: В файле ", false,
+                    "HS45001M450001_2401002.XML объявлены сущности XML"},
         HostileCase{"DateThatIsNoDate",
                     [](const QString& path, const QString& base) {
                       WriteZip(path,
@@ -479,7 +487,59 @@ INSTANTIATE_TEST_SUITE_P(
                                  PackageXmlBytes(QStringLiteral("7"), QStringLiteral("1"),
                                                  QStringLiteral("2024-13-45"), {{"1001001"}})}});
                     },
-                    "'45.13.2024' is not a valid date", false},
+                    "Пакет HS45001M450001_2401002.zip не принят: В файле ", false,
+                    "HS45001M450001_2401002.XML: '45.13.2024' is not a valid date"},
+        HostileCase{"CodeThatIsNoNumber",
+                    [](const QString& path, const QString& base) {
+                      WriteZip(path,
+                               {{base + QStringLiteral(".XML"),
+                                 PackageXmlBytes(QStringLiteral("семь"), QStringLiteral("1"),
+                                                 QStringLiteral("2024-02-05"), {{"1001001"}})}});
+                    },
+                    "Пакет HS45001M450001_2401002.zip не принят: В файле ", false,
+                    "HS45001M450001_2401002.XML: 'семь' is not a valid integer value"},
+        HostileCase{"NotAnArchive",
+                    [](const QString& path, const QString&) {
+                      WriteBytes(path, "PK\x03\x04 this is no archive");
+                    },
+                    "Пакет HS45001M450001_2401002.zip не принят: архив не читается: ", false},
+        // Local headers only, the main file's claiming nearly 2^63 bytes.
+        HostileCase{"EntryClaimingMoreThanTheArchive",
+                    [](const QString& path, const QString& base) {
+                      WriteZip(path, {{base + QStringLiteral(".XML"), MainHead("2")}});
+                      QFile f(path);
+                      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                      QByteArray bytes = f.readAll();
+                      f.close();
+                      bytes.truncate(bytes.indexOf(QByteArray("PK\x01\x02", 4)));
+                      // Sizes to the Zip64 field, which says 2^63 - 16.
+                      const QByteArray extra =
+                          QByteArray::fromHex("010010000400000000000000f0ffffffffffff7f");
+                      bytes.replace(18, 8, QByteArray(8, '\xff'));
+                      bytes.replace(28, 2, QByteArray::fromHex("1400"));
+                      bytes.insert(30 + (base.size() + 4), extra);
+                      WriteBytes(path, bytes);
+                    },
+                    "Пакет HS45001M450001_2401002.zip не принят: архив не читается: ", false},
+        HostileCase{"MainFileCutShort",
+                    [](const QString& path, const QString& base) {
+                      QByteArray main = MainHead("2", {{"1001001"}, {"1001002"}});
+                      main.chop(30);
+                      WriteZip(path, {{base + QStringLiteral(".XML"), main}});
+                    },
+                    "Не определён счёт пакета: HS45001M450001_2401002.zip. Файл "
+                    "HS45001M450001_2401002.XML: файл не читается как XML: ",
+                    false},
+        HostileCase{"MainFileNotInItsDeclaredEncoding",
+                    [](const QString& path, const QString& base) {
+                      QByteArray main = MainHead("2");
+                      main.replace("windows-1251", "UTF-8");
+                      main.replace("<NSCHET>2", "<NSCHET>\xc0\xc1\xc2");
+                      WriteZip(path, {{base + QStringLiteral(".XML"), main}});
+                    },
+                    "Не определён счёт пакета: HS45001M450001_2401002.zip. Файл "
+                    "HS45001M450001_2401002.XML: файл не читается как XML: ",
+                    false, "UTF-8"},
         HostileCase{"Fifo",
                     [](const QString& path, const QString&) {
                       ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -605,10 +665,10 @@ INSTANTIATE_TEST_SUITE_P(
                              1,
                              {{"HT45M450001_2401001.zip", {}}},
                              false,
-                             nullptr,
+                             "Пакет HT45M450001_2401001.zip не принят: архив не читается: ",
                              false,
-                             true,
-                             true},
+                             false,
+                             false},
                       Layout{"MainFileNotXml",
                              1,
                              kRecv,
@@ -616,7 +676,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {{"HT45M450001_2401001.zip", {"!HT45M450001_2401001.XML"}},
                               {"HS45001M450001_2401002.zip", {"HS45001M450001_2401002.XML"}}},
                              false,
-                             "Не определён счёт пакета: HT45M450001_2401001.zip",
+                             "Не определён счёт пакета: HT45M450001_2401001.zip. Файл "
+                             "HT45M450001_2401001.XML: файл не читается как XML: ",
                              true,
                              true,
                              false},
