@@ -14,6 +14,7 @@
 #include "qt_test_application.h"
 #include "shell/data_file_dialog.h"
 #include "shell/package_identification.h"
+#include "small_file_system.h"
 
 namespace kelmo {
 namespace {
@@ -345,6 +346,35 @@ TEST_F(PackageIdentificationTest, FolderThatCannotBeWrittenIsRefused) {
   ASSERT_EQ(Messages().size(), 1);
   EXPECT_TRUE(Messages()[0].startsWith(S("Не удалось создать каталог ")));
   ExpectOutsideUntouched();
+}
+
+// A registry folder on a disk with less free room than a package run keeps
+// free: the package is refused saying what is free and what it needs; the
+// folder itself is not refused.
+TEST_F(PackageIdentificationTest, DISABLED_ChildOnASmallDisk) {
+  const QString folder = qEnvironmentVariable(test::kSmallFileSystemFolder);
+  if (folder.isEmpty()) GTEST_SKIP() << "run by PackageWithoutRoomSaysWhatIsFreeAndNeeded";
+  input.Folder = reg = folder;
+  const QByteArray main = MainHead("1");
+  WriteZip(P(QStringLiteral("HT45M450001_2401001.zip")),
+           {{QStringLiteral("HT45M450001_2401001.XML"), main}});
+  EXPECT_FALSE(Identify(1));
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_EQ(Messages()[0],
+            S("Пакет HT45M450001_2401001.zip не принят: недостаточно места на диске: свободно "
+              "20.0 МБ, пакету нужно 1 КБ и ещё 256.0 МБ должно остаться свободным"));
+  EXPECT_TRUE(FilesBelow(Temp()).isEmpty());
+}
+
+TEST_F(PackageIdentificationTest, PackageWithoutRoomSaysWhatIsFreeAndNeeded) {
+  KELMO_SMALL_FILE_SYSTEM_OR_SKIP();
+  const QString disk = root.filePath(QStringLiteral("disk"));
+  QDir().mkpath(disk);
+  const test::ChildRun child = test::RunOnSmallFileSystem(
+      disk, 20 * 1024, QStringLiteral("PackageIdentificationTest.DISABLED_ChildOnASmallDisk"));
+  EXPECT_EQ(child.ExitCode, 0) << child.Output.toStdString();
+  EXPECT_TRUE(child.Output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+      << child.Output.toStdString();
 }
 
 TEST_F(PackageIdentificationTest, TempAsALinkIsReplacedNotFollowed) {
