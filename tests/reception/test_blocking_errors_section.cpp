@@ -175,6 +175,18 @@ TEST(BlockingErrorsSection, XmlLoadFindingsWithoutListedRows) {
   EXPECT_TRUE(out.xml.isEmpty());
 }
 
+TEST(BlockingErrorsSection, LongLoadFindingGoesOnBelowItsCase) {
+  const QString refusal = "Случай не загружен: " + QString(60, QLatin1Char('e'));
+  SectionRun out(Population::Local, false, {},
+                 {{refusal, "77", "СИДОРОВ"}, {"Неизвестная СМО;", "78", "ПЕТРОВ"}});
+  const QStringList lines = out.Lines();
+  ASSERT_EQ(lines.size(), 10) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[4], Line("77", "СИДОРОВ", "", refusal.left(65)));
+  EXPECT_EQ(lines[5], Line("", "", "", refusal.mid(65)));
+  EXPECT_TRUE(lines[6].endsWith(" Неизвестная СМО;|")) << lines[6].toStdString();
+  for (const QString& line : lines.mid(1, 6)) EXPECT_EQ(line.size(), 115) << line.toStdString();
+}
+
 TEST(BlockingErrorsSection, AmountsAddUpOncePerCase) {
   ListedRow first = Row(5, "Отс.зак.сл.в МТЛ.", true);
   first.AmountText = "100.5";

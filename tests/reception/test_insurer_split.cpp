@@ -86,6 +86,8 @@ TEST(InsurerSplit, StepsOfTheProgressWindowAndTheMainWindow) {
   FbTransaction tr(db.Db());
   for (const bool minimise : {true, false}) {
     SCOPED_TRACE(minimise);
+    // The second round has an out-of-region report as well.
+    const bool outOfRegion = !minimise;
     // By the split every registry is handled as a package.
     ReceptionState state;
     state.XmlPackageMode = true;
@@ -100,12 +102,15 @@ TEST(InsurerSplit, StepsOfTheProgressWindowAndTheMainWindow) {
     ReceptionContext ctx(state, db.Db(), tr, in, &user);
     ResetPackageLists();
     ThePackageLists().PayFolderWord = "ОМС";
+    if (outOfRegion) ThePackageLists().ReportLists[Population::OutOfRegion].append({999, 1});
     QDir(dir.path()).mkpath("temp");
     Touch(QDir(dir.path()).filePath("onechcost.dat"));
     SplitByInsurer(ctx);
     QStringList expected = {"progress", "phase Выборка данных...",
                             "phase Выборка для Бервинта Кредо...",
-                            "phase Выборка для ООО \"Зентариямедицина\"...", "end of progress"};
+                            "phase Выборка для ООО \"Зентариямедицина\"..."};
+    if (outOfRegion) expected.append("phase Выборка данных по иногородним...");
+    expected.append("end of progress");
     if (minimise) {
       expected.prepend("minimise");
       expected.append("restore");
@@ -139,6 +144,33 @@ TEST(InsurerSplit, DemonstrationRegistryEndsInThePackageFolder) {
   ASSERT_TRUE(QFileInfo(package.path()).isDir());
   for (const char* gone : {"temp", "Отчет по стационару", "onechcost.dat"})
     EXPECT_FALSE(QFileInfo::exists(registry.filePath(gone))) << gone;
+
+  // A formation from DBF tables puts what it received away under its payment
+  // kind: the tables copied, the institution's workbooks and the act moved,
+  // the split-report folder taken in; both reports name the act's new place.
+  const QDir archive(registry.filePath("ОМС"));
+  const QString act = TheRunState().ProtocolPath;
+  EXPECT_EQ(QFileInfo(act).absolutePath(), archive.absolutePath());
+  EXPECT_TRUE(QFileInfo(act).isFile());
+  for (const char* kept : {"stacion.dbf", "mtl.dbf", "operat.dbf", "parents.dbf"}) {
+    EXPECT_TRUE(QFileInfo::exists(archive.filePath(kept))) << kept;
+    EXPECT_TRUE(QFileInfo::exists(registry.filePath(kept))) << kept;
+  }
+  for (const char* moved : {"sfakt1.xlsx", "sreestr1.xlsx", "profils1.xlsx"}) {
+    EXPECT_TRUE(QFileInfo::exists(archive.filePath(moved))) << moved;
+    EXPECT_FALSE(QFileInfo::exists(registry.filePath(moved))) << moved;
+  }
+  EXPECT_TRUE(QFileInfo::exists(
+      archive.filePath(StacFolderWordOf(StacType::RoundTheClock) + "/Бервинта/stacion.dbf")));
+  {
+    FbQuery q(h.W().ibdb, &h.W().ibtr);
+    q.setSql("select distinct FILE_OSH from REPORTS where REPN in (:local, :outer)");
+    q.setParam("local", TheReceptionState().ReportNumber[Population::Local]);
+    q.setParam("outer", TheReceptionState().ReportNumber[Population::OutOfRegion]);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Value(0, 0).toString(), act);
+  }
 
   // Insurer 2779: both its cases are costed; its registers and its package.
   const QString zip2779 = OnlyZip(package.filePath("2779"));
