@@ -233,7 +233,7 @@ SanctionTarget ToleratedSanctionTarget(const CheckRow& row, bool firstOfCase) {
   target.LpuMcod = row.Int(QStringLiteral("LPU_MCOD"));
   target.DateRep = row.Date(QStringLiteral("DATE_REP"));
   target.StacTypeNumber = row.Int(QStringLiteral("P_TS"));
-  target.Amount = Money::FromDouble(row.Value(QStringLiteral("COST_SF")).toDouble());
+  target.Amount = Money::OfField(row.Value(QStringLiteral("COST_SF")));
   target.FirstStoreOfCase = firstOfCase;
   return target;
 }
