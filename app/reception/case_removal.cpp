@@ -35,7 +35,6 @@ const char* const kRemoveCase =
     "  delete from operat where id_ill = :\"CASE_ID\";\n"
     "  delete from mtlusl where id_ill = :\"CASE_ID\";\n"
     "  delete from parents where id_ill = :\"CASE_ID\";\n"
-    "  delete from mek_cases where id_ill = :\"CASE_ID\";\n"
     "  delete from stacion where id_ill = :\"CASE_ID\";\n"
     "  delete from mtl where id_ill = :\"CASE_ID\";\n"
     "end";

@@ -1,13 +1,14 @@
 // The removal of cases from the registry database with everything loaded for
 // them: the case, its sheets and their diagnoses and medicines, operations,
-// services, parents, consilia, referrals, oncology rows (with their
-// diagnostics, refusals, services and medicines) and sanction rows. The rule
+// services, parents, consilia, referrals and oncology rows (with their
+// diagnostics, refusals, services and medicines). Its sanction rows
+// (MEK_CASES) stay, as its sanctions stay in the acts database. The rule
 // checks remove the cases they refuse; a loading that takes back what it
 // committed removes its cases the same way.
 //
-// One statement, prepared once per transaction, removes a case by walking
-// its rows through their indexes, so that a removal costs the same whatever
-// the database holds of other months.
+// One statement, prepared once, removes a case by walking its rows through
+// their indexes, so that a removal costs the same whatever the database
+// holds of other months.
 #pragma once
 
 #include <QList>

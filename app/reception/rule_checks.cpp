@@ -274,8 +274,9 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
     section.ListRow(listed);
     lastRowRefused = listed.Refused;
 
-    // A refused case is gone from the registry: its sanctions are not stored.
-    if (!found.Sanctions.isEmpty() && !listed.Refused && StoresSanctions(party)) {
+    // A refused row's sanctions are stored too: the case is gone from the
+    // registry, but the acts database and the case's sanction rows keep them.
+    if (!found.Sanctions.isEmpty() && StoresSanctions(party)) {
       SanctionTarget target;
       target.IdIll = idIll;
       target.MtlOncoStatus = row.Int(QStringLiteral("MTL_ONCO_STATUS"));
@@ -284,9 +285,8 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
       target.LpuMcod = row.Int(QStringLiteral("LPU_MCOD"));
       target.DateRep = row.Date(QStringLiteral("DATE_REP"));
       target.StacTypeNumber = row.Int(QStringLiteral("P_TS"));
-      target.Amount = firstStoreOfCase
-                          ? Money::FromDouble(row.Value(QStringLiteral("COST_SF")).toDouble())
-                          : Money();
+      target.Amount =
+          firstStoreOfCase ? Money::OfField(row.Value(QStringLiteral("COST_SF"))) : Money();
       target.FirstStoreOfCase = firstStoreOfCase;
       StoreCaseSanctions(ctx.Db, ctx.Tr, ctx.Acts, found.Sanctions, target, party);
       firstStoreOfCase = false;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "domain/case_data.h"
+#include "domain/date_arithmetic.h"
 #include "domain/holiday_calendar.h"
 #include "firebird/database_error.h"
 #include "firebird/fb_database.h"
@@ -54,6 +55,12 @@ const QString kReportsInsert = QStringLiteral(
     "SEE2, SEE3, FILE_OSH, SUM_SF, XMLREP, WHO_PRIN) values (:REPN, :LPU, :OPLAT, :TIP_STAC, "
     ":INOGOR, :DATE_BEG, :DATE_END, :DATE_PR, 0, 0, 0, :FILE_OSH, :SUM_SF, :XMLREP, :WHO_PRIN)");
 
+// The log's head of one case: the file it is read from between two rules.
+QStringList CaseLogHead(const QString& title) {
+  const QString rule = QStringLiteral("============================");
+  return {rule, title, rule};
+}
+
 QVariant NullIfEmpty(const QString& text) {
   return text.isEmpty() ? QVariant() : QVariant(text);
 }
@@ -81,10 +88,28 @@ QString PackageFile(const QString& folder, const QString& base) {
   return folder + QLatin1Char('/') + base + QStringLiteral(".xml");
 }
 
+// Which case a ZAP element is, for a message: the file, N_ZAP, IDCASE and
+// NHISTORY as far as they are there.
+QString CaseOfZap(const XmlNode& zap, const QString& file) {
+  QString text = QStringLiteral("файл ") + file;
+  const auto add = [&text](const XmlNode* node, const char* label) {
+    if (node != nullptr && !node->FullText().trimmed().isEmpty())
+      text += QStringLiteral(", ") + QLatin1String(label) + QLatin1Char(' ') +
+              node->FullText().trimmed().left(64);
+  };
+  add(zap.First("N_ZAP"), "N_ZAP");
+  if (const XmlNode* zsl = zap.First(xml_tag::Z_SL)) {
+    add(zsl->First("IDCASE"), "IDCASE");
+    add(zsl->First("NHISTORY"), "NHISTORY");
+  }
+  return QStringLiteral("случай (") + text + QLatin1Char(')');
+}
+
 // The first and the last day of the month before the month of `end`.
 std::pair<QDate, QDate> PreviousMonth(const QDate& end) {
-  const QDate first = QDate(end.year(), end.month(), 1).addMonths(-1);
-  return {first, QDate(first.year(), first.month(), first.daysInMonth())};
+  const QDate first = AddMonths(QDate(end.year(), end.month(), 1), -1);
+  return {first,
+          QDate(first.year(), first.month(), xt::MonthDayCount(first.year(), first.month()))};
 }
 
 }  // namespace
@@ -248,12 +273,16 @@ void Loader::LoadAddressees() {
         pair.file = &file;
         pair.oncology = oncology;
         const QString folder = in_.RegistryFolder + QStringLiteral("/temp/") + file.SourceName;
-        pair.persons =
-            ReadPersonFile(PackageFile(folder, personName), tags_, [this](const QString& fam) {
-              caseLog_.clear();
-              caseLog_ << QStringLiteral("Чтение данных случая из файла L.");
-              sv_.State.CurrentPatientName = fam;
-            });
+        // Each person's values follow the head: it stands before the first
+        // and is written anew once a person has been read.
+        const QStringList personHead =
+            CaseLogHead(QStringLiteral("Чтение данных случая из файла L."));
+        caseLog_ = personHead;
+        pair.persons = ReadPersonFile(PackageFile(folder, personName), tags_,
+                                      [this, &personHead](const QString& fam) {
+                                        caseLog_ = personHead;
+                                        sv_.State.CurrentPatientName = fam;
+                                      });
         pair.mainName = pair.persons.MainFileName;
         pair.mainPath = PackageFile(folder, pair.mainName);
         LoadPair(pair);
@@ -289,10 +318,15 @@ void Loader::LoadPair(Pair& pair) {
       if (ver != nullptr && !ver->FullText().isEmpty()) run.PackageExprVer = ver->FullText();
       return;
     }
-    caseLog_ = QStringList{QStringLiteral("============================"),
-                           QStringLiteral("Чтение данных случая из файла H."),
-                           QStringLiteral("============================")};
-    LoadZap(node, pair);
+    caseLog_ = CaseLogHead(QStringLiteral("Чтение данных случая из файла H."));
+    try {
+      LoadZap(node, pair);
+    } catch (const XmlValueError& error) {
+      // A value that stops the load names the case it belongs to.
+      throw XmlValueError(
+          (CaseOfZap(node, pair.mainName) + QStringLiteral(": ") + QString::fromUtf8(error.what()))
+              .toStdString());
+    }
     sv_.User.StepRecord();
     Commit(false);
   });

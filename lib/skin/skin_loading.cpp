@@ -301,13 +301,25 @@ QString GetFullSkinDirectory(const QString& skinDirectory, const QString& exeFol
   return p;
 }
 
+QString PackedSkinFile(const QString& dir, const QString& skinName) {
+  return PathIgnoringCase(dir, skinName + QStringLiteral(".skz"));
+}
+
+QString SkinFolderOf(const QString& dir, const QString& skinName) {
+  return PathIgnoringCase(dir, skinName) + QLatin1Char('/');
+}
+
+QString SkinOptionsFile(const QString& dir, const QString& skinName) {
+  return PathIgnoringCase(dir, skinName + QStringLiteral("/Options.dat"));
+}
+
 bool LoadSkinSections(TkSkinManager& manager, TkSkinData& skinData,
                       const QString& fullSkinDirectory, const QString& skinName,
                       const std::function<void(const QString&)>& notify) {
   const QString dir =
       fullSkinDirectory.endsWith(QLatin1Char('/')) ? fullSkinDirectory : fullSkinDirectory + '/';
-  const QString packed = dir + skinName + QStringLiteral(".skz");
-  const QString options = dir + skinName + QStringLiteral("/Options.dat");
+  const QString packed = PackedSkinFile(dir, skinName);
+  const QString options = SkinOptionsFile(dir, skinName);
   TkSkinData fresh = skinData;
   TkGeneralDataArray table;
   if (QFileInfo(packed).isFile()) {
@@ -326,7 +338,7 @@ bool LoadSkinSections(TkSkinManager& manager, TkSkinData& skinData,
     table = ReadGeneralData(SkinOptionsIni::FromBytes(convertor.OptionsData->Data()), fresh, notify,
                             false);
   } else if (QFileInfo(options).isFile()) {
-    fresh.SkinFolder = dir + skinName + '/';
+    fresh.SkinFolder = SkinFolderOf(dir, skinName);
     table = ReadGeneralData(SkinOptionsIni::FromFile(options), fresh, notify, false);
   } else {
     return false;
@@ -340,19 +352,22 @@ bool LoadSkinSections(TkSkinManager& manager, TkSkinData& skinData,
 QStringList GetSkinNames(const QString& dir, int kind, const QStringList& internalSkins,
                          QString* first) {
   QStringList names = internalSkins;
-  const QDir folder(dir);
-  if (!dir.isEmpty() && folder.exists()) {
-    for (const QFileInfo& e : folder.entryInfoList(
-             QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::NoSort)) {
-      const QString name = e.fileName();
-      if (name.startsWith(QLatin1Char('.')) || e.isSymLink()) continue;
-      if (e.isDir() && (kind == 0 || kind == 2) &&
-          QFileInfo(e.absoluteFilePath() + QStringLiteral("/Options.dat")).isFile())
-        names << name;
-      else if (e.isFile() && (kind == 1 || kind == 2) && name.endsWith(QLatin1String(".skz")))
-        names << name.left(name.indexOf(QLatin1Char('.')));
-    }
+  const QString folder = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+  TSearchRec rec;
+  for (int found = dir.isEmpty() ? kErrorFileNotFound
+                                 : FindFirstEntry(folder + QStringLiteral("*.*"),
+                                                  faDirectory | faHidden, rec);
+       found == 0; found = FindNextEntry(rec)) {
+    const QString& name = rec.Name;
+    if (name.startsWith(QLatin1Char('.')) || rec.IsLink) continue;
+    if ((rec.Attr & faDirectory) && (kind == 0 || kind == 2) &&
+        QFileInfo(SkinOptionsFile(folder, name)).isFile())
+      names << name;
+    else if (!(rec.Attr & faDirectory) && (kind == 1 || kind == 2) &&
+             name.endsWith(QLatin1String(".skz")))
+      names << name.left(name.indexOf(QLatin1Char('.')));
   }
+  EndFindEntries(rec);
   if (first) *first = names.isEmpty() ? QString() : names.first();
   names.sort();
   return names;

@@ -1,18 +1,18 @@
 // CREATE DATABASE through the client API and the schema scripts.
 #include "database_creation.h"
 
-#include <ibase.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <utility>
 
 #include "database_error.h"
+#include "fb_client.h"
+#include "fb_database.h"
+#include "fb_statement.h"
 #include "sql_script.h"
 
 namespace kelmo {
@@ -22,17 +22,6 @@ QString Quoted(const QString& text) {
   QString doubled = text;
   doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
   return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
-QString EngineMessage(const ISC_STATUS* status) {
-  QString message;
-  char buffer[1024];
-  const ISC_STATUS* vector = status;
-  while (fb_interpret(buffer, sizeof buffer, &vector) != 0) {
-    if (!message.isEmpty()) message += QLatin1Char(' ');
-    message += QString::fromLocal8Bit(buffer);
-  }
-  return message;
 }
 
 void CheckFolder(const QString& path) {
@@ -56,16 +45,16 @@ void CreateDatabaseFile(const QString& path, const QString& user, const QString&
        Quoted(user) + QStringLiteral(" PASSWORD ") + Quoted(password) +
        QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1251"))
           .toUtf8();
-  ISC_STATUS_ARRAY status{};
+  FbStatus status;
   isc_db_handle db = 0;
   isc_tr_handle tr = 0;
-  if (isc_dsql_execute_immediate(status, &db, &tr, static_cast<unsigned short>(sql.size()),
-                                 sql.constData(), 3, nullptr) != 0) {
+  if (isc_dsql_execute_immediate(status.Vector(), &db, &tr, static_cast<unsigned short>(sql.size()),
+                                 sql.constData(), kSqlDialect, nullptr) != 0) {
     throw DatabaseError(
-        QStringLiteral("Не удалось создать базу данных %1: %2").arg(path, EngineMessage(status)));
+        QStringLiteral("Не удалось создать базу данных %1: %2").arg(path, status.Message()));
   }
-  ISC_STATUS_ARRAY detachStatus{};
-  isc_detach_database(detachStatus, &db);
+  FbStatus detachStatus;
+  isc_detach_database(detachStatus.Vector(), &db);
 }
 
 namespace {
@@ -83,35 +72,36 @@ QList<std::pair<QString, QStringList>> ScriptStatements(const QString& folder) {
   return scripts;
 }
 
-// The upper-case names of the catalogue query's first column.
-QSet<QString> CatalogueNames(QSqlDatabase& db, const QString& sql) {
+// The upper-case names of the catalogue statement's first column.
+QSet<QString> CatalogueNames(FbDatabase& db, const QString& sql) {
   QSet<QString> names;
-  QSqlQuery query(db);
-  query.setForwardOnly(true);
-  if (!query.exec(sql)) throw DatabaseError(query.lastError().text());
-  while (query.next()) names.insert(query.value(0).toString().trimmed().toUpper());
+  FbStatement query(db);
+  query.Prepare(sql);
+  query.ExecRows(
+      [&names](const FbRow& row) { names.insert(row.Value(0).toString().trimmed().toUpper()); });
   return names;
 }
 
 }  // namespace
 
-void RunScriptFolder(QSqlDatabase& db, const QString& folder) {
+void RunScriptFolder(FbDatabase& db, const QString& folder) {
   for (const auto& [name, statements] : ScriptStatements(folder)) {
     for (const QString& statement : statements) {
       const QString head = statement.section(QLatin1Char(' '), 0, 0).toUpper();
       if (head == QLatin1String("COMMIT")) continue;
-      QSqlQuery query(db);
-      if (!query.exec(statement))
-        throw DatabaseError(
-            QStringLiteral("%1: %2\n%3").arg(name, query.lastError().text(), statement));
+      try {
+        FbExecute(db, nullptr, statement);
+      } catch (const DatabaseError& error) {
+        throw DatabaseError(QStringLiteral("%1: %2\n%3").arg(name, error.message(), statement));
+      }
     }
   }
 }
 
-QStringList AddMissingIndexes(QSqlDatabase& db, const QString& folder) {
+QStringList AddMissingIndexes(FbDatabase& db, const QString& folder) {
   static const QRegularExpression kCreateIndex(
-      QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?INDEX\\s+"
-                     "(\\w+)\\s+ON\\s+(\\w+)"),
+      QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?"
+                     "INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)"),
       QRegularExpression::CaseInsensitiveOption);
   const QSet<QString> indexes =
       CatalogueNames(db, QStringLiteral("select rdb$index_name from rdb$indices"));
@@ -124,9 +114,11 @@ QStringList AddMissingIndexes(QSqlDatabase& db, const QString& folder) {
       if (!m.hasMatch() || indexes.contains(m.captured(1).toUpper()) ||
           !tables.contains(m.captured(2).toUpper()))
         continue;
-      QSqlQuery query(db);
-      if (!query.exec(statement))
-        failures.append(QStringLiteral("%1: %2").arg(name, query.lastError().text()));
+      try {
+        FbExecute(db, nullptr, statement);
+      } catch (const DatabaseError& error) {
+        failures.append(QStringLiteral("%1: %2").arg(name, error.message()));
+      }
     }
   }
   return failures;

@@ -1,12 +1,14 @@
 // Creation of a missing database from the program's schema scripts: CREATE
-// DATABASE through the Firebird client API (the SQL driver cannot create
-// one), then every *.sql file of a script folder in file-name order.
+// DATABASE through the Firebird client API, then every *.sql file of a script
+// folder in file-name order.
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace kelmo {
+
+class FbDatabase;
 
 // Creates an empty database file at `path` (a plain path: the embedded engine)
 // with the default character set WIN1251, dialect 3, and detaches.
@@ -19,10 +21,11 @@ namespace kelmo {
 void CreateDatabaseFile(const QString& path, const QString& user, const QString& password);
 
 // Runs the statements of every *.sql file of `folder`, files in name order,
-// each statement on its own (the connection commits it). "COMMIT" statements
-// are passed over. Raises DatabaseError "<file>: <driver message>\n<statement>"
-// at the first statement that fails. Cost: one round trip per statement.
-void RunScriptFolder(QSqlDatabase& db, const QString& folder);
+// each statement on its own (committed when no transaction is running).
+// "COMMIT" statements are passed over. Raises DatabaseError "<file>: <engine
+// message>\n<statement>" at the first statement that fails. Cost: one round
+// trip per statement.
+void RunScriptFolder(FbDatabase& db, const QString& folder);
 
 // Brings a database made by an earlier version of the scripts up to date in
 // its indexes: every CREATE INDEX of the *.sql files of `folder` whose index
@@ -30,6 +33,6 @@ void RunScriptFolder(QSqlDatabase& db, const QString& folder);
 // the indexes that could not be made (a table in use on a server, ...);
 // they are tried again at the next start. Cost: the scripts read once, one
 // query of the catalogue, one statement per missing index.
-QStringList AddMissingIndexes(QSqlDatabase& db, const QString& folder);
+QStringList AddMissingIndexes(FbDatabase& db, const QString& folder);
 
 }  // namespace kelmo

@@ -2,6 +2,8 @@
 // with it, parameters set by name, and, for a select, its rows read in full
 // when it opens, with a current row walked by First/Next and fields read by
 // name. Reading every row at once lets a run commit while it walks them.
+// The statement is prepared once for as long as its text stays the same, so
+// that a walk that asks the same question for every case prepares it once.
 //
 // A unidirectional query (SetUniDirectional) streams its result instead, for
 // a result walked once from its start: Open runs the statement to its first
@@ -10,27 +12,24 @@
 // end before the walk does (until Eof or Close). First runs the statement
 // again unless the query stands on its first row; RecordCount runs a count
 // of the statement's rows once (also before Open, so that a walk can show
-// its length before the statement runs); Last, setRecNo and Value of another row than
-// the current one raise "Операция недоступна для однонаправленного набора
-// данных".
+// its length before the statement runs); Last, setRecNo and Value of
+// another row than the current one raise "Операция недоступна для
+// однонаправленного набора данных".
 #pragma once
 
 #include <QHash>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
-#include <cstdint>
 #include <memory>
 #include <vector>
-
-class QSqlQuery;
 
 namespace kelmo {
 
 class FbDatabase;
 class FbTransaction;
+class FbStatement;
 
 class FbQuery {
  public:
@@ -44,24 +43,25 @@ class FbQuery {
   void setSql(const QStringList& lines);
   void setSql(const QString& text);
   const QString& sql() const { return sql_; }
+  // The statement that counts a unidirectional query's rows, with the same
+  // parameters; without it RecordCount counts the rows of the query's own
+  // statement as a derived table, which needs its columns' names distinct.
+  void setCountSql(const QString& text) { countSql_ = text; }
 
   // Parameter values by name (":dbeg" is set as "dbeg"); a null QVariant is
   // SQL NULL.
   void setParam(const QString& name, const QVariant& value);
   QVariant param(const QString& name) const;
 
-  // The statement that counts a unidirectional query's rows, with the same
-  // parameters; without it RecordCount counts the rows of the query's own
-  // statement as a derived table, which needs its columns' names distinct.
-  void setCountSql(const QString& text) { countSql_ = text; }
-
   // Streams the rows of the next Open (see above); closes the query.
   void SetUniDirectional(bool on);
   bool UniDirectional() const { return uniDirectional_; }
 
   // Runs a select and reads all its rows (a unidirectional query: its first
-  // row); the current row is the first. Raises DatabaseError with the
-  // driver's message; the query stays closed.
+  // row); the current row is the first. An executed procedure answers its
+  // one row of outputs. Values read as FbStatement reads them (NUMERIC and
+  // DECIMAL as an exact FbDecimal). Raises DatabaseError with the engine's
+  // message; the query stays closed.
   // Cost: every row in memory, unless unidirectional.
   void Open();
   void Close();
@@ -73,7 +73,7 @@ class FbQuery {
   void First();
   void Next();
   void Last();
-  bool Eof() const { return uniDirectional_ ? eof_ : row_ >= rowCount_; }
+  bool Eof() const { return uniDirectional_ ? eof_ : row_ >= RowCount(); }
   int RecNo() const { return row_; }
   void setRecNo(int row);
 
@@ -83,46 +83,31 @@ class FbQuery {
   // A field of any row, by row and column index.
   QVariant Value(int row, int column) const;
   QVariant Value(int row, const QString& name) const;
-  // Column names as the driver gives them (upper case for unquoted names).
+  // Column names as the engine gives them (upper case for unquoted names).
   QStringList FieldNames() const;
   int FieldIndex(const QString& name) const;
 
  private:
-  // Runs the statement with the parameters bound, prepared once per
-  // transaction.
-  QSqlQuery& Run();
-  void Bind(QSqlQuery& query, const QString& sql) const;
-  // Releases the statement's open result.
-  void EndStream();
-  void Release();
-  // Reads the query's next row into `into`; false after the last.
-  bool Fetch(QSqlQuery& query, std::vector<QVariant>& into) const;
+  // The statement prepared, its parameters set.
+  FbStatement& Statement();
+  void ReadColumns();
   void RequireBidirectional() const;
-  int Columns() const { return layout_.count(); }
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+  // The cursor's current row into current_; false after the last.
+  bool FetchCurrent();
 
   FbDatabase& database_;
   FbTransaction* transaction_;
   QString sql_;
   QString countSql_;
   QVariantMap params_;
-  QSqlRecord layout_;
-  // Column numbers by upper-case name (the first column of a name).
-  QHash<QString, int> columns_;
-  // A bidirectional query's rows, one after another, Columns() values each.
-  std::vector<QVariant> rows_;
-  int rowCount_ = 0;
-  // The prepared statement, of the transaction generation it was prepared
-  // in; a unidirectional query streams from it and holds its current row.
-  std::unique_ptr<QSqlQuery> statement_;
-  std::uint64_t statementGeneration_ = 0;
-  QSqlRecord statementLayout_;
-  QHash<QString, int> statementColumns_;
-  bool described_ = false;
-  bool streaming_ = false;
-  std::vector<QVariant> current_;
+  std::unique_ptr<FbStatement> statement_;
+  QStringList columns_;
+  QHash<QString, int> columnIndex_;  // by upper-case name, the first of a name
+  std::vector<std::vector<QVariant>> rows_;
+  std::vector<QVariant> current_;  // a unidirectional query's current row
   mutable int countedRows_ = -1;
   bool uniDirectional_ = false;
-  bool singleRow_ = false;
   int row_ = 0;
   bool eof_ = true;
   bool active_ = false;

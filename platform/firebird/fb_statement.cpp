@@ -1,55 +1,58 @@
 // Statements prepared once and run with new values.
 #include "fb_statement.h"
 
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlRecord>
-
 #include "database_error.h"
+#include "fb_client.h"
 #include "fb_database.h"
+#include "prepared_statement.h"
+#include "sql_placeholders.h"
 
 namespace kelmo {
+
+QVariant FbRow::Value(int column) const {
+  if (column < 0 || column >= statement_.ColumnNames().size()) return {};
+  return statement_.Column(column);
+}
+
+int FbRow::Count() const {
+  return static_cast<int>(statement_.ColumnNames().size());
+}
 
 FbStatement::FbStatement(FbDatabase& database, FbTransaction* transaction)
     : database_(database), transaction_(transaction) {}
 
+FbStatement::~FbStatement() {
+  CloseCursor();
+}
+
 void FbStatement::Prepare(const QString& text) {
-  database_.Open();
-  if (transaction_ != nullptr) transaction_->StartTransaction();
+  CloseCursor();
   text_ = text;
-  names_.clear();
   // Named placeholders become positional ones, so that a name written twice
-  // is bound once per place and the driver sees plain "?" marks.
-  static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
-  std::vector<int> order;
-  QString positional;
-  qsizetype from = 0;
-  auto it = placeholder.globalMatch(text);
-  while (it.hasNext()) {
-    const QRegularExpressionMatch m = it.next();
-    positional += text.mid(from, m.capturedStart() - from) + QLatin1Char('?');
-    from = m.capturedEnd();
-    const QString name = m.captured(1).toLower();
+  // is bound once per place and the engine sees plain "?" marks.
+  const PositionalSql positional = ToPositional(text);
+  positional_ = positional.Text.toUtf8();
+  names_.clear();
+  places_.clear();
+  for (const QString& name : positional.Names) {
     int index = Index(name);
     if (index < 0) {
       names_.push_back(name);
       index = static_cast<int>(names_.size()) - 1;
     }
-    order.push_back(index);
+    places_.push_back(index);
   }
-  positional += text.mid(from);
-  places_ = std::move(order);
-  positional_ = positional;
   values_.assign(names_.size(), QVariant());
-  PrepareQuery();
-}
-
-void FbStatement::PrepareQuery() {
-  query_ = QSqlQuery(database_.Database());
-  query_.setForwardOnly(true);
-  if (!query_.prepare(positional_)) throw database_.Failure(query_.lastError());
-  if (transaction_ != nullptr) generation_ = transaction_->Generation();
-  described_ = false;
+  prepared_.reset();
+  const std::shared_ptr<FbAttachment> attachment = database_.Attachment();
+  if (transaction_ != nullptr) transaction_->StartTransaction();
+  try {
+    StatementTransaction tr(*attachment);
+    prepared_ = std::make_unique<PreparedStatement>(attachment, tr.Handle(), positional_);
+    tr.Finish();
+  } catch (const FbFailure& failure) {
+    throw database_.Failure(failure.Message, failure.Fatal);
+  }
 }
 
 int FbStatement::Index(const QString& name) const {
@@ -61,8 +64,7 @@ int FbStatement::Index(const QString& name) const {
 void FbStatement::Set(const QString& name, const QVariant& value) {
   const int index = Index(name);
   if (index < 0) return;
-  // An empty text is a text, not a null: the driver would bind a null
-  // QString as NULL.
+  // An empty text is a text, not a null.
   if (value.typeId() == QMetaType::QString && value.toString().isNull())
     values_[static_cast<size_t>(index)] = QString(QLatin1String(""));
   else
@@ -73,50 +75,119 @@ void FbStatement::Clear() {
   for (QVariant& v : values_) v = QVariant();
 }
 
-void FbStatement::Run() {
-  if (transaction_ != nullptr) {
-    transaction_->StartTransaction();
-    if (transaction_->Generation() != generation_) PrepareQuery();
-  }
+void FbStatement::Bind(const std::shared_ptr<FbAttachment>& attachment, StatementTransaction& tr) {
+  if (!prepared_ || !prepared_->PreparedOn(attachment.get()))
+    prepared_ = std::make_unique<PreparedStatement>(attachment, tr.Handle(), positional_);
   for (size_t place = 0; place < places_.size(); ++place)
-    query_.bindValue(static_cast<int>(place), values_[static_cast<size_t>(places_[place])]);
-  if (!query_.exec()) throw database_.Failure(query_.lastError());
+    prepared_->Bind(static_cast<int>(place), values_[static_cast<size_t>(places_[place])],
+                    tr.Handle());
 }
 
-void FbStatement::ExecRows(const std::function<void(const QSqlQuery&)>& row) {
-  Run();
-  while (query_.next()) row(query_);
-  query_.finish();
+void FbStatement::Run(const std::function<bool(const FbRow&)>& row) {
+  CloseCursor();
+  const std::shared_ptr<FbAttachment> attachment = database_.Attachment();
+  if (transaction_ != nullptr) transaction_->StartTransaction();
+  try {
+    StatementTransaction tr(*attachment);
+    Bind(attachment, tr);
+    const FbRow current(*prepared_);
+    prepared_->Run(tr.Handle(), [&] { return row(current); });
+    tr.Finish();
+  } catch (const FbFailure& failure) {
+    throw database_.Failure(failure.Message, failure.Fatal);
+  }
+}
+
+void FbStatement::ExecRows(const std::function<void(const FbRow&)>& row) {
+  Run([&row](const FbRow& current) {
+    row(current);
+    return true;
+  });
 }
 
 void FbStatement::Exec() {
-  Run();
   row_.clear();
-  // The columns once per prepare, after the first run: the driver builds the
-  // record with every column's description on each call, which costs more
-  // than the run itself.
-  if (!described_) {
-    columns_.clear();
-    const QSqlRecord record = query_.record();
-    for (int i = 0; i < record.count(); ++i) columns_.push_back(record.fieldName(i));
-    described_ = true;
-  }
-  if (!columns_.empty() && query_.next())
-    for (size_t i = 0; i < columns_.size(); ++i) row_.push_back(query_.value(static_cast<int>(i)));
-  query_.finish();
+  columns_.clear();
+  Run([this](const FbRow& current) {
+    const QStringList names = prepared_->ColumnNames();
+    for (int i = 0; i < names.size(); ++i) {
+      columns_.push_back(names[i]);
+      row_.push_back(current.Value(i));
+    }
+    return false;
+  });
 }
 
 QVariant FbStatement::Value(const QString& column) const {
-  for (size_t i = 0; i < columns_.size() && i < row_.size(); ++i)
+  for (size_t i = 0; i < columns_.size(); ++i)
     if (columns_[i].compare(column, Qt::CaseInsensitive) == 0) return row_[i];
   return {};
 }
 
+void FbStatement::OpenCursor() {
+  CloseCursor();
+  std::shared_ptr<FbAttachment> attachment = database_.Attachment();
+  if (transaction_ != nullptr) transaction_->StartTransaction();
+  try {
+    auto tr = std::make_unique<StatementTransaction>(*attachment);
+    Bind(attachment, *tr);
+    prepared_->OpenCursor(tr->Handle());
+    cursorTransaction_ = std::move(tr);
+    cursorAttachment_ = std::move(attachment);
+  } catch (const FbFailure& failure) {
+    throw database_.Failure(failure.Message, failure.Fatal);
+  }
+}
+
+bool FbStatement::Fetch() {
+  if (!CursorOpen()) return false;
+  try {
+    if (prepared_->Fetch()) return true;
+  } catch (const FbFailure& failure) {
+    cursorTransaction_.reset();
+    cursorAttachment_.reset();
+    throw database_.Failure(failure.Message, failure.Fatal);
+  }
+  CloseCursor();
+  return false;
+}
+
+void FbStatement::CloseCursor() {
+  if (!CursorOpen()) return;
+  prepared_->CloseCursor();
+  {
+    const std::unique_ptr<StatementTransaction> tr = std::move(cursorTransaction_);
+    try {
+      tr->Finish();
+    } catch (const FbFailure&) {
+      // Only rows were read in the statement's own transaction.
+    }
+  }
+  cursorAttachment_.reset();
+}
+
+FbRow FbStatement::Row() const {
+  return FbRow(*prepared_);
+}
+
+QStringList FbStatement::ColumnNames() const {
+  return prepared_ ? prepared_->ColumnNames() : QStringList();
+}
+
 void FbExecute(FbDatabase& database, FbTransaction* transaction, const QString& text) {
-  database.Open();
+  const std::shared_ptr<FbAttachment> attachment = database.Attachment();
   if (transaction != nullptr) transaction->StartTransaction();
-  QSqlQuery query(database.Database());
-  if (!query.exec(text)) throw database.Failure(query.lastError());
+  try {
+    StatementTransaction tr(*attachment);
+    FbStatus status;
+    const QByteArray sql = text.toUtf8();
+    if (isc_dsql_execute_immediate(status.Vector(), attachment->Handle(), tr.Handle(), 0,
+                                   sql.constData(), kSqlDialect, nullptr) != 0)
+      ThrowFailure(status);
+    tr.Finish();
+  } catch (const FbFailure& failure) {
+    throw database.Failure(failure.Message, failure.Fatal);
+  }
 }
 
 }  // namespace kelmo

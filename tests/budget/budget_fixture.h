@@ -52,11 +52,39 @@ inline BudgetStay Stay(int id, const QString& family, const QDate& in, const QDa
 }
 
 // The run's user without windows: messages and questions go through the
-// interaction layer; each showing of the protocol viewer is recorded.
+// interaction layer; each showing of the protocol viewer is recorded, and in
+// `events` the message boxes ("message: <caption>"), the attention sound
+// ("beep") and the progress window ("show", each phase's caption, "end").
 class BudgetTestUser : public WindowRunUser {
  public:
   void ShowProtocol(bool) override { shown << TheRunState().ProtocolPath; }
+  void Message(const QString& caption, const QString& text, RunMessageIcon icon) override {
+    events << QStringLiteral("message: ") + caption;
+    WindowRunUser::Message(caption, text, icon);
+  }
+  void Beep() override { events << QStringLiteral("beep"); }
+  void ShowProgress() override { events << QStringLiteral("show"); }
+  // A phase can be made to fail at its n-th record (counting from 1), as a
+  // database or a disk would fail under it.
+  void BeginPhase(const QString& caption, int) override {
+    events << caption;
+    phase = caption;
+    steps = 0;
+  }
+  void StepRecord() override {
+    if (phase == failPhase && ++steps == failAtStep)
+      throw std::runtime_error("отказ на записи " + std::to_string(steps));
+    WindowRunUser::StepRecord();
+  }
+  void EndProgress() override { events << QStringLiteral("end"); }
   QStringList shown;
+  QStringList events;
+  QString failPhase;
+  int failAtStep = 0;
+
+ private:
+  QString phase;
+  int steps = 0;
 };
 
 class BudgetFixture {

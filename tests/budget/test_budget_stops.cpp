@@ -128,6 +128,26 @@ TEST(BudgetStops, EachStopWritesItsLines) {
   }
 }
 
+TEST(BudgetStops, ExpiringLicencesAreListedShownAndSounded) {
+  BudgetFixture f;
+  f.db.Insert(QStringLiteral("PASS_LPU"), {{QStringLiteral("LPU_CODE"), 1},
+                                           {QStringLiteral("TIP_STAC"), 1},
+                                           {QStringLiteral("PROF_CODE"), 1},
+                                           {QStringLiteral("MZ"), 2},
+                                           {QStringLiteral("DATE_BEG"), Day(2020, 1, 1)},
+                                           {QStringLiteral("DATE_END"), Day(2026, 4, 20)}});
+  f.Run();
+  EXPECT_EQ(f.protocol.mid(10, 2),
+            (QStringList{QStringLiteral("Обнаружены заканчивающиеся лицензии:"),
+                         QStringLiteral("Терапевтический. Окончание лицензии: 20.04.2026")}));
+  // The attention sound follows the warning at once.
+  const QStringList events = f.user.events;
+  const qsizetype warning =
+      events.indexOf(QStringLiteral("message: Внимание, обнаружены заканчивающиеся лицензии..."));
+  ASSERT_GE(warning, 0) << events.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(events.value(warning + 1), QStringLiteral("beep"));
+}
+
 TEST(BudgetStops, NoBudgetSheetAskedTwice) {
   for (const bool load : {false, true}) {
     BudgetFixture f;
@@ -141,6 +161,12 @@ TEST(BudgetStops, NoBudgetSheetAskedTwice) {
                        "данные в базу?"));
     if (load) {
       EXPECT_EQ(out.Stop, BudgetStop::ForcedLoad);
+      // The recount after the loading is the progress window's last phase;
+      // the window is closed before the closing message.
+      const QStringList events = f.user.events;
+      EXPECT_EQ(events.mid(events.size() - 3),
+                (QStringList{QStringLiteral("Расчет кол-ва койко-дней..."), QStringLiteral("end"),
+                             QStringLiteral("message: Kelmo.exe")}));
       // Loaded and recounted, nothing checked or costed.
       EXPECT_EQ(f.Rows(QStringLiteral("select m.KD, m.KDOMS, s.KDMTL from MTL m join STACION s on "
                                       "s.ID_ILL=m.ID_ILL where m.REPN=%1")
@@ -222,6 +248,37 @@ TEST(BudgetStops, BlockingStaysAreListedAndRemoved) {
       f.Rows(QStringLiteral("select ID_ILL from STACION where FAMILY='БОРИСОВ'")).isEmpty());
   EXPECT_EQ(f.Rows(QStringLiteral("select count(*) from MTL where REPN=%1").arg(out.ReportNumber)),
             QStringList{QStringLiteral("3")});
+}
+
+// The check pass failing half-way: the blocking stays found before the
+// failure go with all their rows, and the protocol ends saying the intake was
+// broken, not with a summary.
+TEST(BudgetStops, ChecksFailingHalfWayRemoveTheBlockingStaysFoundSoFar) {
+  BudgetFixture f;
+  BudgetStay blocking = Stay(1, QStringLiteral("БОРИСОВ"), M(1), M(10));
+  blocking.Sheets[0].Diag = QStringLiteral("X99");
+  WriteBudgetRegistry(f.registry, {blocking, Stay(2, QStringLiteral("АНДРЕЕВ"), M(2), M(12)),
+                                   Stay(3, QStringLiteral("ВАСИЛЬЕВ"), M(13), M(20))});
+  WriteBudgetWorkbooks(f.registry, 1, 10000, 10, {}, QString());
+  f.user.failPhase = QStringLiteral("Проверка ошибок...");
+  f.user.failAtStep = 2;
+  try {
+    f.Run();
+    FAIL() << "the intake ran through";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "отказ на записи 2");
+  }
+  EXPECT_TRUE(
+      f.Rows(QStringLiteral("select ID_ILL from STACION where FAMILY='БОРИСОВ'")).isEmpty());
+  EXPECT_EQ(f.Rows(QStringLiteral(
+                "select count(*) from STACION where FAMILY in ('АНДРЕЕВ', 'ВАСИЛЬЕВ')")),
+            QStringList{"2"});
+  const QStringList protocol = ReadProtocol(f.ProtocolName());
+  ASSERT_GE(protocol.size(), 2);
+  EXPECT_EQ(protocol.value(protocol.size() - 2),
+            QStringLiteral("Проверка ошибок прервана: отказ на записи 2"));
+  EXPECT_EQ(protocol.last(), QStringLiteral("Работа прервана из-за ошибки: отказ на записи 2"));
+  EXPECT_FALSE(protocol.contains(QStringLiteral("Подпись экономиста:")));
 }
 
 }  // namespace

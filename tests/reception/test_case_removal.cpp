@@ -1,6 +1,6 @@
 // The removal of cases with everything loaded for them, against a registry
 // database made from db/registry: every row that belongs to a removed case
-// goes, the rows of the other cases stay.
+// goes but its sanction rows, the rows of the other cases stay.
 #include <gtest/gtest.h>
 
 #include "firebird/fb_database.h"
@@ -53,8 +53,7 @@ int RowsOf(FbDatabase& db, FbTransaction& tr, int id) {
                "d.mtl_id where m.id_ill = %1) + (select count(*) from lekar l join mtl m on m.id "
                "= l.mtl_id where m.id_ill = %1) + (select count(*) from operat where id_ill = %1) "
                "+ (select count(*) from mtlusl where id_ill = %1) + (select count(*) from "
-               "parents where id_ill = %1) + (select count(*) from mek_cases where id_ill = %1) + "
-               "(select count(*) from consilium where id_ill = %1) + (select count(*) from "
+               "parents where id_ill = %1) + (select count(*) from consilium where id_ill = %1) + (select count(*) from "
                "onco_direct where id_ill = %1) + (select count(*) from oncology where id_ill = "
                "%1) + (select count(*) from onco_uslug u join oncology o on o.id_onco = "
                "u.id_onco where o.id_ill = %1) + (select count(*) from onco_medicals x join "
@@ -91,7 +90,7 @@ TEST(CaseRemoval, RemovesEveryRowOfTheCasesAndNothingElse) {
   FbDatabase& db = f.Db();
   FbTransaction tr(db);
   for (int id : {101, 102, 103}) AddCase(db, tr, id);
-  for (int id : {101, 102, 103}) ASSERT_EQ(RowsOf(db, tr, id), 15) << id;
+  for (int id : {101, 102, 103}) ASSERT_EQ(RowsOf(db, tr, id), 14) << id;
 
   CaseRemoval removal(db, tr);
   removal.Remove({101});
@@ -100,7 +99,12 @@ TEST(CaseRemoval, RemovesEveryRowOfTheCasesAndNothingElse) {
   removal.Remove({103, 101, 999});
   tr.Commit();
   EXPECT_EQ(RowsOf(db, tr, 101), 0);
-  EXPECT_EQ(RowsOf(db, tr, 102), 15);
+  EXPECT_EQ(RowsOf(db, tr, 102), 14);
   EXPECT_EQ(RowsOf(db, tr, 103), 0);
   EXPECT_EQ(Orphans(db, tr), 0);
+  // The sanction rows of every case stay.
+  FbQuery sanctions(db, &tr);
+  sanctions.setSql(QStringLiteral("select count(*) from mek_cases where id_ill in (101, 102, 103)"));
+  sanctions.Open();
+  EXPECT_EQ(sanctions.Value(0, 0).toInt(), 3);
 }

@@ -433,6 +433,43 @@ TEST_F(Loading, SanctionThatIsNoMoneyStopsTheReception) {
   EXPECT_TRUE(log.contains("Чтение тэга: IDCASE"));
 }
 
+// A date that is no date stops the load; the message names the case, so the
+// act's line says which one.
+TEST_F(Loading, ADateThatIsNoDateNamesItsCase) {
+  XCase good;
+  XCase bad;
+  bad.idcase = 2;
+  bad.nhistory = "H-77";
+  bad.dateZ2 = "2024-02-31";
+  Write({XPerson{}}, {good, bad});
+  try {
+    Load();
+    FAIL() << "loaded";
+  } catch (const XmlValueError& e) {
+    const QString text = QString::fromUtf8(e.what());
+    EXPECT_TRUE(
+        text.startsWith("случай (файл " + kPackage + ", N_ZAP 2, IDCASE 2, NHISTORY H-77): "))
+        << e.what();
+    EXPECT_TRUE(text.contains("2024-02-31") || text.contains("31.02.2024")) << e.what();
+  }
+}
+
+TEST_F(Loading, PersonThatCannotBeReadIsLoggedUnderItsHead) {
+  XPerson p;
+  p.dr = "двадцатое мая";
+  Write({p}, {XCase{}});
+  EXPECT_ANY_THROW(Load());
+  tr.Rollback();
+  EXPECT_EQ(Count("stacion"), 0);
+  // The person's values follow the head of the person file, between its rules.
+  const QStringList log = run.Log.Lines();
+  const qsizetype head = log.indexOf("Чтение данных случая из файла L.");
+  ASSERT_GE(head, 1) << log.join('\n').toStdString();
+  EXPECT_EQ(log.value(head - 1), "============================");
+  EXPECT_EQ(log.value(head + 1), "============================");
+  EXPECT_TRUE(log.contains("Чтение тэга: FAM")) << log.join('\n').toStdString();
+}
+
 TEST_F(Loading, UnreadableMainFileLoadsNothing) {
   // The first cases are fine; the file breaks after them.
   QByteArray main = test::MainFileBytes({XCase{}, XCase{}});
