@@ -143,11 +143,12 @@ void BlockingErrorsSection::ListRow(ListedRow& row) {
       act_.WriteLine(NextSheetLine());
       act_.WriteLines(TextLines(QString(), QString(), QString(), row.ErrorText));
     }
-    // A case stays refused once one of its rows refuses it; a row that only
-    // carries sanctions does not refuse the case it belongs to.
+    // A case is refused once one of its rows refuses it, and also when a
+    // further sheet has findings after the case was listed with sanctions:
+    // findings on two sheets make the case unacceptable.
     if (sameCase) {
-      listedCaseRefused_ = listedCaseRefused_ || row.Refused;
-      row.Refused = listedCaseRefused_;
+      listedCaseRefused_ = true;
+      row.Refused = true;
     } else {
       lastListedCaseId_ = row.IdIll;
       listedCaseRefused_ = row.Refused;

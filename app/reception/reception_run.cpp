@@ -124,6 +124,10 @@ class ReceptionRun {
   // Commits what the run wrote; after an error the commit is attempted and
   // its own failure does not hide the error.
   void CommitRun(bool quietly);
+  // The act of a run an error ended says so: its last lines give the reason,
+  // also when the act was already closed with its summary. Quiet: the error
+  // that ended the run is what the caller reports.
+  void EndBrokenAct(const std::exception& error);
 
   const ReceptionServices& services_;
   RunUser& user_;
@@ -133,6 +137,8 @@ class ReceptionRun {
   std::unique_ptr<QTemporaryDir> workCopy_;
   PassSelection selection_;
   bool bannerWritten_ = false;
+  // This run made its act (the act's name may be an earlier run's until then).
+  bool actCreated_ = false;
   // The run started on a folder of DBF tables (XmlPackageMode changes on the
   // way; this does not).
   bool dbfRegistry_ = true;
@@ -180,6 +186,7 @@ void ReceptionRun::CreateAct() {
   state_.DayUnitText = DayUnitTextOf(ctx_.StacType);
   ActFile& act = state_.Act;
   act.Create(actName);
+  actCreated_ = true;
   act.WriteLines(
       {QStringLiteral("Акт первичного технологического контроля"), QString(),
        QStringLiteral("ЛПУ: ") + TrimText(ctx_.LpuFullName) + QLatin1Char('.'),
@@ -282,8 +289,15 @@ std::optional<Stopped> ReceptionRun::OpenPass(Population population) {
                     QStringLiteral("Ошибка при загрузке XML на пациенте ") +
                         state_.CurrentPatientName + QLatin1Char('\r') + ErrorMessage(error),
                     RunMessageIcon::None);
+      // The act says where the load stopped as well: the message box goes,
+      // the act stays.
       return Stopped{
-          local ? ReceptionStop::XmlLocal : ReceptionStop::XmlOutOfRegion, {}, false, false, false};
+          local ? ReceptionStop::XmlLocal : ReceptionStop::XmlOutOfRegion,
+          {QString(), QStringLiteral("Ошибка при загрузке XML на пациенте ") +
+                          state_.CurrentPatientName + QStringLiteral(": ") + ErrorMessage(error)},
+          false,
+          false,
+          false};
     }
     state_.CurrentReportNumber = repn;
     state_.ReportNumber[population] = repn;
@@ -445,23 +459,35 @@ void ReceptionRun::Execute() {
     CommitRun(true);
     user_.EndProgress();
     RestoreWindow();
-    if (state_.Act.IsOpen()) {
-      // The act must say why it ends here; a failing write must not hide the
-      // error that ended the run.
-      try {
-        state_.Act.WriteLines(
-            {QString(), QStringLiteral("Работа прервана из-за ошибки: ") + ErrorMessage(error)});
-      } catch (const std::exception&) {
-      }
-      state_.Act.Close();
-      try {
-        if (!bannerWritten_) WriteBanner();
-      } catch (const std::exception&) {
-      }
-      CopyPackageAct();
-    }
+    EndBrokenAct(error);
     throw;
   }
+  if (actCreated_) ReleaseActRoom(TheRunState().ProtocolPath);
+}
+
+void ReceptionRun::EndBrokenAct(const std::exception& error) {
+  if (!actCreated_) return;
+  const QStringList lines{QString(),
+                          QStringLiteral("Работа прервана из-за ошибки: ") + ErrorMessage(error)};
+  if (state_.Act.IsOpen()) {
+    // The act must say why it ends here; a failing write must not hide the
+    // error that ended the run. An act that cannot be saved whole is not
+    // left behind at all.
+    if (!CloseBrokenAct(state_.Act, lines)) return;
+    try {
+      if (!bannerWritten_) WriteBanner();
+    } catch (const std::exception&) {
+    }
+    CopyPackageAct();
+  } else if (QFileInfo(TheRunState().ProtocolPath).isFile()) {
+    // Closed with its summary before the run broke (the split by insurer, the
+    // end of the run): the summary must not read as the end of a finished run.
+    try {
+      AppendToClosedAct(TheRunState().ProtocolPath, lines);
+    } catch (const std::exception&) {
+    }
+  }
+  ReleaseActRoom(TheRunState().ProtocolPath);
 }
 
 void ReceptionRun::EndOfRun() {

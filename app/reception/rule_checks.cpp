@@ -36,7 +36,8 @@ const QStringList kDetailStatement{
     QStringLiteral("where s.id_ill = :id_ill and m.nom_mtl = :nom_mtl"),
 };
 
-// The statements that remove a case, children before their parents.
+// The statements that remove a case, children before their parents. The
+// case's sanction rows stay, as its sanctions stay in the acts database.
 const char* const kRemoveCase[] = {
     "delete from onco_medicals where id_onc_usl in (select u.id_onc_usl from onco_uslug u "
     "join oncology o on o.id_onco = u.id_onco where o.id_ill = :id_ill)",
@@ -52,7 +53,6 @@ const char* const kRemoveCase[] = {
     "delete from operat where id_ill = :id_ill",
     "delete from mtlusl where id_ill = :id_ill",
     "delete from parents where id_ill = :id_ill",
-    "delete from mek_cases where id_ill = :id_ill",
     "delete from stacion where id_ill = :id_ill",
     "delete from mtl where id_ill = :id_ill",
 };
@@ -288,8 +288,9 @@ std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population p
     section.ListRow(listed);
     lastRowRefused = listed.Refused;
 
-    // A refused case is gone from the registry: its sanctions are not stored.
-    if (!found.Sanctions.isEmpty() && !listed.Refused && StoresSanctions(party)) {
+    // A refused row's sanctions are stored too: the case is gone from the
+    // registry, but the acts database and the case's sanction rows keep them.
+    if (!found.Sanctions.isEmpty() && StoresSanctions(party)) {
       SanctionTarget target;
       target.IdIll = idIll;
       target.MtlOncoStatus = row.Int(QStringLiteral("MTL_ONCO_STATUS"));

@@ -31,7 +31,8 @@ std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population p
 std::unique_ptr<FbQuery> OpenCheckProcedure(const ReceptionContext& ctx, const QList<int>& reports);
 
 // Removes a case and everything loaded for it: its sheets and their
-// diagnoses, operations, parents, services, oncology rows and sanction rows.
+// diagnoses, operations, parents, services and oncology rows. Its sanction
+// rows (mek_cases) stay, as its sanctions stay in the acts database.
 void RemoveCase(FbDatabase& db, FbTransaction& tr, int idIll);
 
 }  // namespace kelmo

@@ -184,19 +184,26 @@ TEST(InsurerSplit, DemonstrationRegistryEndsInThePackageFolder) {
   EXPECT_EQ(CasesOfEntries(zip2779),
             QStringList({"L" + base2779.mid(1) + ".xml:0", base2779 + ".xml:2"}));
   // Its invoice bills its two cases.
+  const int localRepn = ThePackageLists().ReportLists[Population::Local].value(0).Repn;
+  FbQuery costs(h.W().ibdb, &h.W().ibtr);
+  costs.setSql(
+      "select cast(sum(m.ocncost) as varchar(40)) from mtl m join stacion s on "
+      "s.id_ill=m.id_ill where s.repn=:repn and trim(s.polis)='2779'");
+  costs.setParam("repn", localRepn);
+  costs.Open();
+  const std::optional<Money> costs2779 = Money::FromString(costs.Value(0, 0).toString());
+  ASSERT_TRUE(costs2779.has_value());
   auto sfakt =
       workbook::Workbook::Open(package.filePath("2779/Sfakt1(ОМС)_ЗНТ.xlsx").toStdString());
   EXPECT_EQ(sfakt->Sheet(0).Text(17, 1), "Всего");
-  EXPECT_EQ(QString::fromStdString(sfakt->Sheet(0).Text(17, 8)),
-            MoneyStr(TheReceptionState().Pass[Population::Local].CalcTotal));
+  EXPECT_EQ(QString::fromStdString(sfakt->Sheet(0).Text(17, 8)), MoneyStr(*costs2779));
   auto sreestr =
       workbook::Workbook::Open(package.filePath("2779/Sreestr1(ОМС)_ЗНТ.xlsx").toStdString());
   EXPECT_EQ(sreestr->Sheet(0).Text(3, 1),
             "Областная больница (круглосуточный стационар, местное население)");
   EXPECT_EQ(sreestr->Sheet(0).Text(8, 3), "КУЗНЕЦОВА О.И.");
   EXPECT_EQ(sreestr->Sheet(0).Text(14, 3), "ПЕТРОВА М.С.");
-  // Insurer 2778: its cases were refused by the checks (no cost, no
-  // register), and its package holds their documents all the same.
+  // Insurer 2778: its package holds its two cases' documents.
   const QString zip2778 = OnlyZip(package.filePath("2778"));
   EXPECT_EQ(UnzipTest(zip2778), 0);
   const QStringList cases2778 = CasesOfEntries(zip2778);
