@@ -16,6 +16,7 @@
 #include "skinwnd/form_provider.h"
 #include "skinwnd/form_traits.h"
 #include "skinwnd/list_view_wnd.h"
+#include "skinwnd/manager_window_procs.h"
 #include "skinwnd/menu_wnd.h"
 #include "skinwnd/panel_wnd.h"
 #include "skinwnd/skinned_menus.h"
@@ -109,6 +110,7 @@ void StartAutoSkinning() {
     providers.clear();
     if (TkSkinManagerComponent* c = DefaultComponent()) SetActive(c->Menus, false);
   };
+  ConnectManagerProcs(procs);
 }
 
 void ClearMnuArray() {

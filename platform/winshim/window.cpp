@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
@@ -96,6 +97,9 @@ class Windows {
     if (d.wrapped || !d.widget) return;
     d.wrapped = true;
     d.widget->installEventFilter(&translator);
+    // A scroll area's context menu is asked for on its viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(d.widget.data()))
+      area->viewport()->installEventFilter(&translator);
   }
   void Destroyed(QWidget* w, HWND h) {
     // The widget is gone (its handle is no longer a window); the chain
@@ -307,6 +311,16 @@ bool EventTranslator::event(QEvent* event) {
 
 bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
   if (!watched->isWidgetType()) return false;
+  if (event->type() == QEvent::ContextMenu) {
+    // WM_CONTEXTMENU to the window asked (a viewport's scroll area), with
+    // the screen point.
+    auto* area = qobject_cast<QAbstractScrollArea*>(watched->parent());
+    const HWND target = area && area->viewport() == watched && Table().Known(area)
+                            ? Table().Known(area)
+                            : Table().Known(watched);
+    const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+    return target && Send(target, WM_CONTEXTMENU, WPARAM(target), MakeLParam(at.x(), at.y()));
+  }
   const HWND h = Table().Known(watched);
   if (!h) return false;
   auto* w = static_cast<QWidget*>(watched);
@@ -340,9 +354,11 @@ bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
       return Send(h, WM_MOVE, 0, MakeLParam(w->x(), w->y())) || a;
     }
     case QEvent::Show:
-      return Send(h, WM_SHOWWINDOW, 1);
-    case QEvent::Hide:
-      return Send(h, WM_SHOWWINDOW, 0);
+    case QEvent::Hide: {
+      const WPARAM shown = event->type() == QEvent::Show ? 1 : 0;
+      const bool a = Send(h, WM_SHOWWINDOW, shown);
+      return Send(h, CM_VISIBLECHANGED, shown) || a;
+    }
     case QEvent::Enter:
       return Send(h, CM_MOUSEENTER);
     case QEvent::Leave: {

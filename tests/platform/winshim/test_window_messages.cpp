@@ -215,7 +215,8 @@ TEST(WindowChain, EventsBecomeMessages) {
   rec.heard.clear();
   button->hide();
   button->show();
-  EXPECT_EQ(rec.heard, (std::vector<unsigned>{WM_SHOWWINDOW, WM_SHOWWINDOW}));
+  EXPECT_EQ(rec.heard, (std::vector<unsigned>{WM_SHOWWINDOW, CM_VISIBLECHANGED, WM_SHOWWINDOW,
+                                              CM_VISIBLECHANGED}));
   rec.heard.clear();
   button->setEnabled(false);
   button->setEnabled(true);
