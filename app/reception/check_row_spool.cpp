@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "firebird/database_error.h"
+#include "firebird/fb_decimal.h"
 #include "firebird/fb_query.h"
 
 namespace kelmo {
@@ -23,6 +24,7 @@ enum Tag : quint8 {
   kDateTime,
   kTime,
   kBytes,
+  kDecimal,
   kOther
 };
 
@@ -45,7 +47,7 @@ Tag TagOf(const QVariant& v) {
     case QMetaType::QByteArray:
       return kBytes;
     default:
-      return kOther;
+      return v.typeId() == QMetaType::fromType<FbDecimal>().id() ? kDecimal : kOther;
   }
 }
 
@@ -95,6 +97,12 @@ void WriteValue(QDataStream& out, const QVariant& v) {
     case kBytes:
       out << v.toByteArray();
       break;
+    case kDecimal: {
+      // An amount keeps its integer and its decimals: never a double.
+      const FbDecimal d = v.value<FbDecimal>();
+      out << qint64(d.Value) << qint32(d.Scale);
+      break;
+    }
     default:
       out << v;
       break;
@@ -150,6 +158,13 @@ QVariant ReadValue(QDataStream& in) {
       QByteArray v;
       in >> v;
       return QVariant(v);
+    }
+    case kDecimal: {
+      qint64 value = 0;
+      qint32 scale = 0;
+      in >> value >> scale;
+      if (scale < 0 || scale > 18) throw ReadFailure();
+      return QVariant::fromValue(FbDecimal{value, scale});
     }
     case kOther: {
       QVariant v;

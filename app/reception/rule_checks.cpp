@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "blocking_errors_section.h"
-#include "case_removal.h"
 #include "case_sanctions.h"
 #include "check_row_spool.h"
 #include "check_rules.h"
@@ -36,6 +35,27 @@ const QStringList kDetailStatement{
     QStringLiteral("left join spr_speciality sp on sp.code_spec = m.prvs and (r.date_beg "
                    "between sp.datebeg and coalesce(sp.dateend, '31.12.9999'))"),
     QStringLiteral("where s.id_ill = :id_ill and m.nom_mtl = :nom_mtl"),
+};
+
+// The statements that remove a case, children before their parents. The
+// case's sanction rows stay, as its sanctions stay in the acts database.
+const char* const kRemoveCase[] = {
+    "delete from onco_medicals where id_onc_usl in (select u.id_onc_usl from onco_uslug u "
+    "join oncology o on o.id_onco = u.id_onco where o.id_ill = :id_ill)",
+    "delete from onco_uslug where id_onco in (select id_onco from oncology where id_ill = :id_ill)",
+    "delete from onco_diagnostic where id_onco in (select id_onco from oncology where id_ill = "
+    ":id_ill)",
+    "delete from onco_decline where id_onco in (select id_onco from oncology where id_ill = "
+    ":id_ill)",
+    "delete from oncology where id_ill = :id_ill",
+    "delete from consilium where id_ill = :id_ill",
+    "delete from onco_direct where id_ill = :id_ill",
+    "delete from diags where mtl_id in (select id from mtl where id_ill = :id_ill)",
+    "delete from operat where id_ill = :id_ill",
+    "delete from mtlusl where id_ill = :id_ill",
+    "delete from parents where id_ill = :id_ill",
+    "delete from stacion where id_ill = :id_ill",
+    "delete from mtl where id_ill = :id_ill",
 };
 
 QVariantHash RowValues(const FbQuery& q) {
@@ -103,6 +123,15 @@ std::unique_ptr<FbQuery> StreamCheckProcedure(const ReceptionContext& ctx,
 
 }  // namespace
 
+void RemoveCase(FbDatabase& db, FbTransaction& tr, int idIll) {
+  FbQuery q(db, &tr);
+  for (const char* statement : kRemoveCase) {
+    q.setSql(QString::fromLatin1(statement));
+    q.setParam(QStringLiteral("id_ill"), idIll);
+    q.ExecSQL();
+  }
+}
+
 std::unique_ptr<CheckRowSpool> OpenCheckProcedure(const ReceptionContext& ctx,
                                                   const QList<int>& reports) {
   std::unique_ptr<FbQuery> sp = StreamCheckProcedure(ctx, reports);
@@ -132,14 +161,18 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
                  CountOf(count));
   if (!ctx.WhoDetail.IsInstitution() && !ctx.Receiving) return nullptr;
 
-  const std::unique_ptr<FbQuery> stream = StreamCheckProcedure(ctx, reports);
-  FbQuery& sp = *stream;
-  // The rows as the checks read them, for the walks after the checks.
-  auto rows = std::make_unique<CheckRowSpool>(sp);
+  // The procedure's rows are all read before the first case is removed, so
+  // that what it answers does not depend on the removals; the walks after
+  // the checks read the same rows.
+  std::unique_ptr<CheckRowSpool> rows = OpenCheckProcedure(ctx, reports);
   RunState& run = TheRunState();
-  run.CurrentExprVer =
-      run.ProgramVersion + QLatin1Char('/') +
-      (sp.Eof() ? QString() : sp.FieldByName(QStringLiteral("VERSION_BASE")).toString().mid(7));
+  {
+    const CheckRowSpool::Walk first(*rows);
+    run.CurrentExprVer =
+        run.ProgramVersion + QLatin1Char('/') +
+        (first.Eof() ? QString()
+                     : first.Row().Value(QStringLiteral("VERSION_BASE")).toString().mid(7));
+  }
 
   FbQuery detail(ctx.Db, &ctx.Tr);
   detail.setSql(kDetailStatement);
@@ -157,9 +190,8 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
   FbQuery ageMonths(ctx.Db, &ctx.Tr);
   ageMonths.setSql(QStringLiteral("select s.vozrastm from stacion s where s.id_ill=:id"));
 
-  CaseRemoval removal(ctx.Db, ctx.Tr);
   BlockingErrorsSection section(ctx.Act(), pass, ctx.WhoDetail.IsFund(), state.XmlLoadErrors,
-                                [&removal](int idIll) { removal.Remove({idIll}); });
+                                [&ctx](int idIll) { RemoveCase(ctx.Db, ctx.Tr, idIll); });
   const SanctionParty party{ctx.WhoDetail, ctx.Receiving, ctx.PayKind};
   bool yearOk = false;
   const int year = ctx.YearText.trimmed().toInt(&yearOk);
@@ -168,10 +200,8 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
   int checkCaseId = 0;
   bool firstStoreOfCase = true;
   bool lastRowRefused = false;
-  for (; !sp.Eof(); sp.Next(), ctx.StepRecord()) {
-    rows->Append(sp);
-    CheckRow row;
-    row.Proc = RowValues(sp);
+  for (CheckRowSpool::Walk walk(*rows); !walk.Eof(); walk.Next(), ctx.StepRecord()) {
+    CheckRow row = walk.Row();
     const int idIll = row.Int(QStringLiteral("ID_ILL"));
     const int nomMtl = row.Int(QStringLiteral("NOMMTL"));
     detail.setParam(QStringLiteral("id_ill"), idIll);

@@ -24,13 +24,19 @@ namespace kelmo {
 // acts database or of a value that must be a number propagate (the run then
 // notes them in the act). Returns the check procedure's rows as the checks
 // read them, for the tolerated errors' walks of the same pass (null when a
-// fund or an insurer forms: no checks run). The procedure is read a row at
-// a time; a refused case is removed as soon as its row is listed.
+// fund or an insurer forms: no checks run). The procedure's rows are read
+// into a temporary file first; a refused case is removed as soon as its row
+// is listed.
 std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Population pass);
 
 // The rows of the check procedure SP_PROVERKI over the pass's reports (at
 // most four; the missing ones 0), all read.
 std::unique_ptr<CheckRowSpool> OpenCheckProcedure(const ReceptionContext& ctx,
                                                   const QList<int>& reports);
+
+// Removes a case and everything loaded for it: its sheets and their
+// diagnoses, operations, parents, services and oncology rows. Its sanction
+// rows (mek_cases) stay, as its sanctions stay in the acts database.
+void RemoveCase(FbDatabase& db, FbTransaction& tr, int idIll);
 
 }  // namespace kelmo

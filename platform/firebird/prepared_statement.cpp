@@ -18,15 +18,15 @@ int StatementKind(isc_stmt_handle* statement) {
 }
 
 // Closes the open cursor of a select when its run ends.
-class OpenCursor {
+class CursorCloser {
  public:
-  explicit OpenCursor(isc_stmt_handle* statement) : statement_(statement) {}
-  ~OpenCursor() {
+  explicit CursorCloser(isc_stmt_handle* statement) : statement_(statement) {}
+  ~CursorCloser() {
     FbStatus ignored;
     isc_dsql_free_statement(ignored.Vector(), statement_, DSQL_close);
   }
-  OpenCursor(const OpenCursor&) = delete;
-  OpenCursor& operator=(const OpenCursor&) = delete;
+  CursorCloser(const CursorCloser&) = delete;
+  CursorCloser& operator=(const CursorCloser&) = delete;
 
  private:
   isc_stmt_handle* statement_;
@@ -90,7 +90,7 @@ void PreparedStatement::Run(isc_tr_handle* tr, const std::function<bool()>& row)
   if (kind_ == isc_info_sql_stmt_select || kind_ == isc_info_sql_stmt_select_for_upd) {
     if (isc_dsql_execute(status.Vector(), tr, &statement_, kSqlDialect, in) != 0)
       ThrowFailure(status);
-    const OpenCursor cursor(&statement_);
+    const CursorCloser cursor(&statement_);
     for (;;) {
       const ISC_STATUS fetched =
           isc_dsql_fetch(status.Vector(), &statement_, kSqlDialect, row_.Get());

@@ -458,7 +458,7 @@ TEST(ToleratedErrors, AParentBesideAnOlderChildGoesToExpertiseAndKeepsTheMekSum)
   ReceptionInputs in = run.Inputs(true);
   in.WhoDetail = WhoDetail(2);
   ReceptionContext ctx(run.state, run.f.Db(), run.tr, in);
-  const std::unique_ptr<FbQuery> rows = RunRuleChecks(ctx, Population::Local);
+  const auto rows = RunRuleChecks(ctx, Population::Local);
   RunToleratedErrors(ctx, Population::Local, rows.get());
   const QStringList act = run.Act();
   SCOPED_TRACE(act.join("\n").toStdString());

@@ -1,9 +1,0 @@
--- Indexes that the reception's statements walk by: the removal of a refused
--- case reaches its oncology services' medicines and refusals through their
--- owners, and the per-sheet lookups of the checks and the costs find a bed
--- profile and a speciality by their codes. A database made before them
--- gets them when the program opens it.
-CREATE INDEX IX_ONCO_MEDICALS_USL ON ONCO_MEDICALS (ID_ONC_USL);
-CREATE INDEX IX_ONCO_DECLINE_ONCO ON ONCO_DECLINE (ID_ONCO);
-CREATE INDEX IX_PROFIL_BED_BED ON PROFIL_BED (BED_ID);
-CREATE INDEX IX_SPR_SPECIALITY_CODE ON SPR_SPECIALITY (CODE_SPEC);
