@@ -51,7 +51,7 @@ const QString kInsurerSumsCases = QStringLiteral(
     "where s.repn in %1 and (m.oplat=:oplat) and coalesce(s.dopfond,0)=:dopfond");
 
 Money MoneyField(const FbQuery& q, const char* name) {
-  return MoneyOfField(q.FieldByName(QString::fromLatin1(name)));
+  return Money::OfField(q.FieldByName(QString::fromLatin1(name)));
 }
 
 int IntField(const FbQuery& q, const char* name) {
@@ -183,7 +183,7 @@ void WriteOutOfRegionInvoice(DocumentRun& run, const rRepn& report, int dopfond)
   WriteSignatureBlock(sheet, {{r + 3, 1}, {r + 3, 2}, {r + 3, 6}, {r + 3, 8}, {r + 5, 1}}, run.Lpu);
   // A failed save leaves the run going without this invoice.
   if (RoundToKopecks(saveTotal) > Money())
-    SaveDocument(run, doc, OutOfRegionInvoiceName(run, report.TipStac, dopfond), true);
+    SaveDocument(run, doc, OutOfRegionInvoiceName(run, report, dopfond), true);
 }
 
 }  // namespace kelmo

@@ -7,12 +7,15 @@
 // walked in the order they got their window handles. GUI thread only.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <vector>
 
 #include "skin/skin_data.h"
+#include "winshim/layered_window.h"
 #include "winshim/window.h"
 
 namespace kelmo::skin {
@@ -38,6 +41,25 @@ class TkFormProviderHooks {
   virtual bool DrawNonClientArea() const { return false; }
   // Rebuilds the frame's regions and repaints it after a skin change.
   virtual void RefreshFrame() {}
+  // Forgets the copy of the caption strip (its link's section changed).
+  virtual void DropCaptionCopy() {}
+  // Told that the skin changed (a provider has nothing to do then).
+  virtual void SkinChanged() {}
+
+  // What the form-show animation asks: the extended-border window
+  // (nullptr without one); the frame painted into the provider's cache,
+  // that picture (32-bit with an extended border); where the form's window
+  // lies in it; the client area in the form's own coordinates; the border
+  // window's place left of and above the form's window; the border
+  // window's region given back; the form's region for a plain animation's
+  // window (its transparent areas rebuilt first; empty: none).
+  virtual winshim::LayeredWindow* ExtBorderWindow() { return nullptr; }
+  virtual const QImage* PaintFrameForAnimation() { return nullptr; }
+  virtual QPoint FormOffsetInFrame() const { return {}; }
+  virtual QRect ClientRectOfForm() const { return {}; }
+  virtual QPoint ExtBorderOffsets() const { return {}; }
+  virtual void RestoreExtBorderRegion() {}
+  virtual QRegion FormRegion() { return {}; }
   bool InAnimation = false;
 };
 
@@ -46,6 +68,8 @@ class TkFormProviderHooks {
 void RegisterProvider(QWidget* form);
 void UnregisterProvider(QWidget* form);
 std::vector<QPointer<QWidget>>& ProviderList();
+// The close-down: empties ProviderList and clears ChangedSectionName.
+void ReleaseSkinStateLists();
 
 // The application's forms now, guarded (a form freed while a broadcast
 // runs is passed over).
@@ -63,7 +87,8 @@ void UnlockFormsRedraw(TkSkinManager* manager, bool repaint, bool animate, int t
 // snapshot of guarded pointers, so a receiver that frees a form or a
 // control ends nothing early: the skinned forms are always reached.
 void BroadcastToAppForms(winshim::Msg msg);
-// The message to every form of ProviderList and its controls.
+// The message to every form of ProviderList and its controls, then to the
+// shown dialogs the thread hook skinned.
 void BroadcastToSkinnedForms(winshim::Msg msg);
 
 }  // namespace kelmo::skin
