@@ -14,6 +14,7 @@
 #include "document_sets.h"
 #include "documents/document_workbook.h"
 #include "domain/common.h"
+#include "domain/package_files.h"
 #include "domain/package_lists.h"
 #include "domain/run_state.h"
 #include "firebird/fb_query.h"
@@ -117,6 +118,8 @@ class ReceptionRun {
   void Finish(const Stopped& stopped);
   void EndOfRun();
   void CopyPackageAct();
+  // A reception leaves nothing of the packages in "temp", however it ends.
+  void ClearTemp();
   // Commits what the run wrote; after an error the commit is attempted and
   // its own failure does not hide the error.
   void CommitRun(bool quietly);
@@ -263,23 +266,29 @@ std::optional<Stopped> ReceptionRun::OpenPass(Population population) {
     int repn = 0;
     try {
       LoadXmlPackage(ctx_, QStringLiteral("LM"), population, repn);
-    } catch (const XmlLoadStopped& stop) {
-      // A refusal that makes further reception impossible: the act says why.
-      return Stopped{local ? ReceptionStop::XmlLocal : ReceptionStop::XmlOutOfRegion,
-                     {QString(), QString::fromUtf8(stop.what())}};
-    } catch (const XmlFileRefused& refused) {
-      // A package file that cannot be read: nothing of it is loaded.
-      const QString text = QString::fromUtf8(refused.what());
-      user_.Message(QString(), text, RunMessageIcon::Error);
-      return Stopped{local ? ReceptionStop::XmlLocal : ReceptionStop::XmlOutOfRegion,
-                     {QString(), text}};
-    } catch (const std::exception& error) {
-      user_.Message(QString(),
-                    QStringLiteral("Ошибка при загрузке XML на пациенте ") +
-                        state_.CurrentPatientName + QLatin1Char('\r') + ErrorMessage(error),
-                    RunMessageIcon::None);
-      return Stopped{
-          local ? ReceptionStop::XmlLocal : ReceptionStop::XmlOutOfRegion, {}, false, false, false};
+    } catch (const XmlPackageRefused& refused) {
+      // Nothing of the pass's packages stays loaded; the act names the
+      // package, the file and the reason.
+      const ReceptionStop stop = local ? ReceptionStop::XmlLocal : ReceptionStop::XmlOutOfRegion;
+      switch (refused.cause) {
+        case XmlPackageRefused::Cause::Stopped:
+          // A refusal that makes further reception impossible.
+          return Stopped{stop, {QString(), refused.Reason, refused.ActLine()}};
+        case XmlPackageRefused::Cause::FileRefused:
+          user_.Message(QString(), refused.Reason, RunMessageIcon::Error);
+          return Stopped{stop, {QString(), refused.Reason, refused.ActLine()}};
+        case XmlPackageRefused::Cause::Failed: {
+          const QString text = QStringLiteral("Ошибка при загрузке XML на пациенте ") +
+                               refused.Patient + QLatin1Char('\r') + refused.Reason;
+          user_.Message(QString(), text, RunMessageIcon::None);
+          return Stopped{stop,
+                         {QString(), QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')),
+                          refused.ActLine()},
+                         false,
+                         false,
+                         false};
+        }
+      }
     }
     state_.CurrentReportNumber = repn;
     state_.ReportNumber[population] = repn;
@@ -407,6 +416,10 @@ void ReceptionRun::CopyPackageAct() {
   if (!copy.isEmpty()) TheRunState().ProtocolPath = copy;
 }
 
+void ReceptionRun::ClearTemp() {
+  if (ctx_.Receiving) ClearReceptionTemp(ThePackageLists(), ctx_.RegistryFolder);
+}
+
 void ReceptionRun::CommitRun(bool quietly) {
   try {
     ctx_.Tr.Commit();
@@ -423,6 +436,7 @@ void ReceptionRun::Execute() {
       CommitRun(false);
       Finish(*stopped);
       CopyPackageAct();
+      ClearTemp();
       return;
     }
     CommitRun(false);
@@ -436,6 +450,7 @@ void ReceptionRun::Execute() {
     user_.Message(stop.Caption(), stop.Text(), RunMessageIcon::Error);
     Finish({DocumentStopOf(stop.Kind()), {}, false, false, true});
     CopyPackageAct();
+    ClearTemp();
   } catch (const std::exception& error) {
     state_.LastStop = ReceptionStop::Error;
     CommitRun(true);
@@ -456,6 +471,7 @@ void ReceptionRun::Execute() {
       }
       CopyPackageAct();
     }
+    ClearTemp();
     throw;
   }
 }
@@ -477,6 +493,7 @@ void ReceptionRun::EndOfRun() {
   }
   if (!ctx_.Receiving) SplitByInsurer(ctx_);
   CopyPackageAct();
+  ClearTemp();
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population p
 // missing ones 0), opened with all its rows read.
 std::unique_ptr<FbQuery> OpenCheckProcedure(const ReceptionContext& ctx, const QList<int>& reports);
 
-// Removes a case and everything loaded for it: its sheets and their
-// diagnoses, operations, parents, services, oncology rows and sanction rows.
+// Removes a case and everything loaded for it (domain/case_removal.h).
 void RemoveCase(FbDatabase& db, FbTransaction& tr, int idIll);
 
 }  // namespace kelmo

@@ -1,6 +1,8 @@
 // The person file of a package pair.
 #include "package_persons.h"
 
+#include <QSet>
+
 namespace kelmo {
 namespace {
 
@@ -27,6 +29,7 @@ void ReadHeader(const XmlNode& zglv, PersonFile& file) {
 PersonFile Read(const std::function<void(const XmlTake&)>& stream, const TagReader& tags,
                 const std::function<void(const QString&)>& current) {
   PersonFile file;
+  QSet<QString> doubled;
   bool header = false;
   stream([&](XmlNode&& node) {
     if (node.Name == QLatin1String(xml_tag::ZGLV)) {
@@ -38,6 +41,10 @@ PersonFile Read(const std::function<void(const XmlTake&)>& stream, const TagRead
     const rPers& read = file.Persons.back();
     if (!file.Index.contains(read.IdPac))
       file.Index.insert(read.IdPac, static_cast<qsizetype>(file.Persons.size()) - 1);
+    else if (!doubled.contains(read.IdPac)) {
+      doubled.insert(read.IdPac);
+      file.Doubled << read.IdPac;
+    }
     if (current) current(read.Fam);
   });
   if (!header) throw XmlValueError("Нет обязательного элемента ZGLV в файле персональных данных");

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "domain/domain_codes.h"
@@ -41,6 +42,9 @@ struct PersonFile {
 
   // Position of each key's first person.
   QHash<QString, qsizetype> Index;
+  // The keys that more than one person carries, each once, in the order
+  // their second person comes: a case of such a key takes the first.
+  QStringList Doubled;
 };
 
 // The series of an identity document as stored: for document type "14" a
