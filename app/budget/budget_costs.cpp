@@ -8,7 +8,9 @@
 #include "budget_context.h"
 #include "domain/case_data.h"
 #include "domain/common.h"
+#include "domain/date_arithmetic.h"
 #include "domain/institution_fixes.h"
+#include "domain/report_period.h"
 #include "firebird/fb_database.h"
 #include "firebird/fb_query.h"
 #include "stay_cost_split.h"
@@ -200,9 +202,8 @@ struct SheetResult {
 
 void ComputeCosts(BudgetContext& c) {
   const QDate monthStart(c.In.PeriodEnd.year(), c.In.PeriodEnd.month(), 1);
-  const QDate deps(c.In.PeriodStart.year(), c.In.PeriodStart.month(), 1);
-  const QDate depp =
-      QDate(c.In.PeriodEnd.year(), c.In.PeriodEnd.month(), 1).addMonths(1).addDays(-1);
+  const QDate deps = PeriodMonthStartOf(c.In.PeriodStart);
+  const QDate depp = PeriodMonthEndOf(c.In.PeriodEnd);
   const std::optional<QString> column = CostColumn(TrimText(c.In.Lpu.Urov), TrimText(c.In.Lpu.Gs));
   if (!column)
     c.Act().WriteLine(QStringLiteral("Неизвестный уровень (") + c.In.Lpu.Urov +
@@ -247,8 +248,8 @@ void ComputeCosts(BudgetContext& c) {
     WalkStart start = WalkStart::Sheet;
     if (walksFromMonth && startd.date() < monthStart) {
       r.Days = bedDays(QDateTime(monthStart, QTime(0, 0)), finish);
-      start = startd.date() >= monthStart.addMonths(-1) ? WalkStart::PreviousMonth
-                                                        : WalkStart::EarlierMonth;
+      start = startd.date() >= AddMonths(monthStart, -1) ? WalkStart::PreviousMonth
+                                                         : WalkStart::EarlierMonth;
     } else {
       r.Days = r.SheetDays;
     }

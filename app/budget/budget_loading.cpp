@@ -6,6 +6,7 @@
 #include "budget_context.h"
 #include "domain/case_data.h"
 #include "domain/common.h"
+#include "domain/report_period.h"
 #include "firebird/fb_database.h"
 #include "firebird/fb_query.h"
 #include "reception/registry_dbf_set.h"
@@ -273,16 +274,14 @@ Row PlaceholderMtl(BudgetContext& c, int idIll, bool hasVidmtl) {
 
 void CreateReportRow(BudgetContext& c) {
   c.St.ReportNumber = NextValue(c, QStringLiteral("GETREPN"), QStringLiteral("RREPN"));
-  const QDate monthStart(c.In.PeriodEnd.year(), c.In.PeriodEnd.month(), 1);
   const QDateTime now = c.Svc.Now ? c.Svc.Now() : QDateTime::currentDateTime();
   Row r{{QStringLiteral("REPN"), c.St.ReportNumber},
         {QStringLiteral("LPU"), c.In.Lpu.Id},
         {QStringLiteral("OPLAT"), 2},
         {QStringLiteral("TIP_STAC"), c.In.StacType},
         {QStringLiteral("INOGOR"), QStringLiteral("0")},
-        {QStringLiteral("DATE_BEG"),
-         QDateTime(QDate(c.In.PeriodStart.year(), c.In.PeriodStart.month(), 1), QTime(0, 0))},
-        {QStringLiteral("DATE_END"), QDateTime(monthStart.addMonths(1).addDays(-1), QTime(0, 0))},
+        {QStringLiteral("DATE_BEG"), QDateTime(PeriodMonthStartOf(c.In.PeriodStart), QTime(0, 0))},
+        {QStringLiteral("DATE_END"), QDateTime(PeriodMonthEndOf(c.In.PeriodEnd), QTime(0, 0))},
         {QStringLiteral("DATE_PR"), now},
         {QStringLiteral("SEE1"), 0},
         {QStringLiteral("SEE2"), 0},

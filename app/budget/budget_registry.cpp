@@ -103,6 +103,7 @@ void CheckLicences(BudgetContext& c) {
   c.Act().WriteLines(ExpiringLicenceActLines(expiring));
   c.Svc.User.Message(ExpiringLicenceCaption(), ExpiringLicenceMessage(expiring),
                      RunMessageIcon::Information);
+  c.Svc.User.Beep();
 }
 
 bool CheckFiles(BudgetContext& c) {

@@ -11,11 +11,10 @@
 #include "budget_context.h"
 #include "domain/case_errors.h"
 #include "domain/common.h"
+#include "domain/folder_archive.h"
 #include "domain/run_state.h"
 #include "domain/run_user.h"
 #include "firebird/fb_database.h"
-#include "firebird/fb_query.h"
-#include "folder_archive.h"
 #include "reception/reception_run.h"
 #include "workbook/excel_application.h"
 
@@ -50,6 +49,7 @@ class BudgetRun {
                           QString::fromUtf8(e.what()));
         st_.Act.Close();
       }
+      c_.Svc.User.EndProgress();
       Restore();
       throw;
     }
@@ -95,6 +95,7 @@ class BudgetRun {
   // The usual stop: its lines, the protocol closed with the banner, the
   // viewer.
   BudgetStop Stop(BudgetStop stop, const QStringList& lines, bool banner = true) {
+    c_.Svc.User.EndProgress();
     Restore();
     st_.Act.WriteLines(lines);
     st_.Act.Close();
@@ -172,6 +173,7 @@ class BudgetRun {
         }
       }
       Minimise();
+      c_.Svc.User.ShowProgress();
       try {
         CreateReportRow(c_);
         LoadStays(c_);
@@ -186,6 +188,7 @@ class BudgetRun {
       if (st_.ForcedLoadConfirmed) {
         RecountBedDays(c_.Svc.Db, c_.Svc.Tr, st_.ReportNumber, c_.In.StacType, c_.In.Lpu.Id,
                        c_.Svc.Calendar, &c_.Svc.User);
+        c_.Svc.User.EndProgress();
         Restore();
         c_.Svc.User.Message(QStringLiteral("Kelmo.exe"),
                             QStringLiteral("Все записи были успешно загружены."),
@@ -199,6 +202,10 @@ class BudgetRun {
       if (receiving) SearchSumDifferences(c_);
       if (!receiving) WriteDocuments(c_);
     }
+    // The summary is written with the progress window closed; the last
+    // recount below works without it, so a later run (a formation, say)
+    // shows the window anew with its own caption.
+    c_.Svc.User.EndProgress();
     Restore();
     if (nothingToLoad && st_.ReportNumber == 0)
       st_.Act.WriteLine(QStringLiteral("Ни один случай не загружен."));
@@ -206,7 +213,7 @@ class BudgetRun {
     c_.Svc.Tr.Commit();
     if (st_.ReportNumber != 0)
       RecountBedDays(c_.Svc.Db, c_.Svc.Tr, st_.ReportNumber, c_.In.StacType, c_.In.Lpu.Id,
-                     c_.Svc.Calendar, &c_.Svc.User);
+                     c_.Svc.Calendar, nullptr);
     st_.Act.Close();
     WriteBanner();
     ShowProtocol();
@@ -219,19 +226,11 @@ class BudgetRun {
     const ArchiveResult r =
         ArchiveBudgetFiles(c_.In.RegistryFolder, c_.In.StacType, st_.ProtocolPath);
     if (r.ProtocolPath != st_.ProtocolPath && st_.ReportNumber != 0) {
-      FbQuery upRep(c_.Svc.Db, &c_.Svc.Tr);
-      upRep.setSql(QStringLiteral("update REPORTS set FILE_OSH = :p_PATH where REPN = :p_REPN"));
-      upRep.setParam(QStringLiteral("p_PATH"), r.ProtocolPath);
-      upRep.setParam(QStringLiteral("p_REPN"), st_.ReportNumber);
-      upRep.ExecSQL();
+      StoreProtocolPath(c_.Svc.Db, c_.Svc.Tr, st_.ReportNumber, r.ProtocolPath);
       c_.Svc.Tr.Commit();
     }
     st_.ProtocolPath = r.ProtocolPath;
-    if (!r.Failures.isEmpty())
-      c_.Svc.User.Message(
-          QStringLiteral("Архивирование"),
-          QStringLiteral("Не удалось переместить в архив:\n") + r.Failures.join(QLatin1Char('\n')),
-          RunMessageIcon::Warning);
+    ReportArchiveFailures(r, c_.Svc.User);
   }
 
   BudgetState st_;

@@ -5,11 +5,12 @@
 
 #include "domain/act_file.h"
 #include "domain/common.h"
+#include "domain/date_arithmetic.h"
 
 namespace kelmo {
 
 QDate LastDayOfMonth(int year, int month) {
-  return QDate(year, month, 1).addMonths(1).addDays(-1);
+  return AddMonths(QDate(year, month, 1), 1).addDays(-1);
 }
 
 namespace {

@@ -50,6 +50,13 @@ QString RightAligned(const QString& text, int width) {
   return QString(width - text.size(), QLatin1Char(' ')) + text;
 }
 
+QStringList ColumnPieces(const QString& text, int width) {
+  QStringList pieces{text.left(width)};
+  for (qsizetype at = width; width > 0 && at < text.size(); at += width)
+    pieces << text.mid(at, width);
+  return pieces;
+}
+
 QString RuleLine(QChar c, int length) {
   return QString(length, c);
 }

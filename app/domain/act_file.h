@@ -51,6 +51,9 @@ class ActFile {
 // The act's table cells: the text with blanks before it up to the width; a
 // longer text is written whole.
 QString RightAligned(const QString& text, int width);
+// A text cut into pieces of a column's width, in order, for a table whose
+// long texts go on in continuation lines; an empty text is one empty piece.
+QStringList ColumnPieces(const QString& text, int width);
 // A rule of `length` characters `c` ("-" or "=").
 QString RuleLine(QChar c, int length);
 // "|" + each cell right-aligned in its width + "|" ... "|".

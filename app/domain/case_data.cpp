@@ -5,20 +5,12 @@
 #include <set>
 
 #include "common.h"
+#include "date_arithmetic.h"
 #include "institution_fixes.h"
 
 namespace kelmo {
 
 namespace {
-
-// Whole days between two date-times, as the DBF-era date helpers count them:
-// the absolute difference in whole days, plus 1; 0 when a date is invalid.
-int DaysBetweenInclusive(const QDateTime& a, const QDateTime& b) {
-  // Each date is cut to its whole day first: a stay from 10:00 to 09:00 four
-  // days later counts four nights.
-  if (!a.isValid() || !b.isValid()) return 0;
-  return static_cast<int>(std::abs(a.date().daysTo(b.date()))) + 1;
-}
 
 int ToInt(const QString& text) {
   bool ok = false;
@@ -131,7 +123,9 @@ int AgeInYears(const QDate& birth, const QDate& onDate) {
 
 int CountBedDays(int stacType, const QDateTime& admission, const QDateTime& discharge, int lpu,
                  HolidayCalendar& calendar, SpecialDayInstitutions special) {
-  int n = DaysBetweenInclusive(admission, discharge) - 1;
+  // Each date is cut to its whole day: a stay from 10:00 to 09:00 four days
+  // later counts four nights.
+  int n = DayCountInclusive(admission, discharge) - 1;
   if (stacType != 1 && admission.isValid() && discharge.isValid() &&
       admission.date() <= discharge.date()) {
     calendar.OpenExceptions(lpu);

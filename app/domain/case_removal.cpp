@@ -40,7 +40,8 @@ void RemoveCases(FbDatabase& db, FbTransaction& tr, const CaseSet& set) {
       mark.Exec();
     }
   }
-  FbExecute(db, &tr, QStringLiteral("execute procedure remove_case_set"));
+  FbExecute(db, &tr,
+            QStringLiteral("execute procedure remove_case_set(%1)").arg(set.KeepSanctionRows));
 }
 
 }  // namespace kelmo

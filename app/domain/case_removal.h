@@ -27,6 +27,9 @@ struct CaseSet {
   QList<int> Reports;
   // These cases (ID_ILL).
   QList<int> Cases;
+  // The reception's sanction rows of the cases (MEK_CASES) stay: a case the
+  // checks refuse keeps them, as its sanctions stay in the acts database.
+  bool KeepSanctionRows = false;
 
   bool IsEmpty() const { return Reports.isEmpty() && Cases.isEmpty(); }
 };

@@ -2,6 +2,7 @@
 #include "report_period.h"
 
 #include "common.h"
+#include "date_arithmetic.h"
 
 namespace kelmo {
 
@@ -42,17 +43,17 @@ ReportPeriod ComputeReportPeriod(int month, const QString& yearText, PayKind pay
     return {QDate(2012, chosen->startMonth, chosen->startDay),
             QDate(2012, chosen->endMonth, chosen->endDay)};
   }
-  const QDate first(year, month, 1);
-  return {first, QDate(year, month, first.daysInMonth())};
+  return {QDate(year, month, 1), QDate(year, month, xt::MonthDayCount(year, month))};
 }
 
 QDate PeriodMonthStartOf(const QDate& periodStart) {
   if (periodStart.day() == 1) return periodStart;
-  return QDate(periodStart.year(), periodStart.month(), 1).addMonths(1);
+  return AddMonths(QDate(periodStart.year(), periodStart.month(), 1), 1);
 }
 
 QDate PeriodMonthEndOf(const QDate& periodEnd) {
-  return QDate(periodEnd.year(), periodEnd.month(), periodEnd.daysInMonth());
+  return QDate(periodEnd.year(), periodEnd.month(),
+               xt::MonthDayCount(periodEnd.year(), periodEnd.month()));
 }
 
 }  // namespace kelmo

@@ -55,6 +55,14 @@ QString NothingListedLine(Population pass) {
                    "иногороднему населению не возможен не обнаружены.");
 }
 
+// The first three cells of a row, each right-aligned in its width; blank
+// cells start a continuation line.
+QString Columns(const QString& nomib, const QString& family, const QString& amount) {
+  return QLatin1Char('|') + RightAligned(nomib, kNomibWidth) + QLatin1Char('|') +
+         RightAligned(family, kFamilyWidth) + QLatin1Char('|') +
+         RightAligned(amount, kAmountWidth) + QLatin1Char('|');
+}
+
 }  // namespace
 
 QString SectionSumText(double sum) {
@@ -79,9 +87,7 @@ QString BlockingErrorsSection::Head() {
 }
 
 QString BlockingErrorsSection::NextSheetLine() {
-  return QLatin1Char('|') + Blank(kNomibWidth) + QLatin1Char('|') + Blank(kFamilyWidth) +
-         QLatin1Char('|') + Blank(kAmountWidth) + QLatin1Char('|') +
-         QStringLiteral("Следующий МТЛ:") + Blank(51) + QLatin1Char('|');
+  return Columns({}, {}, {}) + QStringLiteral("Следующий МТЛ:") + Blank(51) + QLatin1Char('|');
 }
 
 QString BlockingErrorsSection::TotalLine(double sum) {
@@ -92,19 +98,10 @@ QString BlockingErrorsSection::TotalLine(double sum) {
 QStringList BlockingErrorsSection::TextLines(const QString& nomib, const QString& family,
                                              const QString& amount, const QString& text) {
   QStringList lines;
-  QString rest = text;
-  QString columns = QLatin1Char('|') + RightAligned(nomib, kNomibWidth) + QLatin1Char('|') +
-                    RightAligned(family, kFamilyWidth) + QLatin1Char('|') +
-                    RightAligned(amount, kAmountWidth) + QLatin1Char('|');
-  const QString blankColumns = QLatin1Char('|') + Blank(kNomibWidth) + QLatin1Char('|') +
-                               Blank(kFamilyWidth) + QLatin1Char('|') + Blank(kAmountWidth) +
-                               QLatin1Char('|');
-  for (;;) {
-    lines << columns + rest.left(kTextWidth).leftJustified(kTextWidth, QLatin1Char(' ')) +
-                 QLatin1Char('|');
-    if (rest.size() <= kTextWidth) break;
-    rest = rest.mid(kTextWidth);
-    columns = blankColumns;
+  QString columns = Columns(nomib, family, amount);
+  for (const QString& piece : ColumnPieces(text, kTextWidth)) {
+    lines << columns + piece.leftJustified(kTextWidth, QLatin1Char(' ')) + QLatin1Char('|');
+    columns = Columns({}, {}, {});
   }
   return lines;
 }
@@ -146,11 +143,12 @@ void BlockingErrorsSection::ListRow(ListedRow& row) {
       act_.WriteLine(NextSheetLine());
       act_.WriteLines(TextLines(QString(), QString(), QString(), row.ErrorText));
     }
-    // A case stays refused once one of its rows refuses it; a row that only
-    // carries sanctions does not refuse the case it belongs to.
+    // A case is refused once one of its rows refuses it, and also when a
+    // further sheet has findings after the case was listed with sanctions:
+    // findings on two sheets make the case unacceptable.
     if (sameCase) {
-      listedCaseRefused_ = listedCaseRefused_ || row.Refused;
-      row.Refused = listedCaseRefused_;
+      listedCaseRefused_ = true;
+      row.Refused = true;
     } else {
       lastListedCaseId_ = row.IdIll;
       listedCaseRefused_ = row.Refused;
@@ -167,11 +165,16 @@ double BlockingErrorsSection::End(bool lastRowRefused) {
       act_.WriteLines({RuleLine(QLatin1Char('-'), kRuleLength), Head(),
                        RuleLine(QLatin1Char('-'), kRuleLength)});
     }
-    for (const XmlLoadError& error : xmlErrors_)
-      act_.WriteLine(QLatin1Char('|') + RightAligned(error.Nomib, kNomibWidth) + QLatin1Char('|') +
-                     RightAligned(error.Family, kFamilyWidth) + QLatin1Char('|') +
-                     Blank(kAmountWidth) + QLatin1Char('|') + RightAligned(error.Text, kTextWidth) +
-                     QLatin1Char('|'));
+    // A finding's text stands right-aligned in its column; a longer one (a
+    // database's refusal, say) goes on in lines of its own below.
+    for (const XmlLoadError& error : xmlErrors_) {
+      const QStringList pieces = ColumnPieces(error.Text, kTextWidth);
+      act_.WriteLine(Columns(error.Nomib, error.Family, {}) +
+                     RightAligned(pieces.first(), kTextWidth) + QLatin1Char('|'));
+      for (const QString& piece : pieces.mid(1))
+        act_.WriteLine(Columns({}, {}, {}) + piece.leftJustified(kTextWidth, QLatin1Char(' ')) +
+                       QLatin1Char('|'));
+    }
     xmlErrors_.clear();
   }
   if (sectionStarted_)

@@ -7,6 +7,7 @@
 
 #include "domain/case_data.h"
 #include "domain/common.h"
+#include "domain/date_arithmetic.h"
 #include "domain/holiday_calendar.h"
 #include "firebird/fb_database.h"
 #include "firebird/fb_statement.h"
@@ -179,8 +180,7 @@ bool BreaksDocumentRule(const DbfRow& s, Population pass) {
 }
 
 QDate NewbornDate(const QDate& birth) {
-  const QDate first = QDate(birth.year(), birth.month(), 1).addMonths(1);
-  return QDate(first.year(), first.month(), std::min(birth.day(), first.daysInMonth()));
+  return AddMonths(birth, 1);
 }
 
 int StandardLevel(const DbfRow& mtl) {

@@ -158,7 +158,9 @@ void StoreCaseSanctions(FbDatabase& db, FbTransaction& tr, ActsConnection* acts,
     }
   }
   // The case's sums by the first sanction's kind; a later store of the same
-  // case keeps the МЭК sum its first store set.
+  // case keeps the МЭК sum its first store set, and a МЭЭ or ЭКМП store
+  // keeps the case's МЭК sum: a case with none is one without МЭК sanctions
+  // to the sums, the search for differences and the export.
   const rMEK& first = sanctions.first();
   if (target.FirstStoreOfCase || first.Kind != 1) {
     QVariant sumMek, sumMee, sumEkmp, expert;
@@ -182,10 +184,12 @@ void StoreCaseSanctions(FbDatabase& db, FbTransaction& tr, ActsConnection* acts,
         break;
     }
     FbQuery up(db, &tr);
-    up.setSql(
-        QStringLiteral("update stacion s set s.sum_mek=:sum_mek, s.sum_mee=:sum_mee, "
-                       "s.sum_ekmp=:sum_ekmp, s.expert=:expert where id_ill=:id_ill"));
-    up.setParam(QStringLiteral("sum_mek"), sumMek);
+    up.setSql(first.Kind == 1
+                  ? QStringLiteral("update stacion s set s.sum_mek=:sum_mek, s.sum_mee=:sum_mee, "
+                                   "s.sum_ekmp=:sum_ekmp, s.expert=:expert where id_ill=:id_ill")
+                  : QStringLiteral("update stacion s set s.sum_mee=:sum_mee, "
+                                   "s.sum_ekmp=:sum_ekmp, s.expert=:expert where id_ill=:id_ill"));
+    if (first.Kind == 1) up.setParam(QStringLiteral("sum_mek"), sumMek);
     up.setParam(QStringLiteral("sum_mee"), sumMee);
     up.setParam(QStringLiteral("sum_ekmp"), sumEkmp);
     up.setParam(QStringLiteral("expert"), expert);

@@ -131,6 +131,7 @@ void SplitByInsurer(const ReceptionContext& ctx) {
   }
   const PackageLists& lists = ThePackageLists();
   if (lists.ReportCount(Population::OutOfRegion) > 0) {
+    user.BeginPhase(QStringLiteral("Выборка данных по иногородним..."), 0);
     in.CaseFilter = QStringLiteral(" and (s.pol_obl<>") +
                     QString::fromLatin1(TheHomeRegion().PolicyRegionCode) + QLatin1Char(')');
     in.ReportNumber = state.ReportNumber[Population::OutOfRegion];

@@ -14,6 +14,7 @@
 #include "document_sets.h"
 #include "documents/document_workbook.h"
 #include "domain/common.h"
+#include "domain/folder_archive.h"
 #include "domain/package_files.h"
 #include "domain/package_lists.h"
 #include "domain/run_state.h"
@@ -120,6 +121,9 @@ class ReceptionRun {
   void CopyPackageAct();
   // A reception leaves nothing of the packages in "temp", however it ends.
   void ClearTemp();
+  // A formation from DBF tables puts the registry's tables, the documents,
+  // the act and the split-report folder away in the payment kind's folder.
+  void ArchiveReceivedFiles();
   // Commits what the run wrote; after an error the commit is attempted and
   // its own failure does not hide the error.
   void CommitRun(bool quietly);
@@ -491,9 +495,25 @@ void ReceptionRun::EndOfRun() {
                     RunMessageIcon::None);
     }
   }
+  if (!ctx_.Receiving && dbfRegistry_) ArchiveReceivedFiles();
   if (!ctx_.Receiving) SplitByInsurer(ctx_);
   CopyPackageAct();
   ClearTemp();
+}
+
+void ReceptionRun::ArchiveReceivedFiles() {
+  RunState& run = TheRunState();
+  const ArchiveResult r = ArchiveOmsFiles(ctx_.RegistryFolder, Number(ctx_.StacType),
+                                          PayFolderWordOf(ctx_.PayKind), run.ProtocolPath);
+  // The run's reports name their act where it now lies.
+  if (r.ProtocolPath != run.ProtocolPath) {
+    for (const Population pass : {Population::Local, Population::OutOfRegion})
+      if (state_.ReportNumber[pass] != 0)
+        StoreProtocolPath(ctx_.Db, ctx_.Tr, state_.ReportNumber[pass], r.ProtocolPath);
+    ctx_.Tr.Commit();
+    run.ProtocolPath = r.ProtocolPath;
+  }
+  ReportArchiveFailures(r, user_);
 }
 
 }  // namespace

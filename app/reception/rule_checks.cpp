@@ -91,7 +91,7 @@ QList<RegisterPerson> RegisterPersons(FbDatabase& central, const CheckRow& row) 
 }  // namespace
 
 void RemoveCase(FbDatabase& db, FbTransaction& tr, int idIll) {
-  RemoveCases(db, tr, CaseSet{{}, {idIll}});
+  RemoveCases(db, tr, CaseSet{{}, {idIll}, true});
 }
 
 std::unique_ptr<FbQuery> OpenCheckProcedure(const ReceptionContext& ctx,
@@ -263,8 +263,9 @@ std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population p
     section.ListRow(listed);
     lastRowRefused = listed.Refused;
 
-    // A refused case is gone from the registry: its sanctions are not stored.
-    if (!found.Sanctions.isEmpty() && !listed.Refused && StoresSanctions(party)) {
+    // A refused row's sanctions are stored too: the case is gone from the
+    // registry, but the acts database and the case's sanction rows keep them.
+    if (!found.Sanctions.isEmpty() && StoresSanctions(party)) {
       SanctionTarget target;
       target.IdIll = idIll;
       target.MtlOncoStatus = row.Int(QStringLiteral("MTL_ONCO_STATUS"));

@@ -88,7 +88,6 @@ void ToleratedWalk(const ReceptionContext& ctx, Population pass, FbQuery& sp, in
   FbQuery ageMonths(ctx.Db, &ctx.Tr);
   ageMonths.setSql(QStringLiteral("select s.vozrastm from stacion s where s.id_ill=:id"));
   FindingsSection section(ctx.Act(), FindingsSectionKind::Tolerated, pass);
-  int storedCase = 0;
   for (sp.First(); !sp.Eof(); sp.Next(), ctx.StepRecord()) {
     const CheckRow row = RowOf(sp);
     const int idIll = row.Int(QStringLiteral("ID_ILL"));
@@ -136,12 +135,10 @@ void ToleratedWalk(const ReceptionContext& ctx, Population pass, FbQuery& sp, in
       // A value that cannot be read passes the row over.
       continue;
     }
-    if (found.StoresSanctions) {
+    if (found.StoresSanctions)
       StoreCaseSanctions(ctx.Db, ctx.Tr, ctx.Acts, found.SanctionsToStore,
-                         ToleratedSanctionTarget(row, storedCase != idIll),
+                         ToleratedSanctionTarget(row),
                          SanctionParty{ctx.WhoDetail, ctx.Receiving, ctx.PayKind});
-      storedCase = idIll;
-    }
     if (!found.Refused && found.Tolerated)
       section.List(row.Text(QStringLiteral("NOMIB")), row.Text(QStringLiteral("FAMILY")), QString(),
                    0, found.Text);
@@ -224,7 +221,7 @@ void EntryErrorWalk(const ReceptionContext& ctx, Population pass, FbQuery& sp) {
 
 }  // namespace
 
-SanctionTarget ToleratedSanctionTarget(const CheckRow& row, bool firstOfCase) {
+SanctionTarget ToleratedSanctionTarget(const CheckRow& row) {
   SanctionTarget target;
   target.IdIll = row.Int(QStringLiteral("ID_ILL"));
   target.MtlOncoStatus = row.Int(QStringLiteral("MTL_ONCO_STATUS"));
@@ -233,8 +230,8 @@ SanctionTarget ToleratedSanctionTarget(const CheckRow& row, bool firstOfCase) {
   target.LpuMcod = row.Int(QStringLiteral("LPU_MCOD"));
   target.DateRep = row.Date(QStringLiteral("DATE_REP"));
   target.StacTypeNumber = row.Int(QStringLiteral("P_TS"));
-  target.Amount = Money::FromDouble(row.Value(QStringLiteral("COST_SF")).toDouble());
-  target.FirstStoreOfCase = firstOfCase;
+  target.Amount = Money();
+  target.FirstStoreOfCase = false;
   return target;
 }
 

@@ -5,7 +5,7 @@
 // and the cases with numbering errors of the institution's case-entry
 // program, each with its total; in mode "Принять" a line then sums the
 // pass's three section totals. The escort's-age rule stores its sanctions
-// with the row's own amount.
+// (ToleratedSanctionTarget).
 //
 // Errors: a row whose values cannot be read (a date or number that is not
 // one) is passed over; a statement that fails, or an amount of the
@@ -33,8 +33,11 @@ namespace kelmo {
 void RunToleratedErrors(const ReceptionContext& ctx, Population pass, FbQuery* checkRows = nullptr);
 
 // Where the escort's-age rule stores the row's sanctions: the row's own case,
-// report and insurer, with the row's own amount (the case's cost_sf).
-SanctionTarget ToleratedSanctionTarget(const CheckRow& row, bool firstOfCase);
+// report and insurer, as a later store of the case without an amount. The
+// МЭК entries stored with it repeat sanctions the rule checks of the pass
+// already stored with the case's amount, which the acts database must count
+// once; the МЭЭ entry itself carries no amount.
+SanctionTarget ToleratedSanctionTarget(const CheckRow& row);
 
 // The sections of the two walks in the act.
 enum class FindingsSectionKind { Tolerated, EntryErrors };

@@ -135,13 +135,15 @@ void CaseCostCalculator::Impl::CalculateVmp(const CaseCostRow& row) {
   if (!level.Message.isEmpty()) Message(level.Message);
   CaseCareLevel = level.Level;
 
-  QStringList codes;
+  // The sheet's services in the order they were entered: the last one is the
+  // service the method is checked against (empty without services).
+  QString lastService;
   int stents = 0;
   int anaesthesia = 0;
   for (const CaseService& s : Data->Services(row.IdIll)) {
     if (s.NomMtl != row.NomMtl) continue;
     const QString code = TrimText(s.Uslug);
-    codes.append(code);
+    lastService = code;
     if (code == QLatin1String("A16.12.004.009"))
       stents += Settings.Source == RegistrySourceKind::XmlPackage ? s.Multi : 1;
     if (s.Anaesthes != 0) anaesthesia = 1;
@@ -168,14 +170,9 @@ void CaseCostCalculator::Impl::CalculateVmp(const CaseCostRow& row) {
     if (!TrimText(method->Diags).isEmpty() && !method->Diags.contains(d3 + semi) &&
         !method->Diags.contains(d5 + semi) && !method->Diags.contains(d + semi))
       reason = 1;
-    if (!TrimText(method->Uslug).isEmpty()) {
-      // Any service of the sheet may carry the method.
-      bool any = false;
-      for (const QString& c : codes)
-        if (method->Uslug.contains(QLatin1Char(',') + c + QLatin1Char(','))) any = true;
-      if (codes.isEmpty() && method->Uslug.contains(QStringLiteral(",,"))) any = true;
-      if (!any) reason = 2;
-    }
+    if (!TrimText(method->Uslug).isEmpty() &&
+        !method->Uslug.contains(QLatin1Char(',') + lastService + QLatin1Char(',')))
+      reason = 2;
     bool numeric = false;
     const int required = TrimText(method->Anaestes).toInt(&numeric);
     if (numeric && required != anaesthesia && required != 0 && ReportYear() <= 2017) reason = 3;

@@ -9,6 +9,7 @@
 #include "dbfsql/dbf_query.h"
 #include "domain/act_file.h"
 #include "domain/common.h"
+#include "domain/date_arithmetic.h"
 #include "domain/run_state.h"
 #include "filenames/file_lookup.h"
 #include "out_of_region_rules.h"
@@ -121,7 +122,7 @@ QString OutOfRegionProtocolName(const QDateTime& started) {
 QStringList OutOfRegionProtocolHead(const OutOfRegionCheckInputs& in) {
   const QString month = QString::number(in.Month);
   const QString year = QString::number(in.Year);
-  const int days = QDate(in.Year, in.Month, 1).daysInMonth();
+  const int days = xt::MonthDayCount(in.Year, in.Month);
   return {
       QStringLiteral("Проверка отчета по иногородним"),
       QString(),
@@ -166,7 +167,8 @@ OutOfRegionCheckResult CheckOutOfRegionRegistry(const OutOfRegionCheckInputs& in
   ingStac.SetDatabaseName(in.Folder);
   ingStac.SetStatement(kIngStacSql);
   ingStac.SetParam(QStringLiteral("ps"), first);
-  ingStac.SetParam(QStringLiteral("pp"), QDate(in.Year, in.Month, first.daysInMonth()));
+  ingStac.SetParam(QStringLiteral("pp"),
+                   QDate(in.Year, in.Month, xt::MonthDayCount(in.Year, in.Month)));
   ingStac.SetParam(QStringLiteral("ts"), in.StacType);
   ingStac.Open();
   const std::vector<CheckRecord> cases = RowsOf(ingStac);

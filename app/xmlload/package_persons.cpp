@@ -27,7 +27,8 @@ void ReadHeader(const XmlNode& zglv, PersonFile& file) {
 }
 
 PersonFile Read(const std::function<void(const XmlTake&)>& stream, const TagReader& tags,
-                const std::function<void(const QString&)>& current) {
+                const std::function<void(const QString&)>& current,
+                const std::function<void()>& begin) {
   PersonFile file;
   QSet<QString> doubled;
   bool header = false;
@@ -37,6 +38,7 @@ PersonFile Read(const std::function<void(const XmlTake&)>& stream, const TagRead
       header = true;
       return;
     }
+    if (begin) begin();
     file.Persons.push_back(ReadPerson(node, tags));
     const rPers& read = file.Persons.back();
     if (!file.Index.contains(read.IdPac))
@@ -93,12 +95,13 @@ rPers ReadPerson(const XmlNode& pers, const TagReader& tags) {
 }
 
 PersonFile ReadPersonFile(const QString& path, const TagReader& tags,
-                          const std::function<void(const QString&)>& current) {
+                          const std::function<void(const QString&)>& current,
+                          const std::function<void()>& begin) {
   return Read(
       [&](const XmlTake& take) {
         StreamXmlFile(path, {xml_tag::ZGLV, xml_tag::PERS}, take);
       },
-      tags, current);
+      tags, current, begin);
 }
 
 PersonFile ReadPersonBytes(const QByteArray& bytes, const QString& name, const TagReader& tags) {
@@ -106,7 +109,7 @@ PersonFile ReadPersonBytes(const QByteArray& bytes, const QString& name, const T
       [&](const XmlTake& take) {
         StreamXmlBytes(bytes, name, {xml_tag::ZGLV, xml_tag::PERS}, take);
       },
-      tags, {});
+      tags, {}, {});
 }
 
 }  // namespace kelmo

@@ -14,6 +14,7 @@
 #include "domain/case_data.h"
 #include "domain/case_removal.h"
 #include "domain/common.h"
+#include "domain/date_arithmetic.h"
 #include "domain/holiday_calendar.h"
 #include "firebird/database_error.h"
 #include "firebird/fb_database.h"
@@ -52,6 +53,12 @@ const QString kReportsInsert = QStringLiteral(
     "SEE2, SEE3, FILE_OSH, SUM_SF, XMLREP, WHO_PRIN) values (:REPN, :LPU, :OPLAT, :TIP_STAC, "
     ":INOGOR, :DATE_BEG, :DATE_END, :DATE_PR, 0, 0, 0, :FILE_OSH, :SUM_SF, :XMLREP, :WHO_PRIN)");
 
+// The log's head of one case: the file it is read from between two rules.
+QStringList CaseLogHead(const QString& title) {
+  const QString rule = QStringLiteral("============================");
+  return {rule, title, rule};
+}
+
 QVariant NullIfEmpty(const QString& text) {
   return text.isEmpty() ? QVariant() : QVariant(text);
 }
@@ -81,8 +88,9 @@ QString PackageFile(const QString& folder, const QString& base) {
 
 // The first and the last day of the month before the month of `end`.
 std::pair<QDate, QDate> PreviousMonth(const QDate& end) {
-  const QDate first = QDate(end.year(), end.month(), 1).addMonths(-1);
-  return {first, QDate(first.year(), first.month(), first.daysInMonth())};
+  const QDate first = AddMonths(QDate(end.year(), end.month(), 1), -1);
+  return {first,
+          QDate(first.year(), first.month(), xt::MonthDayCount(first.year(), first.month()))};
 }
 
 }  // namespace
@@ -323,12 +331,15 @@ std::vector<Loader::Package> Loader::CheckPackages() {
       pair.oncology = oncology;
       pair.personPath = PackageFile(folder, personName);
       file_ = pair.personPath;
-      pair.persons = ReadPersonFile(pair.personPath, tags_, [this](const QString& fam) {
-        for (const char* line : {"============================", "Чтение данных случая из файла L.",
-                                 "============================"})
-          sv_.Run.Log.AddLine(QString::fromUtf8(line), false);
-        sv_.State.CurrentPatientName = fam;
-      });
+      // Each person's values follow the head of the person file.
+      pair.persons = ReadPersonFile(
+          pair.personPath, tags_,
+          [this](const QString& fam) { sv_.State.CurrentPatientName = fam; },
+          [this] {
+            for (const QString& line :
+                 CaseLogHead(QStringLiteral("Чтение данных случая из файла L.")))
+              sv_.Run.Log.AddLine(line, false);
+          });
       pair.mainName = pair.persons.MainFileName;
       pair.mainPath = PackageFile(folder, pair.mainName);
       file_ = pair.mainPath;
@@ -394,9 +405,8 @@ void Loader::LoadPair(Pair& pair) {
       if (ver != nullptr && !ver->FullText().isEmpty()) run.PackageExprVer = ver->FullText();
       return;
     }
-    for (const char* line : {"============================", "Чтение данных случая из файла H.",
-                             "============================"})
-      run.Log.AddLine(QString::fromUtf8(line), false);
+    for (const QString& line : CaseLogHead(QStringLiteral("Чтение данных случая из файла H.")))
+      run.Log.AddLine(line, false);
     LoadZap(node, pair);
     sv_.User.StepRecord();
     Commit(false);

@@ -406,8 +406,12 @@ BEGIN
     IF (TRIM(COALESCE(v_stac_diags, '')) = '') THEN OSH48 = '1';
     IF (COALESCE(v_reanim, 0) > 0 AND TRIM(COALESCE(v_dreanim, '')) = '') THEN OSH39 = '1';
     IF (v_append = 1 AND COALESCE(v_app_kd, 0) = 0) THEN OSH43 = '1';
+    -- A parent's stay beside a patient on round-the-clock beds is paid with a
+    -- child under four. With an older child it may have medical grounds, so
+    -- the stay goes to expertise ("1"); beside an adult it has none, and the
+    -- sheet gets a sanction at once ("2").
     IF (v_append = 1 AND v_tip_stac = 1 AND COALESCE(P_VOZRAST, 0) >= 4) THEN
-      CONVOY_AGE_ERR = '2';
+      CONVOY_AGE_ERR = IIF(P_VOZRAST < 18, '1', '2');
     IF (OPLAT = 6 AND v_tal_d IS NOT NULL AND DIN_STAC IS NOT NULL AND
         CAST(v_tal_d AS DATE) > CAST(DIN_STAC AS DATE) + 1) THEN
       TALON_ERR = '1';

@@ -7,3 +7,6 @@ INSERT INTO MES (KOD, NAME, TIP_STAC, NOZOLOG, KD, DATEFROM, SROK, VOZ, UR_G, UR
           '+');
 -- The regional hospital's plan covers the level its standards carry.
 INSERT INTO PLAN_UR (LPU_CODE, TIP_STAC, GOD, UR) VALUES (1, 1, 2024, 3);
+-- The surgical case's main diagnosis, so that the classifier knows it.
+INSERT INTO MKB (CODE, NAME, OMS, POL, AGE_FROM, AGE_TO)
+  VALUES ('K80.1', 'Камни желчного пузыря с другим холециститом', 1, NULL, NULL, NULL);

@@ -12,13 +12,13 @@ namespace {
 
 const QString kGlobal = QStringLiteral("GLOBALINFO");
 
-// The path of a file of the skin folder, or "" for a name that would
-// leave the folder.
+// The path of a file of the skin folder, whatever the letter case of its
+// name, or "" for a name that would leave the folder.
 QString FolderPath(const QString& folder, const QString& name) {
   QString n = name;
   n.replace(QLatin1Char('\\'), QLatin1Char('/'));
   if (n.isEmpty() || n.split(QLatin1Char('/')).contains(QStringLiteral(".."))) return {};
-  return n.contains(QLatin1Char(':')) ? n : folder + n;
+  return n.contains(QLatin1Char(':')) ? n : PathIgnoringCase(folder, n);
 }
 
 std::optional<QByteArray> ReadFolderFile(const QString& folder, const QString& name) {

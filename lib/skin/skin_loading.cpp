@@ -301,13 +301,25 @@ QString GetFullSkinDirectory(const QString& skinDirectory, const QString& exeFol
   return p;
 }
 
+QString PackedSkinFile(const QString& dir, const QString& skinName) {
+  return PathIgnoringCase(dir, skinName + QStringLiteral(".skz"));
+}
+
+QString SkinFolderOf(const QString& dir, const QString& skinName) {
+  return PathIgnoringCase(dir, skinName) + QLatin1Char('/');
+}
+
+QString SkinOptionsFile(const QString& dir, const QString& skinName) {
+  return PathIgnoringCase(dir, skinName + QStringLiteral("/Options.dat"));
+}
+
 bool LoadSkinSections(TkSkinManager& manager, TkSkinData& skinData,
                       const QString& fullSkinDirectory, const QString& skinName,
                       const std::function<void(const QString&)>& notify) {
   const QString dir =
       fullSkinDirectory.endsWith(QLatin1Char('/')) ? fullSkinDirectory : fullSkinDirectory + '/';
-  const QString packed = dir + skinName + QStringLiteral(".skz");
-  const QString options = dir + skinName + QStringLiteral("/Options.dat");
+  const QString packed = PackedSkinFile(dir, skinName);
+  const QString options = SkinOptionsFile(dir, skinName);
   TkSkinData fresh = skinData;
   TkGeneralDataArray table;
   if (QFileInfo(packed).isFile()) {
@@ -326,7 +338,7 @@ bool LoadSkinSections(TkSkinManager& manager, TkSkinData& skinData,
     table = ReadGeneralData(SkinOptionsIni::FromBytes(convertor.OptionsData->Data()), fresh, notify,
                             false);
   } else if (QFileInfo(options).isFile()) {
-    fresh.SkinFolder = dir + skinName + '/';
+    fresh.SkinFolder = SkinFolderOf(dir, skinName);
     table = ReadGeneralData(SkinOptionsIni::FromFile(options), fresh, notify, false);
   } else {
     return false;
@@ -347,7 +359,8 @@ QStringList GetSkinNames(const QString& dir, int kind, const QStringList& intern
       const QString name = e.fileName();
       if (name.startsWith(QLatin1Char('.')) || e.isSymLink()) continue;
       if (e.isDir() && (kind == 0 || kind == 2) &&
-          QFileInfo(e.absoluteFilePath() + QStringLiteral("/Options.dat")).isFile())
+          QFileInfo(SkinOptionsFile(dir.endsWith(QLatin1Char('/')) ? dir : dir + '/', name))
+              .isFile())
         names << name;
       else if (e.isFile() && (kind == 1 || kind == 2) && name.endsWith(QLatin1String(".skz")))
         names << name.left(name.indexOf(QLatin1Char('.')));

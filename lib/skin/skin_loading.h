@@ -55,6 +55,13 @@ void MergeCommonSections(TkGeneralDataArray& table, const QStringList& commonSec
 // (`exeFolder` ends with a path delimiter); no delimiter is appended.
 QString GetFullSkinDirectory(const QString& skinDirectory, const QString& exeFolder);
 
+// The skin's packed file "<name>.skz", its folder "<name>/" and the
+// folder's "Options.dat" in the skin directory `dir` (ending with "/"),
+// each found whatever its letter case (PathIgnoringCase).
+QString PackedSkinFile(const QString& dir, const QString& skinName);
+QString SkinFolderOf(const QString& dir, const QString& skinName);
+QString SkinOptionsFile(const QString& dir, const QString& skinName);
+
 // Loads the sections of the skin named `skinName` from the skin directory
 // (made absolute with GetFullSkinDirectory, the same for every use): the
 // packed file "<name>.skz" when it exists, else the folder "<name>" with its
@@ -67,7 +74,7 @@ bool LoadSkinSections(TkSkinManager& manager, TkSkinData& skinData,
                       const QString& fullSkinDirectory, const QString& skinName,
                       const std::function<void(const QString&)>& notify = {});
 
-// Kind 0: skin folders (holding "Options.dat"); 1: packed files (".skz",
+// Kind 0: skin folders (holding "Options.dat" in any letter case); 1: packed files (".skz",
 // the extension compared with case); 2: both. Internal skin names come
 // first; `first` is the first name found; the list comes back sorted.
 QStringList GetSkinNames(const QString& fullSkinDirectory, int kind,

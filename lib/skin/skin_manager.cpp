@@ -135,13 +135,13 @@ void TkSkinManagerComponent::Build(const TkSkinSource& source) {
 bool TkSkinManagerComponent::LoadSkin() {
   if (!Active()) return false;
   const QString dir = GetFullSkinDirectory();
-  const QString options = dir + skinName_ + QStringLiteral("/Options.dat");
+  const QString options = SkinOptionsFile(dir, skinName_);
   if (QFileInfo(options).isFile() && !QFileInfo(options).isSymLink()) {
     FromPackage = false;
     const SkinOptionsIni ini = SkinOptionsIni::FromFile(options);
     TkSkinSource source;
     source.Ini = &ini;
-    source.SkinFolder = dir + skinName_ + QLatin1Char('/');
+    source.SkinFolder = SkinFolderOf(dir, skinName_);
     Build(source);
     return true;
   }
@@ -175,7 +175,7 @@ bool TkSkinManagerComponent::LoadSkin() {
 bool TkSkinManagerComponent::LoadPackedSkin() {
   if (!Active()) return false;
   const QString dir = GetFullSkinDirectory();
-  const QString file = dir + skinName_ + QStringLiteral(".skz");
+  const QString file = PackedSkinFile(dir, skinName_);
   const QByteArray bytes = ReadSkinFile(file, kMaxPackTotalSize);
   const auto convertor = Unpack(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file);
   const SkinOptionsIni ini = OptionsOf(*convertor);
@@ -204,7 +204,7 @@ void TkSkinManagerComponent::SetSkinName(const QString& value) {
   if (OnBeforeChange) OnBeforeChange(this);
   Manager.SkinData.SkinActive = false;
   // The same absolute directory serves the package test and both loads.
-  FromPackage = QFileInfo(GetFullSkinDirectory() + value + QStringLiteral(".skz")).isFile();
+  FromPackage = QFileInfo(PackedSkinFile(GetFullSkinDirectory(), value)).isFile();
   try {
     if (FromPackage)
       LoadPackedSkin();
@@ -225,7 +225,7 @@ void TkSkinManagerComponent::SetSkinName(const QString& value) {
 
 void TkSkinManagerComponent::Reload() {
   if (!Manager.SkinData.SkinActive) return;
-  FromPackage = QFileInfo(GetFullSkinDirectory() + skinName_ + QStringLiteral(".skz")).isFile();
+  FromPackage = QFileInfo(PackedSkinFile(GetFullSkinDirectory(), skinName_)).isFile();
   if (FromPackage)
     LoadPackedSkin();
   else

@@ -1,6 +1,8 @@
 #include "skin/skin_utils.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include "skin/skin_options.h"
 
@@ -92,6 +94,31 @@ QString AddPathDelimiter(const QString& path) {
 
 QString ExeFolderPath() {
   return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+QString PathIgnoringCase(const QString& folder, const QString& relative) {
+  const QStringList names = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  QString path = folder;
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    const QString& name = names[i];
+    QString found;
+    if (QFileInfo::exists(path + name)) {
+      found = name;
+    } else {
+      const QDir dir(path.isEmpty() ? QStringLiteral(".") : path);
+      const QStringList entries = dir.entryList(
+          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+      for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+          found = entry;
+          break;
+        }
+    }
+    if (found.isEmpty()) return folder + relative;
+    path += found;
+    if (i + 1 < names.size()) path += QLatin1Char('/');
+  }
+  return path;
 }
 
 }  // namespace kelmo::skin

@@ -43,4 +43,12 @@ QString AddPathDelimiter(const QString& path);
 // The running program's folder with a trailing "/".
 QString ExeFolderPath();
 
+// The path of `relative` below `folder` (which ends with "/") whatever the
+// letter case of its names, as a skin made on a system that ignores case
+// names its files: each "/"-separated name is taken as written when such
+// an entry exists, else the first entry in name order that differs from it
+// only in case. When some name matches nothing the path is returned as
+// written, so that a reader's error names the file asked for.
+QString PathIgnoringCase(const QString& folder, const QString& relative);
+
 }  // namespace kelmo::skin

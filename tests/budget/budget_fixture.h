@@ -52,11 +52,22 @@ inline BudgetStay Stay(int id, const QString& family, const QDate& in, const QDa
 }
 
 // The run's user without windows: messages and questions go through the
-// interaction layer; each showing of the protocol viewer is recorded.
+// interaction layer; each showing of the protocol viewer is recorded, and in
+// `events` the message boxes ("message: <caption>"), the attention sound
+// ("beep") and the progress window ("show", each phase's caption, "end").
 class BudgetTestUser : public WindowRunUser {
  public:
   void ShowProtocol(bool) override { shown << TheRunState().ProtocolPath; }
+  void Message(const QString& caption, const QString& text, RunMessageIcon icon) override {
+    events << QStringLiteral("message: ") + caption;
+    WindowRunUser::Message(caption, text, icon);
+  }
+  void Beep() override { events << QStringLiteral("beep"); }
+  void ShowProgress() override { events << QStringLiteral("show"); }
+  void BeginPhase(const QString& caption, int) override { events << caption; }
+  void EndProgress() override { events << QStringLiteral("end"); }
   QStringList shown;
+  QStringList events;
 };
 
 class BudgetFixture {

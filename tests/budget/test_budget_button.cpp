@@ -52,6 +52,9 @@ TEST_F(BudgetButton, ReceivesTheDemonstrationRegistry) {
   EXPECT_TRUE(act.contains(
       QStringLiteral("Количество койко-дней предоставленное ЛПУ и посчитанное ZEVU сошлось.")));
   EXPECT_EQ(act.last(), QStringLiteral("Подпись экономиста:"));
+  // The progress window is closed when the intake ends, so the next run
+  // shows it with its own caption.
+  EXPECT_FALSE(h.forms.fmPrgs->isVisible());
   // The institution's own files stay as they were handed in.
   EXPECT_TRUE(QFileInfo::exists(QDir(h.registry).filePath(QStringLiteral("stacion.dbf"))));
 }
@@ -61,6 +64,7 @@ TEST_F(BudgetButton, FormsTheDocumentsAndArchives) {
   const QDir archive(QDir(h.registry).filePath(QStringLiteral("Бюджет")));
   const QString protocol = archive.filePath(QStringLiteral("КрБ0504_1005.txt"));
   EXPECT_EQ(TheRunState().ProtocolPath, protocol);
+  EXPECT_FALSE(h.forms.fmPrgs->isVisible());
   const QStringList act = ReadActLines(protocol);
   EXPECT_TRUE(act.contains(QStringLiteral("      Сумма по расчетам: 43420.00 р.")))
       << act.join(QLatin1Char('\n')).toStdString();

@@ -74,6 +74,13 @@ TEST(BudgetRun, ReceivesAndCostsAFullRegistry) {
   EXPECT_EQ(f.protocol.last(), QStringLiteral("Подпись экономиста:"));
   EXPECT_EQ(f.banners, 1);
   EXPECT_TRUE(out.Accepted);
+  // The progress window opens for the loading and is closed before the
+  // summary; the last recount of bed days does not show it again.
+  EXPECT_EQ(f.user.events.mid(0, 2),
+            (QStringList{QStringLiteral("show"), QStringLiteral("Загрузка данных...")}));
+  const QStringList events = f.user.events;
+  EXPECT_EQ(events.mid(events.lastIndexOf(QStringLiteral("end")) + 1),
+            QStringList{QStringLiteral("beep")});
 
   // The table of stays: walked days, paid, full, reduced, unpaid days and
   // the cost of each sheet.
@@ -94,6 +101,11 @@ TEST(BudgetRun, ReceivesAndCostsAFullRegistry) {
   EXPECT_EQ(f.Rows(QStringLiteral("select SUM_DBF, SUM_SF from REPORTS where REPN=%1")
                        .arg(out.ReportNumber)),
             QStringList{QStringLiteral("59420|59420")});
+  // The report's month: the first day of the period's month and its last day.
+  EXPECT_EQ(f.Rows(QStringLiteral("select cast(DATE_BEG as date), cast(DATE_END as date) from "
+                                  "REPORTS where REPN=%1")
+                       .arg(out.ReportNumber)),
+            QStringList{QStringLiteral("2026-03-01|2026-03-31")});
   EXPECT_EQ(
       f.Rows(QStringLiteral("select NACH, KON from OTPUSK where REPN=%1").arg(out.ReportNumber))
           .size(),

@@ -128,6 +128,26 @@ TEST(BudgetStops, EachStopWritesItsLines) {
   }
 }
 
+TEST(BudgetStops, ExpiringLicencesAreListedShownAndSounded) {
+  BudgetFixture f;
+  f.db.Insert(QStringLiteral("PASS_LPU"), {{QStringLiteral("LPU_CODE"), 1},
+                                           {QStringLiteral("TIP_STAC"), 1},
+                                           {QStringLiteral("PROF_CODE"), 1},
+                                           {QStringLiteral("MZ"), 2},
+                                           {QStringLiteral("DATE_BEG"), Day(2020, 1, 1)},
+                                           {QStringLiteral("DATE_END"), Day(2026, 4, 20)}});
+  f.Run();
+  EXPECT_EQ(f.protocol.mid(10, 2),
+            (QStringList{QStringLiteral("Обнаружены заканчивающиеся лицензии:"),
+                         QStringLiteral("Терапевтический. Окончание лицензии: 20.04.2026")}));
+  // The attention sound follows the warning at once.
+  const QStringList events = f.user.events;
+  const qsizetype warning =
+      events.indexOf(QStringLiteral("message: Внимание, обнаружены заканчивающиеся лицензии..."));
+  ASSERT_GE(warning, 0) << events.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(events.value(warning + 1), QStringLiteral("beep"));
+}
+
 TEST(BudgetStops, NoBudgetSheetAskedTwice) {
   for (const bool load : {false, true}) {
     BudgetFixture f;
@@ -141,6 +161,12 @@ TEST(BudgetStops, NoBudgetSheetAskedTwice) {
                        "данные в базу?"));
     if (load) {
       EXPECT_EQ(out.Stop, BudgetStop::ForcedLoad);
+      // The recount after the loading is the progress window's last phase;
+      // the window is closed before the closing message.
+      const QStringList events = f.user.events;
+      EXPECT_EQ(events.mid(events.size() - 3),
+                (QStringList{QStringLiteral("Расчет кол-ва койко-дней..."), QStringLiteral("end"),
+                             QStringLiteral("message: Kelmo.exe")}));
       // Loaded and recounted, nothing checked or costed.
       EXPECT_EQ(f.Rows(QStringLiteral("select m.KD, m.KDOMS, s.KDMTL from MTL m join STACION s on "
                                       "s.ID_ILL=m.ID_ILL where m.REPN=%1")

@@ -93,6 +93,9 @@ TEST_F(CaseRemoval, ReportsAndCasesGoWithEverythingLoadedForThem) {
   RemoveCases(reg.Db(), tr, CaseSet{{100}, {4, 4}});
   for (const int removed : {1, 2, 4}) EXPECT_EQ(TablesOf(removed), QStringList()) << removed;
   for (const int kept : {3, 5}) EXPECT_EQ(TablesOf(kept), all) << kept;
+  // A case the checks refuse keeps its sanction rows.
+  RemoveCases(reg.Db(), tr, CaseSet{{}, {5}, true});
+  EXPECT_EQ(TablesOf(5), QStringList{"mek_cases"});
   // The set is empty again: a second call with nothing removes nothing.
   RemoveCases(reg.Db(), tr, CaseSet{});
   RemoveCases(reg.Db(), tr, CaseSet{{}, {99}});

@@ -114,22 +114,39 @@ TEST(BlockingErrorsSection, RefusedCaseWithFurtherSheets) {
   EXPECT_EQ(run.total, 0);
 }
 
-TEST(BlockingErrorsSection, SanctionsOfOneSheetDoNotRefuseTheCase) {
-  // A case listed with sanctions whose next sheet has sanctions too is listed
-  // again and stays; a further sheet that refuses removes it.
+TEST(BlockingErrorsSection, FindingsOnAFurtherSheetRefuseACaseListedWithSanctions) {
+  // A case listed with sanctions whose next sheet has findings too is listed
+  // again in full and refused from that sheet on; its later sheets come as
+  // continuations. A case with sanctions on one sheet only stays.
   QList<bool> refused;
   SectionRun run(Population::Local, false,
                  {Row(5, "Отс.проф.в МТЛ.", false), Row(5, "Отс.диаг.в МТЛ.", false),
-                  Row(5, "Отс.зак.сл.в МТЛ.", true), Row(5, "", false)},
+                  Row(5, "Отс.рез.леч.в МТЛ.", false), Row(5, "", false),
+                  Row(6, "Отс.проф.в МТЛ.", false, "202", "ПЕТРОВ"), Row(6, "", false)},
                  {}, &refused);
-  const QStringList lines = run.Lines();
-  EXPECT_EQ(lines[0],
-            "Обнаружены ошибки по местному населению, на которые были наложены санкции МЭК:");
-  EXPECT_EQ(lines.mid(4, 4), (QStringList{Line("101", "ИВАНОВ", "", "Отс.проф.в МТЛ."),
-                                          Line("101", "ИВАНОВ", "", "Отс.диаг.в МТЛ."),
-                                          Line("101", "ИВАНОВ", "", "Отс.зак.сл.в МТЛ."), Rule()}));
-  EXPECT_EQ(refused, (QList<bool>{false, false, true, true}));
-  EXPECT_EQ(run.removed, (QList<int>{5, 5}));
+  EXPECT_EQ(
+      run.Lines(),
+      (QStringList{
+          "Обнаружены ошибки по местному населению, на которые были наложены санкции МЭК:", Rule(),
+          BlockingErrorsSection::Head(), Rule(), Line("101", "ИВАНОВ", "", "Отс.проф.в МТЛ."),
+          Line("101", "ИВАНОВ", "", "Отс.диаг.в МТЛ."), BlockingErrorsSection::NextSheetLine(),
+          Line("", "", "", "Отс.рез.леч.в МТЛ."), Line("202", "ПЕТРОВ", "", "Отс.проф.в МТЛ."),
+          Rule(), BlockingErrorsSection::TotalLine(0), ShortRule()}));
+  EXPECT_EQ(refused, (QList<bool>{false, true, true, true, false, false}));
+  EXPECT_EQ(run.removed, (QList<int>{5, 5, 5}));
+}
+
+TEST(BlockingErrorsSection, TheFundsUnwrittenRowsRefuseAsWrittenOnes) {
+  // The fund writes no line for a stay that meets no other, but its sheets'
+  // findings refuse the case all the same.
+  QList<bool> refused;
+  SectionRun run(Population::Local, true,
+                 {Row(5, "Отс.проф.в МТЛ.", false), Row(5, "Отс.диаг.в МТЛ.", false)}, {},
+                 &refused);
+  EXPECT_EQ(run.Lines(), QStringList{"Ошибки, по которым прием реестра пролеченных больных по "
+                                     "местному населению не возможен не обнаружены."});
+  EXPECT_EQ(refused, (QList<bool>{false, true}));
+  EXPECT_EQ(run.removed, QList<int>{5});
 }
 
 TEST(BlockingErrorsSection, FundListsOnlyMeetingStaysOfTheLocalPass) {
@@ -173,6 +190,18 @@ TEST(BlockingErrorsSection, XmlLoadFindingsWithoutListedRows) {
                              QString("Неизвестная СМО;").rightJustified(65) + "|",
                          Rule(), BlockingErrorsSection::TotalLine(0), ShortRule()}));
   EXPECT_TRUE(out.xml.isEmpty());
+}
+
+TEST(BlockingErrorsSection, LongLoadFindingGoesOnBelowItsCase) {
+  const QString refusal = "Случай не загружен: " + QString(60, QLatin1Char('e'));
+  SectionRun out(Population::Local, false, {},
+                 {{refusal, "77", "СИДОРОВ"}, {"Неизвестная СМО;", "78", "ПЕТРОВ"}});
+  const QStringList lines = out.Lines();
+  ASSERT_EQ(lines.size(), 10) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[4], Line("77", "СИДОРОВ", "", refusal.left(65)));
+  EXPECT_EQ(lines[5], Line("", "", "", refusal.mid(65)));
+  EXPECT_TRUE(lines[6].endsWith(" Неизвестная СМО;|")) << lines[6].toStdString();
+  for (const QString& line : lines.mid(1, 6)) EXPECT_EQ(line.size(), 115) << line.toStdString();
 }
 
 TEST(BlockingErrorsSection, AmountsAddUpOncePerCase) {

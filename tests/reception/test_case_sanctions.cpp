@@ -122,6 +122,14 @@ TEST(CaseSanctions, WhoStoresWhat) {
     EXPECT_EQ(r.MekRows(), 3);
     EXPECT_EQ(r.Field("select error_text from mek_cases order by id").toString(),
               "Отс.проф.в МТЛ.");
+    // A МЭЭ store that follows records its expertise and keeps the МЭК sum;
+    // it writes no error rows.
+    StoreCaseSanctions(r.f.Db(), r.tr, nullptr, {{7, 53, QStringLiteral("Совместное"), 2}},
+                       Target(Money(), false), kFundReceiving);
+    EXPECT_EQ(r.Field("select sum_mek from stacion where id_ill=7").toDouble(), 10.0);
+    EXPECT_EQ(r.Field("select sum_mee from stacion where id_ill=7").toDouble(), 0.0);
+    EXPECT_EQ(r.Field("select expert from stacion where id_ill=7").toInt(), 1);
+    EXPECT_EQ(r.MekRows(), 3);
   }
 }
 

@@ -86,6 +86,8 @@ TEST(InsurerSplit, StepsOfTheProgressWindowAndTheMainWindow) {
   FbTransaction tr(db.Db());
   for (const bool minimise : {true, false}) {
     SCOPED_TRACE(minimise);
+    // The second round has an out-of-region report as well.
+    const bool outOfRegion = !minimise;
     // By the split every registry is handled as a package.
     ReceptionState state;
     state.XmlPackageMode = true;
@@ -100,12 +102,15 @@ TEST(InsurerSplit, StepsOfTheProgressWindowAndTheMainWindow) {
     ReceptionContext ctx(state, db.Db(), tr, in, &user);
     ResetPackageLists();
     ThePackageLists().PayFolderWord = "ОМС";
+    if (outOfRegion) ThePackageLists().ReportLists[Population::OutOfRegion].append({999, 1});
     QDir(dir.path()).mkpath("temp");
     Touch(QDir(dir.path()).filePath("onechcost.dat"));
     SplitByInsurer(ctx);
     QStringList expected = {"progress", "phase Выборка данных...",
                             "phase Выборка для Бервинта Кредо...",
-                            "phase Выборка для ООО \"Зентариямедицина\"...", "end of progress"};
+                            "phase Выборка для ООО \"Зентариямедицина\"..."};
+    if (outOfRegion) expected.append("phase Выборка данных по иногородним...");
+    expected.append("end of progress");
     if (minimise) {
       expected.prepend("minimise");
       expected.append("restore");
@@ -140,6 +145,33 @@ TEST(InsurerSplit, DemonstrationRegistryEndsInThePackageFolder) {
   for (const char* gone : {"temp", "Отчет по стационару", "onechcost.dat"})
     EXPECT_FALSE(QFileInfo::exists(registry.filePath(gone))) << gone;
 
+  // A formation from DBF tables puts what it received away under its payment
+  // kind: the tables copied, the institution's workbooks and the act moved,
+  // the split-report folder taken in; both reports name the act's new place.
+  const QDir archive(registry.filePath("ОМС"));
+  const QString act = TheRunState().ProtocolPath;
+  EXPECT_EQ(QFileInfo(act).absolutePath(), archive.absolutePath());
+  EXPECT_TRUE(QFileInfo(act).isFile());
+  for (const char* kept : {"stacion.dbf", "mtl.dbf", "operat.dbf", "parents.dbf"}) {
+    EXPECT_TRUE(QFileInfo::exists(archive.filePath(kept))) << kept;
+    EXPECT_TRUE(QFileInfo::exists(registry.filePath(kept))) << kept;
+  }
+  for (const char* moved : {"sfakt1.xlsx", "sreestr1.xlsx", "profils1.xlsx"}) {
+    EXPECT_TRUE(QFileInfo::exists(archive.filePath(moved))) << moved;
+    EXPECT_FALSE(QFileInfo::exists(registry.filePath(moved))) << moved;
+  }
+  EXPECT_TRUE(QFileInfo::exists(
+      archive.filePath(StacFolderWordOf(StacType::RoundTheClock) + "/Бервинта/stacion.dbf")));
+  {
+    FbQuery q(h.W().ibdb, &h.W().ibtr);
+    q.setSql("select distinct FILE_OSH from REPORTS where REPN in (:local, :outer)");
+    q.setParam("local", TheReceptionState().ReportNumber[Population::Local]);
+    q.setParam("outer", TheReceptionState().ReportNumber[Population::OutOfRegion]);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Value(0, 0).toString(), act);
+  }
+
   // Insurer 2779: both its cases are costed; its registers and its package.
   const QString zip2779 = OnlyZip(package.filePath("2779"));
   const QString base2779 = QFileInfo(zip2779).completeBaseName();
@@ -152,19 +184,26 @@ TEST(InsurerSplit, DemonstrationRegistryEndsInThePackageFolder) {
   EXPECT_EQ(CasesOfEntries(zip2779),
             QStringList({"L" + base2779.mid(1) + ".xml:0", base2779 + ".xml:2"}));
   // Its invoice bills its two cases.
+  const int localRepn = ThePackageLists().ReportLists[Population::Local].value(0).Repn;
+  FbQuery costs(h.W().ibdb, &h.W().ibtr);
+  costs.setSql(
+      "select cast(sum(m.ocncost) as varchar(40)) from mtl m join stacion s on "
+      "s.id_ill=m.id_ill where s.repn=:repn and trim(s.polis)='2779'");
+  costs.setParam("repn", localRepn);
+  costs.Open();
+  const std::optional<Money> costs2779 = Money::FromString(costs.Value(0, 0).toString());
+  ASSERT_TRUE(costs2779.has_value());
   auto sfakt =
       workbook::Workbook::Open(package.filePath("2779/Sfakt1(ОМС)_ЗНТ.xlsx").toStdString());
   EXPECT_EQ(sfakt->Sheet(0).Text(17, 1), "Всего");
-  EXPECT_EQ(QString::fromStdString(sfakt->Sheet(0).Text(17, 8)),
-            MoneyStr(TheReceptionState().Pass[Population::Local].CalcTotal));
+  EXPECT_EQ(QString::fromStdString(sfakt->Sheet(0).Text(17, 8)), MoneyStr(*costs2779));
   auto sreestr =
       workbook::Workbook::Open(package.filePath("2779/Sreestr1(ОМС)_ЗНТ.xlsx").toStdString());
   EXPECT_EQ(sreestr->Sheet(0).Text(3, 1),
             "Областная больница (круглосуточный стационар, местное население)");
   EXPECT_EQ(sreestr->Sheet(0).Text(8, 3), "КУЗНЕЦОВА О.И.");
   EXPECT_EQ(sreestr->Sheet(0).Text(14, 3), "ПЕТРОВА М.С.");
-  // Insurer 2778: its cases were refused by the checks (no cost, no
-  // register), and its package holds their documents all the same.
+  // Insurer 2778: its package holds its two cases' documents.
   const QString zip2778 = OnlyZip(package.filePath("2778"));
   EXPECT_EQ(UnzipTest(zip2778), 0);
   const QStringList cases2778 = CasesOfEntries(zip2778);

@@ -626,6 +626,16 @@ TEST(ReceptionProcedures, SpProverkiComputesTheCaseRules) {
                    {QStringLiteral("STAGE"), stage}});
     };
   };
+  // A parent beside the patient on round-the-clock beds: paid with a child
+  // under four, expertise for an older child, a sanction beside an adult.
+  const auto accompanied = [](const char* birth) {
+    return [birth](Fixture& fx, int id) {
+      fx.Exec(QStringLiteral("update STACION set DR = :dr where ID_ILL = :id"),
+              {{QStringLiteral("dr"), QString::fromLatin1(birth)}, {QStringLiteral("id"), id}});
+      fx.Exec(QStringLiteral("update MTL set APPEND = 1, APP_KD = 9 where ID_ILL = :id"),
+              {{QStringLiteral("id"), id}});
+    };
+  };
   struct Case {
     const char* what;
     std::function<void(Fixture&, int)> setup;
@@ -701,6 +711,14 @@ TEST(ReceptionProcedures, SpProverkiComputesTheCaseRules) {
       {"an adult of 18 that day",
        sql("update STACION set DR = '2008-03-01' where ID_ILL = :id"),
        {{"VOZ", "0"}}},
+      {"a parent beside a child of three", accompanied("2022-06-01"), {{"CONVOY_AGE_ERR", "0"}}},
+      {"a parent beside a child of six",
+       accompanied("2019-06-01"),
+       {{"CONVOY_AGE_ERR", "1"}, {"P_VOZRAST", "6"}}},
+      {"a parent beside a patient of 17", accompanied("2008-03-02"), {{"CONVOY_AGE_ERR", "1"}}},
+      {"a parent beside an adult",
+       accompanied("1960-05-20"),
+       {{"CONVOY_AGE_ERR", "2"}, {"P_VOZRAST", "65"}}},
       {"sheet number 0",
        sql("update MTL set NOM_MTL = 0 where ID_ILL = :id"),
        {{"OSH1", "1"}, {"OSH37", "0"}}},

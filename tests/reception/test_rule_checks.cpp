@@ -125,15 +125,44 @@ TEST(RuleChecks, FundReceivingListsStoresAndRemoves) {
                       "'Отсутствует код прикрепления'"),
             1);
   EXPECT_EQ(run.Count("select count(*) from stacion where id_ill = 7 and expert = 4"), 1);
-  // Case 8 is removed with everything loaded for it.
-  for (const char* table : {"stacion", "mtl", "parents", "mtlusl", "mek_cases"})
+  // Case 8 is removed with everything loaded for it but its sanction rows.
+  for (const char* table : {"stacion", "mtl", "parents", "mtlusl"})
     EXPECT_EQ(run.Count(QStringLiteral("select count(*) from %1 where id_ill = 8")
                             .arg(QString::fromLatin1(table))),
               0)
         << table;
+  EXPECT_EQ(run.Count("select count(*) from mek_cases where id_ill = 8"), 1);
   // Case 9 is not this run's: nothing for it.
   EXPECT_EQ(run.Count("select count(*) from mek_cases where id_ill = 9"), 0);
   EXPECT_EQ(run.Count("select count(*) from stacion where id_ill = 9"), 1);
+}
+
+TEST(RuleChecks, SanctionsOnTwoSheetsRefuseTheCaseAndAreStored) {
+  // Case 7 gets a second sheet; both sheets lack the attachment code. The
+  // fund receives: the second sheet refuses the case, which is removed, and
+  // the sanctions of both sheets reach the acts database and the case's
+  // sanction rows, the case's amount with the first only.
+  ChecksRun run;
+  run.f.Exec(
+      QStringLiteral("update stacion set out_stac = '2026-03-20', cost_sf = 1234.56 "
+                     "where id_ill = 7"));
+  run.f.Exec(QStringLiteral("update mtl set finish = '2026-03-10' where id_ill = 7"));
+  run.f.Sheet(7, 3, 2, Day(2026, 3, 10), Day(2026, 3, 20), QStringLiteral("I10"));
+  test::ActsServer server;
+  ActsConnection acts(QStringLiteral("rule_checks_two_sheets_acts"));
+  acts.setConnectionString(server.ConnectionString());
+  acts.Open();
+  ReceptionContext ctx(run.state, run.f.Db(), run.tr, run.Inputs(2, true));
+  ctx.Acts = &acts;
+  RunRuleChecks(ctx, Population::Local);
+  run.Act();
+  EXPECT_EQ(server.Rows("select idcase, s_osn, s_com, s_sum, sumv from sank order by id"),
+            (QStringList{"7|57|Отсутствует код прикрепления|1234.56|1234.56",
+                         "7|57|Отсутствует код прикрепления|0.00|0.00"}));
+  EXPECT_EQ(run.Count("select count(*) from mek_cases where id_ill = 7"), 2);
+  EXPECT_EQ(run.Count("select count(*) from stacion where id_ill = 7"), 0);
+  EXPECT_EQ(run.Count("select count(*) from mtl where id_ill = 7"), 0);
+  acts.Close();
 }
 
 TEST(RuleChecks, InstitutionReceivingListsEveryRow) {
@@ -205,8 +234,8 @@ TEST(RuleChecks, OutOfRegionPassIdentifiesAgainstTheCentralSegment) {
 
 // One fixture case per rule, loaded into a registry database, checked when
 // the fund receives with the acts database enabled: each case gives exactly
-// its sanctions in `sank` (basis, text, the case's amount on the first) or,
-// refused, is gone from the registry with nothing stored.
+// its sanctions in `sank` (basis, text, the case's amount on the first);
+// a refused case is gone from the registry.
 TEST(RuleChecks, EachRuleOfTheDatabaseGivesItsSanctionOrRefusal) {
   using Fixture = test::RegistryFixture;
   struct Sanction {
@@ -293,14 +322,16 @@ TEST(RuleChecks, EachRuleOfTheDatabaseGivesItsSanctionOrRefusal) {
       {"a veteran missing from the register",
        sql("update STACION set VOV = 1 where ID_ILL = :id"),
        {}},
-      // A refused case is gone from the registry: its sanctions are stored
-      // neither there nor in the acts database.
+      // A refused case is gone from the registry, but its sanctions are
+      // stored.
       {"a sanction and a refusal",
        sql("update STACION set MCOD = '', VOV = 1 where ID_ILL = :id"),
-       {}},
+       {{57, "Отсутствует код прикрепления"}}},
   };
-  // Which cases are clean: no sanction, not refused.
+  // Which cases are clean (no sanction, not refused) and which are refused
+  // with sanctions.
   const std::set<std::string> clean{"IVF stages of a scheme"};
+  const std::set<std::string> refusedWithSanctions{"a sanction and a refusal"};
 
   Fixture f;
   f.Report(3, 1, 1, 1, Day(2026, 3, 1));
@@ -348,7 +379,8 @@ TEST(RuleChecks, EachRuleOfTheDatabaseGivesItsSanctionOrRefusal) {
     q.setSql(QStringLiteral("select count(*) from STACION where ID_ILL = :id"));
     q.setParam(QStringLiteral("id"), id);
     q.Open();
-    const bool refused = c.sanctions.empty() && !clean.count(c.what);
+    const bool refused =
+        (c.sanctions.empty() && !clean.count(c.what)) || refusedWithSanctions.count(c.what);
     EXPECT_EQ(q.Value(0, 0).toInt(), refused ? 0 : 1) << c.what;
     for (std::size_t i = 0; i < c.sanctions.size(); ++i)
       expected << QStringLiteral("%1|%2|%3|%4.00|%5.00")

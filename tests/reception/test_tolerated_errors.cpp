@@ -250,15 +250,17 @@ TEST(ToleratedRules, CaseErrorsAndTheirStore) {
             "\"Терапия\"(76).");
   EXPECT_TRUE(found.Tolerated);
 
-  // The store carries the row's own case and cost, not another case's.
+  // The store carries the row's own case; its МЭК entries repeat what the
+  // rule checks stored with the case's amount, so it carries none itself.
   row.Proc.insert("COST_SF", 1234.56);
   row.Proc.insert("REPN", 3);
   row.Proc.insert("H_SMOCOD", "45001");
-  const SanctionTarget target = ToleratedSanctionTarget(row, true);
+  const SanctionTarget target = ToleratedSanctionTarget(row);
   EXPECT_EQ(target.IdIll, 5);
-  EXPECT_EQ(target.Amount, Money::FromUnits(12345600));
+  EXPECT_EQ(target.Amount, Money());
   EXPECT_EQ(target.Repn, 3);
-  EXPECT_TRUE(target.FirstStoreOfCase);
+  EXPECT_EQ(target.SmoCode, "45001");
+  EXPECT_FALSE(target.FirstStoreOfCase);
 }
 
 TEST(ToleratedRules, NumberingErrorsAndTheStandardsAgeGroup) {
@@ -441,4 +443,39 @@ TEST(ToleratedErrors, TheWalksReadTheRowsTheRuleChecksRead) {
     RunToleratedErrors(ctx, Population::Local, handed ? rows.get() : nullptr);
     EXPECT_EQ(run.Act().contains(listed), handed) << handed;
   }
+}
+
+TEST(ToleratedErrors, AParentBesideAnOlderChildGoesToExpertiseAndKeepsTheMekSum) {
+  // A child of six with a parent on round-the-clock children's beds and no
+  // attachment code: the fund receives. The rule checks store the МЭК sanction with the
+  // case's amount; the escort's-age rule lists the case as tolerated and
+  // records the МЭЭ expertise without clearing that МЭК sum.
+  ToleratedRun run;
+  run.f.Exec(QStringLiteral(
+      "update stacion set dr = '2019-06-01', mcod = '', cost_sf = 500 where id_ill = 11"));
+  run.f.Exec(
+      QStringLiteral("update mtl set profile = 5, append = 1, app_kd = 9 where id_ill = 11"));
+  ReceptionInputs in = run.Inputs(true);
+  in.WhoDetail = WhoDetail(2);
+  ReceptionContext ctx(run.state, run.f.Db(), run.tr, in);
+  const std::unique_ptr<FbQuery> rows = RunRuleChecks(ctx, Population::Local);
+  RunToleratedErrors(ctx, Population::Local, rows.get());
+  const QStringList act = run.Act();
+  SCOPED_TRACE(act.join("\n").toStdString());
+  const QString message = QStringLiteral(
+      "Имя не может состоять из одного символа(А).Совместное нахождение в круглосуточном "
+      "стационаре возможно только с ребёнком до 4-х лет, при возрасте пациента 6.");
+  const QStringList lines = BlockingErrorsSection::TextLines("1101", "ИВАНОВ", "", message);
+  const qsizetype title =
+      act.indexOf(FindingsSection::Title(FindingsSectionKind::Tolerated, Population::Local));
+  ASSERT_GE(title, 0);
+  EXPECT_EQ(act.mid(title + 4, lines.size()), lines);
+  FbQuery q(run.f.Db(), &run.tr);
+  q.setSql(QStringLiteral("select sum_mek, sum_mee, expert from stacion where id_ill = 11"));
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Value(0, 0).toDouble(), 500);
+  EXPECT_EQ(q.Value(0, 1).toDouble(), 0);
+  EXPECT_FALSE(q.Value(0, 1).isNull());
+  EXPECT_EQ(q.Value(0, 2).toInt(), 1);
 }

@@ -148,6 +148,42 @@ TEST(SkinManager, FolderPackageAndStoredSkinsGiveTheTables) {
   }
 }
 
+// A skin made where file names ignore letter case keeps every image here:
+// its folder, its options text, its pictures and its package are found
+// whatever case they were written in; a name written exactly wins over
+// one that differs only in case.
+TEST(SkinManager, SkinFilesAreFoundWhateverTheirLetterCase) {
+  QTemporaryDir dir;
+  for (const auto& [name, bytes] : fx::FixtureFiles())
+    fx::WriteFile(dir.path() + "/fIXTURE/" + QString::fromStdString(name).toLower(), bytes);
+  const auto pack = fx::FixturePackage();
+  fx::WriteFile(dir.path() + "/PACKED.SKZ",
+                QByteArray(reinterpret_cast<const char*>(pack.data()), qsizetype(pack.size())));
+  for (const char* name : {"Fixture", "Packed"}) {
+    SCOPED_TRACE(name);
+    TkSkinManagerComponent c;
+    c.SetSkinDirectory(dir.path());
+    c.SetSkinName(QLatin1String(name));
+    EXPECT_TRUE(c.Manager.SkinData.SkinActive);
+    EXPECT_EQ(c.FromPackage, std::string(name) == "Packed");
+    ExpectFixtureTables(c.Manager);
+  }
+  // Two entries differing only in case: the one written as asked.
+  QImage red(4, 4, QImage::Format_RGB888), blue(4, 4, QImage::Format_RGB888);
+  red.fill(Qt::red);
+  blue.fill(Qt::blue);
+  fx::WriteFile(dir.path() + "/fIXTURE/plain.bmp", fx::Encode(red, "BMP"));
+  fx::WriteFile(dir.path() + "/fIXTURE/PLAIN.BMP", fx::Encode(blue, "BMP"));
+  TkSkinManagerComponent c;
+  c.SetSkinDirectory(dir.path());
+  c.SetSkinName(QStringLiteral("Fixture"));
+  const TkSkinManager& m = c.Manager;
+  const int plain = m.GetMaskIndex(m.GetSkinIndex("PLAIN"), "PLAIN", "BORDERSMASK");
+  ASSERT_GE(plain, 0);
+  ASSERT_TRUE(m.ma[std::size_t(plain)].Bmp);
+  EXPECT_EQ(m.ma[std::size_t(plain)].Bmp->pixelColor(0, 0), QColor(Qt::blue));
+}
+
 TEST(SkinManager, StoredCollectionSkinAndFallbacks) {
   TkSkinManagerComponent c;
   c.SetSkinDirectory(QStringLiteral("/nonexistent-skins"));

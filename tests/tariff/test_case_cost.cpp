@@ -632,11 +632,18 @@ TEST(CaseCost, HighTechCareAndItsRefusals) {
   };
   const std::vector<V> cases = {
       {"method fits", "C50.1", {"A16.20.032"}, Rub("180000"), ""},
-      {"any service of the sheet may fit",
+      // The sheet's last service is the one the method is checked against.
+      {"the last service fits", "C50.1", {"B01.001.001", "A16.20.032"}, Rub("180000"), ""},
+      {"an earlier service fits, the last does not",
        "C50.1",
        {"A16.20.032", "B01.001.001"},
-       Rub("180000"),
-       ""},
+       Money(),
+       "Услуга не подходит для данного вида ВМП"},
+      {"no service where the method names one",
+       "C50.1",
+       {},
+       Money(),
+       "Услуга не подходит для данного вида ВМП"},
       {"diagnosis outside the method",
        "C51.0",
        {"A16.20.032"},

@@ -593,6 +593,22 @@ TEST_F(Loading, ValuesThatCannotBeKeptAreSaid) {
             }));
 }
 
+TEST_F(Loading, PersonThatCannotBeReadIsLoggedUnderItsHead) {
+  XPerson p;
+  p.dr = "двадцатое мая";
+  Write({p}, {XCase{}});
+  EXPECT_ANY_THROW(Load());
+  tr.Rollback();
+  EXPECT_EQ(Count("stacion"), 0);
+  // The person's values follow the head of the person file, between its rules.
+  const QStringList log = run.Log.Lines();
+  const qsizetype head = log.indexOf("Чтение данных случая из файла L.");
+  ASSERT_GE(head, 1) << log.join('\n').toStdString();
+  EXPECT_EQ(log.value(head - 1), "============================");
+  EXPECT_EQ(log.value(head + 1), "============================");
+  EXPECT_TRUE(log.contains("Чтение тэга: FAM")) << log.join('\n').toStdString();
+}
+
 TEST_F(Loading, UnreadableMainFileLoadsNothing) {
   // The first cases are fine; the file breaks after them.
   QByteArray main = test::MainFileBytes({XCase{}, XCase{}});

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 
 #include "filenames/file_lookup.h"
+#include "firebird/fb_database.h"
+#include "firebird/fb_query.h"
+#include "run_user.h"
 
 namespace kelmo {
 
@@ -49,13 +52,19 @@ void DeleteFolderTree(const QString& folder, QStringList& failures) {
       continue;
     }
     QFile f(e.filePath());
-    f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
+    // A read-only file goes too; a link's target keeps its permissions.
+    if (!e.isSymLink()) f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
     if (!f.remove()) failures << e.filePath();
   }
   QDir().rmdir(folder);
 }
 
 namespace {
+
+bool IsPlainFile(const QString& path) {
+  const QFileInfo info(path);
+  return info.isFile() && !info.isSymLink();
+}
 
 // Moves a file into the archive: the source goes only once its copy is there.
 void Move(const QString& file, const QString& archive, ArchiveResult& r) {
@@ -67,15 +76,17 @@ void Move(const QString& file, const QString& archive, ArchiveResult& r) {
 
 ArchiveResult Archive(const QString& folder, const QString& word, const QStringList& tables,
                       const QStringList& documents, const QString& protocolPath) {
-  ArchiveResult r{protocolPath, {}};
+  ArchiveResult r{protocolPath, {}, {}};
   const QString archive = QDir(folder).filePath(word);
-  if (!QDir().mkpath(archive)) {
+  // A link in the archive's place would carry the files out of the folder.
+  if (QFileInfo(archive).isSymLink() || !QDir().mkpath(archive)) {
     r.Failures << archive;
     return r;
   }
   for (const QString& t : tables) {
     const QString file = FindFileNoCase(folder, t);
-    if (!file.isEmpty() && !CopyIntoFolder(file, archive)) r.Failures << file;
+    if (file.isEmpty() || !IsPlainFile(file)) continue;
+    if (!CopyIntoFolder(file, archive)) r.Failures << file;
   }
   // Every file named as a document, whatever the case of its name (the
   // institution's workbook and the one written for it may both be there).
@@ -85,7 +96,7 @@ ArchiveResult Archive(const QString& folder, const QString& word, const QStringL
       for (const QFileInfo& file : files)
         if (!file.isSymLink() && file.fileName().compare(name, Qt::CaseInsensitive) == 0)
           Move(file.filePath(), archive, r);
-  if (QFileInfo(protocolPath).isFile()) {
+  if (IsPlainFile(protocolPath)) {
     const int before = static_cast<int>(r.Failures.size());
     Move(protocolPath, archive, r);
     if (r.Failures.size() == before)
@@ -111,9 +122,12 @@ ArchiveResult ArchiveOmsFiles(const QString& registryFolder, int stacType,
                               const QString& payFolderWord, const QString& protocolPath) {
   const QString n = QString::number(stacType);
   QStringList documents;
-  for (const char* d : {"sreestr%1", "sreestr%1_Neprik", "sfakt%1", "sfakt%1_Neprik", "sfakt%1_FF",
-                        "sfakt%1_TF", "sfakt%1_TR", "profils%1", "sreestri%1", "sfakti%1",
-                        "sfakti%1_FF", "sfakti%1_TF", "profilsi%1"})
+  // The documents of the institution and of the formation; the invoice and
+  // the bed-profile register of DOPFOND 1 ("_NSZ", "_NCZ") go with their
+  // siblings.
+  for (const char* d : {"sreestr%1", "sreestr%1_Neprik", "sfakt%1", "sfakt%1_NSZ", "sfakt%1_Neprik",
+                        "sfakt%1_FF", "sfakt%1_TF", "sfakt%1_TR", "profils%1", "profils%1_NCZ",
+                        "sreestri%1", "sfakti%1", "sfakti%1_FF", "sfakti%1_TF", "profilsi%1"})
     documents << QString::fromLatin1(d).arg(n);
   ArchiveResult r = Archive(
       registryFolder, payFolderWord,
@@ -124,11 +138,29 @@ ArchiveResult ArchiveOmsFiles(const QString& registryFolder, int stacType,
   if (QFileInfo(split).isDir()) {
     // The split report leaves the registry folder only once it is all copied.
     if (CopyFolderTree(split, QDir(registryFolder).filePath(payFolderWord), true, true))
-      DeleteFolderTree(split, r.Failures);
+      DeleteFolderTree(split, r.Undeleted);
     else
       r.Failures << split;
   }
   return r;
+}
+
+void ReportArchiveFailures(const ArchiveResult& result, RunUser& user) {
+  if (!result.Failures.isEmpty())
+    user.Message(QStringLiteral("Архивирование"),
+                 QStringLiteral("Не удалось переместить в архив:\n") +
+                     result.Failures.join(QLatin1Char('\n')),
+                 RunMessageIcon::Warning);
+  for (const QString& name : result.Undeleted)
+    user.Message(QString(), QStringLiteral("Could NOT delete ") + name, RunMessageIcon::None);
+}
+
+void StoreProtocolPath(FbDatabase& db, FbTransaction& tr, int repn, const QString& path) {
+  FbQuery upRep(db, &tr);
+  upRep.setSql(QStringLiteral("update REPORTS set FILE_OSH = :p_PATH where REPN = :p_REPN"));
+  upRep.setParam(QStringLiteral("p_PATH"), path);
+  upRep.setParam(QStringLiteral("p_REPN"), repn);
+  upRep.ExecSQL();
 }
 
 }  // namespace kelmo

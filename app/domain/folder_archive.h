@@ -1,6 +1,9 @@
 // Putting a formed report's files away in a sub-folder of the registry
 // folder: the input tables are copied, the documents and the protocol moved.
-// A move deletes its source only after the copy succeeded; what could not be
+// The budget intake archives into "Бюджет", a formation of the reception
+// from DBF tables into its payment kind's folder word ("ОМС", "ВМП",
+// "Реабилитация"), which also takes in the split-report folder. A move
+// deletes its source only after the copy succeeded; what could not be
 // copied or deleted is returned, so the caller can report it. Links are
 // never followed out of a folder.
 #pragma once
@@ -10,6 +13,10 @@
 
 namespace kelmo {
 
+class FbDatabase;
+class FbTransaction;
+class RunUser;
+
 // Copies a file into a folder (replacing a file of that name); true on
 // success.
 bool CopyIntoFolder(const QString& file, const QString& folder);
@@ -17,17 +24,19 @@ bool CopyIntoFolder(const QString& file, const QString& folder);
 // Copies the tree of `source` into `destination` (made when missing). An
 // existing destination file is replaced when `overwrite`, else kept and
 // counted as copied. With `stopOnFailure` the walk ends at the first failure.
-// True when every entry was copied.
+// A link is neither copied nor followed. True when every entry was copied.
 bool CopyFolderTree(const QString& source, const QString& destination, bool stopOnFailure,
                     bool overwrite);
 
-// Deletes a folder tree, read-only files included; the names that could not
-// be deleted are appended to `failures`.
+// Deletes a folder tree, read-only files included, and the folder itself; a
+// link is deleted as a link, never followed. The names that could not be
+// deleted are appended to `failures` and the walk goes on.
 void DeleteFolderTree(const QString& folder, QStringList& failures);
 
 struct ArchiveResult {
-  QString ProtocolPath;  // where the protocol is now (unchanged when not moved)
-  QStringList Failures;  // "<file>" that could not be copied or deleted
+  QString ProtocolPath;   // where the protocol is now (unchanged when not moved)
+  QStringList Failures;   // files that could not be copied into the archive or deleted after it
+  QStringList Undeleted;  // what the deletion of the split-report folder left
 };
 
 // The budget's archive: folder "Бюджет" of `registryFolder`; the tables are
@@ -37,8 +46,19 @@ ArchiveResult ArchiveBudgetFiles(const QString& registryFolder, int stacType,
 
 // The reception's archive: folder `payFolderWord`; its tables copied, its
 // documents and protocol moved, and the split-report folder "Отчет по
-// стационару" moved into the archive.
+// стационару" copied into the archive and then deleted (it stays when its
+// copy failed).
 ArchiveResult ArchiveOmsFiles(const QString& registryFolder, int stacType,
                               const QString& payFolderWord, const QString& protocolPath);
+
+// Tells the user what the archive left: the files not moved in one warning,
+// each name the split-report folder's deletion left in a message
+// "Could NOT delete <name>".
+void ReportArchiveFailures(const ArchiveResult& result, RunUser& user);
+
+// Stores the archived protocol's path as the report's protocol
+// (REPORTS.FILE_OSH), so that the combined act finds it. Raises
+// DatabaseError; the caller commits.
+void StoreProtocolPath(FbDatabase& db, FbTransaction& tr, int repn, const QString& path);
 
 }  // namespace kelmo

@@ -1,0 +1,141 @@
+// The archive folders of formed reports and the folder helpers under them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "domain/folder_archive.h"
+#include "recording_run_user.h"
+
+using namespace kelmo;
+
+namespace {
+
+void Write(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  f.write(bytes);
+}
+
+QByteArray Read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every file and link below a folder, relative, sorted.
+QStringList Tree(const QString& folder) {
+  QStringList names;
+  std::function<void(const QString&)> walk = [&](const QString& dir) {
+    for (const QFileInfo& e : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot)) {
+      if (e.isDir() && !e.isSymLink())
+        walk(e.filePath());
+      else
+        names << QDir(folder).relativeFilePath(e.filePath());
+    }
+  };
+  walk(folder);
+  names.sort();
+  return names;
+}
+
+}  // namespace
+
+TEST(FolderTree, CopyKeepsOrReplacesAndFollowsNoLink) {
+  QTemporaryDir dir, outside;
+  const QDir d(dir.path());
+  Write(d.filePath("src/a.txt"), "new a");
+  Write(d.filePath("src/sub/b.txt"), "new b");
+  Write(QDir(outside.path()).filePath("secret.txt"), "secret");
+  QFile::link(QDir(outside.path()).filePath("secret.txt"), d.filePath("src/link.txt"));
+  Write(d.filePath("dst/a.txt"), "old a");
+
+  // Kept: an existing file counts as copied.
+  EXPECT_TRUE(CopyFolderTree(d.filePath("src"), d.filePath("dst"), true, false));
+  EXPECT_EQ(Read(d.filePath("dst/a.txt")), "old a");
+  EXPECT_EQ(Read(d.filePath("dst/sub/b.txt")), "new b");
+  EXPECT_EQ(Tree(d.filePath("dst")), QStringList({"a.txt", "sub/b.txt"}));
+  // Replaced.
+  EXPECT_TRUE(CopyFolderTree(d.filePath("src"), d.filePath("dst"), true, true));
+  EXPECT_EQ(Read(d.filePath("dst/a.txt")), "new a");
+  // A destination that cannot take a file fails; stopping at it or not.
+  QDir().mkpath(d.filePath("blocked/a.txt/inner"));
+  EXPECT_FALSE(CopyFolderTree(d.filePath("src"), d.filePath("blocked"), false, true));
+  EXPECT_EQ(Read(d.filePath("blocked/sub/b.txt")), "new b");
+  EXPECT_FALSE(CopyFolderTree(d.filePath("missing"), d.filePath("dst"), true, true));
+}
+
+TEST(FolderTree, DeleteTakesReadOnlyFilesAndLeavesLinkTargets) {
+  QTemporaryDir dir, outside;
+  const QDir d(dir.path());
+  const QString target = QDir(outside.path()).filePath("keep.dbf");
+  Write(target, "outside");
+  QFile(target).setPermissions(QFileDevice::ReadOwner);
+  Write(d.filePath("split/Кругл/Бервинта/stacion.dbf"), "x");
+  QFile(d.filePath("split/Кругл/Бервинта/stacion.dbf")).setPermissions(QFileDevice::ReadOwner);
+  QFile::link(target, d.filePath("split/Кругл/keep.dbf"));
+  QFile::link(outside.path(), d.filePath("split/outside"));
+  QStringList failures;
+  DeleteFolderTree(d.filePath("split"), failures);
+  EXPECT_TRUE(failures.isEmpty()) << failures.join(' ').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(d.filePath("split")));
+  EXPECT_EQ(Read(target), "outside");
+  EXPECT_EQ(QFile(target).permissions() & QFileDevice::WriteOwner, QFileDevice::Permissions());
+}
+
+TEST(FolderArchive, FormationFromTablesPutsItsFilesAway) {
+  QTemporaryDir dir;
+  const QDir d(dir.path());
+  for (const char* name :
+       {"stacion.dbf", "MTL.DBF", "operat.dbf", "sfakt1.xls", "Sfakt1.xlsx", "Sreestr1.xlsx",
+        "sfakti1_FF.xls", "Profils1_NCZ.xlsx", "sfakt2.xls", "Sfakt1_ON.xlsx", "Кр0504_0947.txt"})
+    Write(d.filePath(name), name);
+  Write(d.filePath("Отчет по стационару/Кругл/Бервинта/stacion.dbf"), "copy");
+  Write(d.filePath("ОМС/Sfakt1.xlsx"), "earlier run");
+  const QString act = d.filePath("Кр0504_0947.txt");
+
+  const ArchiveResult r = ArchiveOmsFiles(dir.path(), 1, "ОМС", act);
+  EXPECT_TRUE(r.Failures.isEmpty()) << r.Failures.join(' ').toStdString();
+  EXPECT_TRUE(r.Undeleted.isEmpty());
+  EXPECT_EQ(r.ProtocolPath, d.filePath("ОМС/Кр0504_0947.txt"));
+  EXPECT_EQ(Tree(d.filePath("ОМС")),
+            QStringList({"MTL.DBF", "Profils1_NCZ.xlsx", "Sfakt1.xlsx", "Sreestr1.xlsx",
+                         "operat.dbf", "sfakt1.xls", "sfakti1_FF.xls", "stacion.dbf",
+                         "Кр0504_0947.txt", "Кругл/Бервинта/stacion.dbf"}));
+  // An earlier run's document is replaced without a question.
+  EXPECT_EQ(Read(d.filePath("ОМС/Sfakt1.xlsx")), "Sfakt1.xlsx");
+  // The tables stay; another type's documents and the one-channel invoice
+  // stay; the split-report folder is gone.
+  EXPECT_EQ(Tree(dir.path()).filter(QRegularExpression("^[^/]*$")),
+            QStringList({"MTL.DBF", "Sfakt1_ON.xlsx", "operat.dbf", "sfakt2.xls", "stacion.dbf"}));
+  EXPECT_FALSE(QFileInfo::exists(d.filePath("Отчет по стационару")));
+}
+
+TEST(FolderArchive, LinkInTheArchivesPlaceTakesNothingOut) {
+  QTemporaryDir dir, outside;
+  const QDir d(dir.path());
+  Write(d.filePath("sreestr1.xls"), "register");
+  Write(d.filePath("КрБ0504_0947.txt"), "act");
+  QFile::link(outside.path(), d.filePath("Бюджет"));
+  const ArchiveResult r = ArchiveBudgetFiles(dir.path(), 1, d.filePath("КрБ0504_0947.txt"));
+  EXPECT_EQ(r.Failures, QStringList{d.filePath("Бюджет")});
+  EXPECT_EQ(r.ProtocolPath, d.filePath("КрБ0504_0947.txt"));
+  EXPECT_TRUE(QDir(outside.path()).isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(d.filePath("sreestr1.xls")));
+}
+
+TEST(FolderArchive, WhatWasLeftIsTold) {
+  test::RecordingRunUser user;
+  ReportArchiveFailures({"act.txt", {"/r/sfakt1.xls", "/r/act.txt"}, {"/r/split/a.dbf"}}, user);
+  EXPECT_EQ(user.captions, QStringList({"Архивирование", ""}));
+  EXPECT_EQ(user.messages,
+            QStringList({"Не удалось переместить в архив:\n/r/sfakt1.xls\n/r/act.txt",
+                         "Could NOT delete /r/split/a.dbf"}));
+  test::RecordingRunUser quiet;
+  ReportArchiveFailures({"act.txt", {}, {}}, quiet);
+  EXPECT_TRUE(quiet.messages.isEmpty());
+}
