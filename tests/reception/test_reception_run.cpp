@@ -684,11 +684,15 @@ TEST(ReceptionRun, PackageRefusedAtALaterFileLeavesNothingAndTheActSaysWhy) {
                    {onco + ".XML", damaged}});
   h.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
   h.Choose();
+  const char* countCases = "select count(*) from stacion where 0=:repn";
+  const char* countReports = "select count(*) from reports where 0=:repn";
+  const QString cases = ReportValue(h, 0, countCases);
+  const QString reports = ReportValue(h, 0, countReports);
   h.PressAt(QDateTime(QDate(2024, 4, 5), QTime(9, 42, 10)));
 
   EXPECT_EQ(TheReceptionState().LastStop, ReceptionStop::XmlLocal);
-  EXPECT_EQ(ReportValue(h, 0, "select count(*) from stacion where 0=:repn"), "0");
-  EXPECT_EQ(ReportValue(h, 0, "select count(*) from reports where 0=:repn"), "0");
+  EXPECT_EQ(ReportValue(h, 0, countCases), cases);
+  EXPECT_EQ(ReportValue(h, 0, countReports), reports);
   const QStringList lines = h.Act();
   const QStringList reason = lines.filter("2024-13-45");
   ASSERT_EQ(reason.size(), 1) << lines.join('\n').toStdString();
