@@ -432,6 +432,13 @@ void BlockingChecks(BudgetContext& c) {
       c.Step();
     }
   } catch (const std::exception& e) {
+    // The stays found blocking so far go, as they would have at the end of
+    // the pass: none of them stays behind with the report. A database that
+    // fails here too leaves them to the removal of the broken run's report.
+    try {
+      for (int idIll : blocking) DeleteStay(c, idIll);
+    } catch (const std::exception&) {
+    }
     // The rest of the report is unchecked: the registry cannot be accepted
     // and the act must not say that no errors were found.
     c.St.IntakeAccepted = false;

@@ -44,15 +44,25 @@ class BudgetRun {
     try {
       out.Stop = Body();
     } catch (const std::exception& e) {
+      // The protocol says why the intake ends here, also when it was closed
+      // with its summary already; a protocol that cannot be saved whole is
+      // not left behind.
+      const QStringList lines{QStringLiteral("Работа прервана из-за ошибки: ") +
+                              QString::fromUtf8(e.what())};
       if (st_.Act.IsOpen()) {
-        st_.Act.WriteLine(QStringLiteral("Работа прервана из-за ошибки: ") +
-                          QString::fromUtf8(e.what()));
-        st_.Act.Close();
+        CloseBrokenAct(st_.Act, lines);
+      } else if (QFileInfo(st_.ProtocolPath).isFile()) {
+        try {
+          AppendToClosedAct(st_.ProtocolPath, lines);
+        } catch (const std::exception&) {
+        }
       }
+      ReleaseActRoom(st_.ProtocolPath);
       c_.Svc.User.EndProgress();
       Restore();
       throw;
     }
+    ReleaseActRoom(st_.ProtocolPath);
     out.Accepted = st_.IntakeAccepted;
     out.ReportNumber = st_.ReportNumber;
     out.ProtocolPath = st_.ProtocolPath;

@@ -39,11 +39,11 @@ Sums SumsOf(DocumentRun& run, const QString& sql, int repn) {
   s.BedDays = q.FieldByName(QStringLiteral("KDOMS")).toInt();
   const QStringList fields = q.FieldNames();
   if (fields.contains(QStringLiteral("FFOMS")))
-    s.Ff = MoneyOfField(q.FieldByName(QStringLiteral("FFOMS")));
+    s.Ff = Money::OfField(q.FieldByName(QStringLiteral("FFOMS")));
   if (fields.contains(QStringLiteral("TFOMS")))
-    s.Tf = MoneyOfField(q.FieldByName(QStringLiteral("TFOMS")));
+    s.Tf = Money::OfField(q.FieldByName(QStringLiteral("TFOMS")));
   if (fields.contains(QStringLiteral("TRAIN")))
-    s.Train = MoneyOfField(q.FieldByName(QStringLiteral("TRAIN")));
+    s.Train = Money::OfField(q.FieldByName(QStringLiteral("TRAIN")));
   return s;
 }
 

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <vector>
 
 #include "document_header.h"
@@ -91,15 +90,15 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
     std::vector<Profile> profiles;
     QVariant code;
     const QString& ownCode = in.Insurer.Code;
-    sheets.ExecRows([&](const QSqlQuery& q) {
-      if (profiles.empty() || q.value(0) != code) {
-        code = q.value(0);
-        profiles.push_back({TrimText(q.value(1).toString()), {}});
+    sheets.ExecRows([&](const FbRow& q) {
+      if (profiles.empty() || q.Value(0) != code) {
+        code = q.Value(0);
+        profiles.push_back({TrimText(q.Value(1).toString()), {}});
       }
-      if (insurer && !ownCode.isEmpty() && TrimText(q.value(7).toString()) != ownCode) return;
-      profiles.back().Sums.Add(q.value(2).toLongLong(), q.value(3).toLongLong(),
-                               MoneyOfField(q.value(4)), MoneyOfField(q.value(5)),
-                               q.value(6).toString());
+      if (insurer && !ownCode.isEmpty() && TrimText(q.Value(7).toString()) != ownCode) return;
+      profiles.back().Sums.Add(q.Value(2).toLongLong(), q.Value(3).toLongLong(),
+                               Money::OfField(q.Value(4)), Money::OfField(q.Value(5)),
+                               q.Value(6).toString());
     });
     in.User.BeginPhase(caption, static_cast<int>(profiles.size()));
     int sheetRow = 7;

@@ -90,24 +90,6 @@ QString PeriodText(const QString& lead, const QDate& first, const QDate& last) {
   return lead + PeriodDayText(first) + QStringLiteral(" по ") + PeriodDayText(last);
 }
 
-Money MoneyOfField(const QVariant& value) {
-  if (value.isNull()) return Money();
-  switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return Money::FromDouble(value.toDouble());
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-      return Money::FromRoubles(value.toLongLong());
-    default:
-      break;
-  }
-  if (const auto exact = Money::FromString(value.toString().trimmed())) return *exact;
-  return Money::FromDouble(value.toDouble());
-}
-
 void WriteRequisitesHeader(workbook::Worksheet& sheet, const InstitutionRequisites& lpu,
                            const FundRequisites& fund, const HeaderTexts& texts) {
   Put(sheet, 3, 2,

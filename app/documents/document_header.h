@@ -66,9 +66,6 @@ QString PeriodText(const QString& lead, const QDate& first, const QDate& last);
 
 // Amounts in cells: MoneyStr (rounded to kopecks, two decimals) and
 // MoneyText (as the field gives it) of domain/common.h.
-// A database value (a NUMERIC sum, a text, a double or null) as money:
-// exact for texts and decimals, four decimals for doubles, 0 for null.
-Money MoneyOfField(const QVariant& value);
 
 // The requisites block of an invoice in column B, rows 3 to 13 (institution
 // rows 3-7, the fund's title in 9 and its rows 10-13). `innSeparator` stands

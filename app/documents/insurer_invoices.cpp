@@ -149,7 +149,7 @@ void ReadInsurerLine(InsurerDocumentContext& ctx, const QList<int>& reports, int
       q, attached ? AttachedSumsStatement(reports, true) : InsurerSumsStatement(reports, true),
       reports, {attached, in.Lpu.Mcod, in.PayKind, dopfond}, &polis);
   auto money = [&q](const char* name) {
-    return MoneyOfField(q.FieldByName(QString::fromLatin1(name)));
+    return Money::OfField(q.FieldByName(QString::fromLatin1(name)));
   };
   ctx.LastLineBedDays = q.FieldByName(QStringLiteral("KDOMS")).toInt();
   ctx.LastLineAmount = money("WITHOUTONECH") + money("DOPCOST");
@@ -224,8 +224,8 @@ TariffSums ReadTariffSums(const InsurerDocumentContext& ctx, const QString& poli
   const QVariant ff = q.FieldByName(QStringLiteral("FFOMS"));
   const QVariant tf = q.FieldByName(QStringLiteral("TFOMS"));
   s.BedDays = days.isNull() ? QString() : QString::number(days.toLongLong());
-  s.Ff = MoneyOfField(ff);
-  s.Tf = MoneyOfField(tf);
+  s.Ff = Money::OfField(ff);
+  s.Tf = Money::OfField(tf);
   s.FfText = ff.isNull() ? QString() : MoneyText(s.Ff);
   s.TfText = tf.isNull() ? QString() : MoneyText(s.Tf);
   return s;

@@ -30,7 +30,7 @@ OneChannelSums SumsOf(DocumentRun& run, const QList<int>& reports, const QVarian
 
 OneChannelSums OneChannelSumsOfRow(const FbQuery& q) {
   return {q.FieldByName(QStringLiteral("KDOMS")).toInt(),
-          MoneyOfField(q.FieldByName(QStringLiteral("ONECH_COST")))};
+          Money::OfField(q.FieldByName(QStringLiteral("ONECH_COST")))};
 }
 // The steps before the template is filled: a new application, the old files
 // of the invoice deleted, the template tested.

@@ -51,7 +51,7 @@ const QString kInsurerSumsCases = QStringLiteral(
     "where s.repn in %1 and (m.oplat=:oplat) and coalesce(s.dopfond,0)=:dopfond");
 
 Money MoneyField(const FbQuery& q, const char* name) {
-  return MoneyOfField(q.FieldByName(QString::fromLatin1(name)));
+  return Money::OfField(q.FieldByName(QString::fromLatin1(name)));
 }
 
 int IntField(const FbQuery& q, const char* name) {

@@ -20,8 +20,8 @@ bool CountedSocium(const QString& socium) {
 void ProfileSums::Add(const FbQuery& row) {
   Add(row.FieldByName(QStringLiteral("KD")).toLongLong(),
       row.FieldByName(QStringLiteral("KDOMS")).toLongLong(),
-      MoneyOfField(row.FieldByName(QStringLiteral("OCNCOST"))),
-      MoneyOfField(row.FieldByName(QStringLiteral("DOPCOST"))),
+      Money::OfField(row.FieldByName(QStringLiteral("OCNCOST"))),
+      Money::OfField(row.FieldByName(QStringLiteral("DOPCOST"))),
       row.FieldByName(QStringLiteral("SOCIUM")).toString());
 }
 

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -127,27 +126,27 @@ void ForEachCase(FbStatement& statement,
                  const std::function<void(const CaseRow&, const std::vector<SheetRow>&)>& onCase) {
   CaseRow c;
   std::vector<SheetRow> sheets;
-  statement.ExecRows([&](const QSqlQuery& q) {
-    const int id = q.value(0).toInt();
+  statement.ExecRows([&](const FbRow& q) {
+    const int id = q.Value(0).toInt();
     if (!sheets.empty() && id != c.IdIll) {
       onCase(c, sheets);
       sheets.clear();
     }
     if (sheets.empty()) {
       c.IdIll = id;
-      c.Family = q.value(1).toString();
-      c.Name = q.value(2).toString();
-      c.Father = q.value(3).toString();
-      const QVariant dr = q.value(4);
+      c.Family = q.Value(1).toString();
+      c.Name = q.Value(2).toString();
+      c.Father = q.Value(3).toString();
+      const QVariant dr = q.Value(4);
       c.Dr = dr.isNull() ? QString() : ShortDateText(dr.toDate());
-      c.Nomib = q.value(5).toString();
-      c.Seria = q.value(6).toString();
-      c.Number = q.value(7).toString();
-      c.DSeria = q.value(8).toString();
-      c.DNomber = q.value(9).toString();
+      c.Nomib = q.Value(5).toString();
+      c.Seria = q.Value(6).toString();
+      c.Number = q.Value(7).toString();
+      c.DSeria = q.Value(8).toString();
+      c.DNomber = q.Value(9).toString();
     }
     SheetRow row(kCostNcz + 1);
-    for (int i = 0; i <= kCostNcz; ++i) row[i] = q.value(kCaseColumns + i);
+    for (int i = 0; i <= kCostNcz; ++i) row[i] = q.Value(kCaseColumns + i);
     sheets.push_back(std::move(row));
   });
   if (!sheets.empty()) onCase(c, sheets);
@@ -256,7 +255,7 @@ class RegisterWriter {
   SheetValues Values(const SheetRow& row) const {
     SheetValues v;
     for (int i = 0; i < 5; ++i) v.Days[i] = row[kKd + i].toLongLong();
-    v.Ncz = MoneyOfField(row[kCostNcz]);
+    v.Ncz = Money::OfField(row[kCostNcz]);
     v.Ocn = row[kOcnCost].toDouble() - v.Ncz.ToDouble();
     v.Dop = row[kDopCost].toDouble();
     if (variant_ == RegisterVariant::OutOfRegion) {
@@ -341,7 +340,7 @@ class RegisterWriter {
       return children.FieldByName(QString::fromLatin1(name)).toDouble();
     };
     auto money = [&children](const char* name) {
-      return MoneyOfField(children.FieldByName(QString::fromLatin1(name)));
+      return Money::OfField(children.FieldByName(QString::fromLatin1(name)));
     };
     const bool outOfRegion = variant_ == RegisterVariant::OutOfRegion;
     Put(r, C, QStringLiteral(" в т.ч. по детям"));

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <map>
 #include <optional>
@@ -191,10 +190,10 @@ void Exporter::ReadTotals() {
   FbStatement totals(sv_.Db, &sv_.Tr);
   totals.Prepare(kTotals.arg(ReportParameterList(in_.Reports)));
   Bind(totals);
-  totals.ExecRows([this](const QSqlQuery& q) {
-    const int type = q.value(0).toInt();
-    total_ += ColumnMoney(q.value(1));
-    if (type >= 1 && type <= 4) bedDays_[type] = ColumnText(q.value(3));
+  totals.ExecRows([this](const FbRow& q) {
+    const int type = q.Value(0).toInt();
+    total_ += Money::OfField(q.Value(1));
+    if (type >= 1 && type <= 4) bedDays_[type] = ColumnText(q.Value(3));
   });
 }
 
@@ -206,13 +205,13 @@ void Exporter::ReadDetails() {
     s.Prepare(QString::fromLatin1(d.Text).arg(filter));
     Bind(s);
     DetailRows& rows = details_.*(d.Rows);
-    s.ExecRows([&](const QSqlQuery& q) {
-      const qint64 key = d.KeyColumns == 1 ? q.value(0).toLongLong()
-                                           : DetailKey(q.value(0).toLongLong(), q.value(1).toInt());
+    s.ExecRows([&](const FbRow& q) {
+      const qint64 key = d.KeyColumns == 1 ? q.Value(0).toLongLong()
+                                           : DetailKey(q.Value(0).toLongLong(), q.Value(1).toInt());
       DetailRow values;
-      const int count = q.record().count();
+      const int count = q.Count();
       values.reserve(count - d.KeyColumns);
-      for (int i = d.KeyColumns; i < count; ++i) values.push_back(q.value(i));
+      for (int i = d.KeyColumns; i < count; ++i) values.push_back(q.Value(i));
       rows[key].push_back(std::move(values));
     });
   }
@@ -441,7 +440,7 @@ XmlExportResult Exporter::Run() {
   cases.Prepare(CaseQueryText(in_.Reports));
   Bind(cases);
   CaseRow row;
-  cases.ExecRows([&](const QSqlQuery& q) {
+  cases.ExecRows([&](const FbRow& q) {
     row.Read(q);
     Row(row);
   });

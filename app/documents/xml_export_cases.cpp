@@ -6,6 +6,7 @@
 
 #include "domain/common.h"
 #include "domain/report_parameters.h"
+#include "firebird/fb_statement.h"
 #include "xmlload/xml_tags.h"
 
 namespace kelmo {
@@ -284,8 +285,8 @@ QString CaseQueryText(const QList<int>& reports) {
              "order by coalesce(s.onco_sluch,0), s.id_ill, m.nom_mtl, o.id, mu.id");
 }
 
-void CaseRow::Read(const QSqlQuery& q) {
-  for (size_t i = 0; i < values_.size(); ++i) values_[i] = q.value(static_cast<int>(i));
+void CaseRow::Read(const FbRow& q) {
+  for (size_t i = 0; i < values_.size(); ++i) values_[i] = q.Value(static_cast<int>(i));
 }
 
 QString CaseRow::Trimmed(Col c) const {

@@ -9,7 +9,6 @@
 // bed profile of a sheet without a federal profile, asked through a callback.
 #pragma once
 
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -22,6 +21,8 @@
 #include "xml_export_documents.h"
 
 namespace kelmo {
+
+class FbRow;
 
 // The columns of the case query, in the order of its select list.
 enum class Col : int {
@@ -167,13 +168,13 @@ QString CaseQueryText(const QList<int>& reports);
 // One row of the case query.
 class CaseRow {
  public:
-  void Read(const QSqlQuery& q);
+  void Read(const FbRow& q);
   const QVariant& operator[](Col c) const { return values_[static_cast<size_t>(c)]; }
   // The column's text; trimmed; a whole number (0 for null).
   QString Text(Col c) const { return ColumnText((*this)[c]); }
   QString Trimmed(Col c) const;
   int Int(Col c) const { return (*this)[c].toInt(); }
-  Money Amount(Col c) const { return ColumnMoney((*this)[c]); }
+  Money Amount(Col c) const { return Money::OfField((*this)[c]); }
 
  private:
   std::vector<QVariant> values_ = std::vector<QVariant>(static_cast<size_t>(Col::Count));

@@ -101,14 +101,6 @@ QString ColumnText(const QVariant& value) {
   return value.toString();
 }
 
-Money ColumnMoney(const QVariant& value) {
-  if (value.isNull()) return {};
-  if (value.typeId() == QMetaType::QString) {
-    if (const std::optional<Money> m = Money::FromString(TrimText(value.toString()))) return *m;
-  }
-  return Money::FromDouble(value.toDouble());
-}
-
 ExportDocument::ExportDocument(const QString& path, const char* root)
     : path_(path), partPath_(path + QStringLiteral(".part")), root_(root), file_(partPath_) {
   QDir().mkpath(QFileInfo(path).absolutePath());

@@ -63,8 +63,6 @@ QString CapitalizeName(const QString& text);
 
 // The column's text as the dataset gives it; empty for null.
 QString ColumnText(const QVariant& value);
-// An amount of a money column (four decimals); 0 for null.
-Money ColumnMoney(const QVariant& value);
 
 // One export document written as it is built.
 class ExportDocument {

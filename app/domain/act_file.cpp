@@ -1,24 +1,88 @@
 // The act file: creation, line writes in code page 1251, table cells.
 #include "act_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QStringEncoder>
 
 namespace kelmo {
 
 ActFileError::ActFileError(const QString& text) : std::runtime_error(text.toStdString()) {}
 
+namespace {
+
+// Room for the lines a broken run still writes (the reason, the stop block):
+// a few lines, kept a whole reserve ahead and renewed at half of it.
+constexpr qint64 kActReserve = 16 * 1024;
+
+QByteArray ActBytes(const QString& line) {
+  QStringEncoder encode("windows-1251");
+  QByteArray bytes = encode(line);
+  bytes.append("\r\n");
+  return bytes;
+}
+
+}  // namespace
+
+void ReserveActRoom(int fd, qint64 from) {
+  if (fd >= 0) ::fallocate(fd, FALLOC_FL_KEEP_SIZE, from, kActReserve);
+}
+
+bool CloseBrokenAct(ActFile& act, const QStringList& lines) {
+  if (!act.IsOpen()) return false;
+  try {
+    act.WriteLines(lines);
+  } catch (const ActFileError&) {
+  }
+  try {
+    act.Close();
+  } catch (const ActFileError&) {
+    return false;
+  }
+  return true;
+}
+
+void AppendToClosedAct(const QString& path, const QStringList& lines) {
+  QFile file(path);
+  QByteArray bytes;
+  for (const QString& line : lines) bytes += ActBytes(line);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
+      !file.flush())
+    throw ActFileError(QStringLiteral("Не удалось записать в файл ") + path + QStringLiteral(": ") +
+                       file.errorString());
+}
+
+void ReleaseActRoom(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadWrite)) return;
+  // A cut at the act's own length gives back everything allocated past its
+  // end; the act's bytes stay.
+  if (::ftruncate(file.handle(), file.size()) != 0) return;
+}
+
 ActFile::ActFile() = default;
 ActFile::~ActFile() {
-  Close();
+  // An act left open keeps what it holds, as a closed one does; a failure
+  // here has no one to tell.
+  try {
+    Close();
+  } catch (const ActFileError&) {
+  }
 }
 
 void ActFile::Create(const QString& path) {
-  Close();
+  Discard();
   fileName_ = path;
-  auto file = std::make_unique<QFile>(path);
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw ActFileError(QStringLiteral("Не удалось создать файл ") + path);
+  auto file = std::make_unique<QSaveFile>(path);
+  if (!file->open(QIODevice::WriteOnly))
+    throw ActFileError(QStringLiteral("Не удалось создать файл ") + path + QStringLiteral(": ") +
+                       file->errorString());
   file_ = std::move(file);
+  written_ = 0;
+  ReserveActRoom(file_->handle(), 0);
+  reservedTo_ = kActReserve;
 }
 
 bool ActFile::IsOpen() const {
@@ -27,11 +91,15 @@ bool ActFile::IsOpen() const {
 
 void ActFile::WriteLine(const QString& line) {
   if (!IsOpen()) throw ActFileError(QStringLiteral("Акт не открыт"));
-  QStringEncoder encode("windows-1251");
-  QByteArray bytes = encode(line);
-  bytes.append("\r\n");
+  const QByteArray bytes = ActBytes(line);
   if (file_->write(bytes) != bytes.size() || !file_->flush())
-    throw ActFileError(QStringLiteral("Не удалось записать в файл ") + fileName_);
+    throw ActFileError(QStringLiteral("Не удалось записать в файл ") + fileName_ +
+                       QStringLiteral(": ") + file_->errorString());
+  written_ += bytes.size();
+  if (reservedTo_ - written_ < kActReserve / 2) {
+    ReserveActRoom(file_->handle(), written_);
+    reservedTo_ = written_ + kActReserve;
+  }
 }
 
 void ActFile::WriteLines(const QStringList& lines) {
@@ -39,10 +107,17 @@ void ActFile::WriteLines(const QStringList& lines) {
 }
 
 void ActFile::Close() {
-  if (file_) {
-    file_->close();
-    file_.reset();
-  }
+  if (!file_) return;
+  const std::unique_ptr<QSaveFile> file = std::move(file_);
+  if (!file->commit())
+    throw ActFileError(QStringLiteral("Не удалось сохранить файл ") + fileName_ +
+                       QStringLiteral(": ") + file->errorString());
+}
+
+void ActFile::Discard() {
+  if (!file_) return;
+  file_->cancelWriting();
+  file_.reset();
 }
 
 QString RightAligned(const QString& text, int width) {

@@ -1,15 +1,21 @@
 // The act of primary technological control: a text file in code page 1251
 // with CR LF line ends, written line by line while the run goes on. Every
-// line reaches the disk before the call returns, so a run that ends
-// abnormally still leaves everything it wrote readable.
+// line reaches the disk before the call returns, but under a temporary name:
+// the act appears under its own name only when it is closed, whole, so a run
+// that is killed or fails to write leaves no part of an act posing as one.
 //
-// Errors: ActFileError "Не удалось создать файл <path>" when the file cannot
-// be created or emptied, "Не удалось записать в файл <path>" when a write
-// fails, "Акт не открыт" when written after Close. Cost: one write and one
-// flush per line.
+// The act keeps a little room reserved on its disk ahead of what it holds, so
+// that when the disk fills in the middle of a run (with a document, an export
+// or the act itself) the act can still say that the run was broken.
+//
+// Errors: ActFileError "Не удалось создать файл <path>: <cause>" when the
+// file cannot be created, "Не удалось записать в файл <path>: <cause>" when a
+// write fails (a full disk), "Не удалось сохранить файл <path>: <cause>" when
+// the whole act cannot be put under its name, "Акт не открыт" when written
+// after Close. Cost: one write and one flush per line.
 #pragma once
 
-#include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
@@ -31,7 +37,8 @@ class ActFile {
   ActFile(const ActFile&) = delete;
   ActFile& operator=(const ActFile&) = delete;
 
-  // Creates the file, or empties an existing one, and keeps it open.
+  // Starts the act; an existing file of the name is replaced when the act is
+  // closed.
   void Create(const QString& path);
   bool IsOpen() const;
   // The full name of the act (ActFileName), kept after Close.
@@ -40,13 +47,35 @@ class ActFile {
   // Appends one line; an empty text writes an empty line.
   void WriteLine(const QString& line = QString());
   void WriteLines(const QStringList& lines);
-  // Closes the file; nothing more is written to it. Harmless when closed.
+  // Puts the act under its name; nothing more is written to it. Harmless
+  // when closed. After a failed write the act cannot be closed whole: the
+  // error is raised and nothing is left under the name.
   void Close();
+  // Drops an act that is not to be kept; nothing is left under the name.
+  void Discard();
 
  private:
   QString fileName_;
-  std::unique_ptr<QFile> file_;
+  std::unique_ptr<QSaveFile> file_;
+  // Bytes written, and how far the disk's room is reserved for the act.
+  qint64 written_ = 0;
+  qint64 reservedTo_ = 0;
 };
+
+// Reserves room on the disk for the act open on the descriptor, past `from`
+// (its size), without changing its size; best effort, nothing when the disk
+// or its file system cannot.
+void ReserveActRoom(int fd, qint64 from);
+// Ends the open act of a run an error broke with its last lines and puts it
+// under its name. Quiet: the error that broke the run is what the caller
+// reports. False when the act is not open or could not be saved whole (then
+// nothing is left under its name).
+bool CloseBrokenAct(ActFile& act, const QStringList& lines);
+// Appends lines to an act already closed (the run broke after its summary);
+// ActFileError "Не удалось записать в файл <path>: <cause>".
+void AppendToClosedAct(const QString& path, const QStringList& lines);
+// Gives back the room reserved past the end of a closed act. Quiet.
+void ReleaseActRoom(const QString& path);
 
 // The act's table cells: the text with blanks before it up to the width; a
 // longer text is written whole.

@@ -1,8 +1,11 @@
 // Case errors, the run log and the version banner (see case_errors.h).
 #include "case_errors.h"
 
+#include "act_file.h"
+
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -60,10 +63,10 @@ QString RunLog::Save(const QString& folder, const QString& exeFolder, const QDat
   lines_.reset();
   const QString dir = folder.isEmpty() ? exeFolder : folder;
   const QString path = QDir(dir).filePath(LogFileName(now));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return {};
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
   file.write(lines);
-  return file.error() == QFileDevice::NoError ? path : QString();
+  return file.commit() ? path : QString();
 }
 
 QStringList VersionBannerLines(const QString& currentExprVer, const QString& packageExprVer,
@@ -103,9 +106,17 @@ void WriteVersionBanner(const QString& path, int lineIndex, const QString& curre
   const QString joined = lines.join(eol) + eol;
   const QByteArray out =
       isUtf8 ? joined.toUtf8() : QByteArray(QStringEncoder("windows-1251").encode(joined));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size())
-    throw std::runtime_error(("Не удалось записать файл " + path).toStdString());
+  // The act with its banner replaces the act whole or not at all: a full
+  // disk must not cost the act it was inserted into.
+  QSaveFile file(path);
+  const bool written =
+      file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.flush();
+  // The act keeps its room for the lines of a run that breaks after this.
+  if (written) ReserveActRoom(file.handle(), out.size());
+  if (!written || !file.commit())
+    throw std::runtime_error((QStringLiteral("Не удалось записать файл ") + path +
+                              QStringLiteral(": ") + file.errorString())
+                                 .toStdString());
 }
 
 }  // namespace kelmo

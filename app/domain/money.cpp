@@ -2,6 +2,9 @@
 #include "money.h"
 
 #include <cmath>
+#include <limits>
+
+#include "firebird/fb_decimal.h"
 
 namespace kelmo {
 
@@ -53,6 +56,48 @@ std::optional<Money> Money::FromString(const QString& text) {
   std::int64_t scaled = whole * 100000 + fraction;  // in 10^-5
   std::int64_t units = DivideRoundHalfEven(scaled * 2 + (sticky ? 1 : 0), 20);
   return Money(negative ? -units : units);
+}
+
+std::optional<Money> Money::FromField(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  if (value.metaType() == QMetaType::fromType<FbDecimal>()) {
+    const auto d = value.value<FbDecimal>();
+    if (d.Scale >= 4) {
+      std::int64_t divisor = 1;
+      for (int i = 4; i < d.Scale; ++i) divisor *= 10;
+      return Money(DivideRoundHalfEven(d.Value, divisor));
+    }
+    std::int64_t factor = 1;
+    for (int i = d.Scale; i < 4; ++i) factor *= 10;
+    if (d.Value > std::numeric_limits<std::int64_t>::max() / factor ||
+        d.Value < std::numeric_limits<std::int64_t>::min() / factor)
+      return std::nullopt;
+    return Money(d.Value * factor);
+  }
+  switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+      return FromRoubles(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return FromDouble(value.toDouble());
+    case QMetaType::QString: {
+      if (auto exact = FromString(value.toString())) return exact;
+      // A number written as a double writes it ("1e+05").
+      bool ok = false;
+      const double number = value.toString().trimmed().toDouble(&ok);
+      if (ok && std::isfinite(number)) return FromDouble(number);
+      return std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+QVariant Money::ToField() const {
+  return QVariant::fromValue(FbDecimal{units_, 4});
 }
 
 QString Money::ToString() const {

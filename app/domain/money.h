@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -22,11 +23,22 @@ class Money {
   // most four decimals (more are rounded halves to even). Empty or garbage
   // gives nothing.
   static std::optional<Money> FromString(const QString& text);
+  // The amount a field of the database (or of a workbook) holds, exactly: a
+  // NUMERIC or DECIMAL column's FbDecimal (beyond four decimals rounded
+  // halves to even), an integer as roubles, a decimal text. A double (a
+  // DOUBLE PRECISION column, a workbook's number) is its nearest amount of
+  // four decimals. Nothing for a null or anything else.
+  static std::optional<Money> FromField(const QVariant& value);
+  // FromField, a null or unreadable field giving 0.
+  static Money OfField(const QVariant& value) { return FromField(value).value_or(Money()); }
 
   constexpr std::int64_t units() const { return units_; }
   double ToDouble() const { return static_cast<double>(units_) / 10000.0; }
   // Four decimals with ".": "1234.5000", "-0.0040".
   QString ToString() const;
+  // The amount as a statement parameter: an exact decimal of four places,
+  // which the database layer binds without passing through a double.
+  QVariant ToField() const;
 
   // The amount rounded to whole kopecks, halves to the even kopeck
   // (1.2250 → 1.22, 1.2350 → 1.24).

@@ -41,16 +41,22 @@ PackageRefused EntitiesRefused(const QString& path) {
       ("В файле " + path + " объявлены сущности XML: такой файл не читается").toStdString());
 }
 
-int ToInteger(const QString& text) {
+// A value of the file that is not what its element must hold.
+PackageRefused ValueRefused(const QString& path, const QString& problem) {
+  return PackageRefused(
+      (QStringLiteral("В файле ") + path + QStringLiteral(": ") + problem).toStdString());
+}
+
+int ToInteger(const QString& path, const QString& text) {
   bool ok = false;
   const int value = TrimText(text).toInt(&ok);
-  if (!ok) throw ConversionError(text);
+  if (!ok) throw ValueRefused(path, QString::fromUtf8(ConversionError(text).what()));
   return value;
 }
 
-QDate ToDate(const QString& text) {
+QDate ToDate(const QString& path, const QString& text) {
   const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-  if (!date.isValid()) throw PackageRefused(("'" + text + "' is not a valid date").toStdString());
+  if (!date.isValid()) throw ValueRefused(path, "'" + text + "' is not a valid date");
   return date;
 }
 
@@ -76,7 +82,7 @@ Scan ScanFile(const QString& path, bool readCases) {
   // from the reader outlives it (declared first).
   XmlDocPtr kept;
   XmlReaderPtr reader = OpenXmlFileReader(path);
-  if (!reader) throw PackageHeaderMissing(path);
+  if (!reader) throw PackageHeaderMissing(path, QStringLiteral("файл не найден или не читается"));
   Scan scan;
   int schetDepth = -1;
   bool headDone = false;
@@ -158,26 +164,38 @@ Scan ScanFile(const QString& path, bool readCases) {
     // libxml2 stops a document whose entities expand past its bounds before
     // the DOCTYPE is handed over: say so rather than "no head".
     if (DeclaresEntities(reader.get(), kept)) throw EntitiesRefused(path);
-    throw PackageHeaderMissing(path);
+    // A file cut short or not in its declared encoding: say which and why.
+    QString reason = QStringLiteral("файл не читается как XML");
+    if (const QString why = XmlReadFailure(); !why.isEmpty()) reason += QStringLiteral(": ") + why;
+    throw PackageHeaderMissing(path, reason);
   }
   return scan;
 }
 
 }  // namespace
 
-PackageHeaderMissing::PackageHeaderMissing(const QString& path)
-    : std::runtime_error(("Не определён счёт в файле " + path).toStdString()) {}
+PackageHeaderMissing::PackageHeaderMissing(const QString& path, const QString& reason)
+    : std::runtime_error(
+          (QStringLiteral("Не определён счёт в файле ") + path + QStringLiteral(": ") + reason)
+              .toStdString()),
+      path_(path),
+      reason_(reason) {}
 
 PackageXml ReadPackageXml(const QString& path, bool tPackage, const QString& senderCode,
                           bool readCases) {
   const Scan scan = ScanFile(path, readCases);
-  if (!scan.code || !scan.nschet || !scan.dschet) throw PackageHeaderMissing(path);
+  QStringList missing;
+  for (auto [field, tag] : {std::pair{&scan.code, "CODE"}, std::pair{&scan.nschet, "NSCHET"},
+                            std::pair{&scan.dschet, "DSCHET"}})
+    if (!field->has_value()) missing << QString::fromLatin1(tag);
+  if (!missing.isEmpty())
+    throw PackageHeaderMissing(path, QStringLiteral("в счёте (SCHET) нет ") + missing.join(", "));
 
   PackageXml result;
-  result.Code = ToInteger(Text(*scan.code));
+  result.Code = ToInteger(path, Text(*scan.code));
   const QString number = Text(*scan.nschet);
   result.NSchet = TrimText(number).isEmpty() ? QStringLiteral("0") : number;
-  result.DSchet = ToDate(ConvertXmlDate(Text(*scan.dschet)));
+  result.DSchet = ToDate(path, ConvertXmlDate(Text(*scan.dschet)));
   if (!readCases) return result;
 
   for (const SlSeen& sl : scan.sls) {
@@ -200,7 +218,8 @@ PackageXml ReadPackageXml(const QString& path, bool tPackage, const QString& sen
         c.TypeCode = mesText.left(2).toUpper();
       } else {
         c.TypeCode = mesText.left(1);
-        if (!c.TypeCode[0].isDigit() || c.TypeCode[0] > u'9') throw ConversionError(c.TypeCode);
+        if (!c.TypeCode[0].isDigit() || c.TypeCode[0] > u'9')
+          throw ValueRefused(path, QString::fromUtf8(ConversionError(c.TypeCode).what()));
       }
     }
     result.Cases.append(c);

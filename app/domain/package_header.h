@@ -11,16 +11,26 @@
 
 namespace kelmo {
 
-// The file cannot be read as XML, or lacks `SCHET` or one of its children
-// `CODE`, `NSCHET`, `DSCHET`. The message names the file.
+// The file cannot be opened or read as XML (cut short, bytes that are not of
+// its declared encoding), or lacks `SCHET` or one of its children `CODE`,
+// `NSCHET`, `DSCHET`. The message names the file and the reason; Reason()
+// alone says why.
 class PackageHeaderMissing : public std::runtime_error {
  public:
-  explicit PackageHeaderMissing(const QString& path);
+  PackageHeaderMissing(const QString& path, const QString& reason);
+  const QString& Path() const { return path_; }
+  const QString& Reason() const { return reason_; }
+
+ private:
+  QString path_;
+  QString reason_;
 };
 
-// The file is refused and its package dropped on its own: a `DSCHET` that is
-// not a date ("'<text>' is not a valid date"), or a file that declares or
-// refers to XML entities (the message names the file).
+// The file is refused and its package dropped on its own; the message names
+// the file: "В файле <path>: " + a `DSCHET` that is not a date ("'<text>' is
+// not a valid date"), a `CODE` that is not an integer, or an H package's
+// short `CODE_MES1` that does not begin with a digit ("'<text>' is not a
+// valid integer value"); or a file that declares or refers to XML entities.
 class PackageRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -48,10 +58,8 @@ struct PackageXml {
 // Reads the file. `tPackage`: the package's name begins with "T" (cases are
 // also taken by `VID_HMP` and carry no type code). `senderCode`: the
 // sender's party code. `readCases` false reads the head only.
-// Raises PackageHeaderMissing as above; PackageRefused as above;
-// ConversionError for a `CODE` that is not an integer or an H package's
-// short `CODE_MES1` that does not begin with a digit. Only a regular file is
-// opened. Cost: one streaming pass (stopping after the head when cases are
+// Raises PackageHeaderMissing and PackageRefused as above. Only a regular
+// file is opened. Cost: one streaming pass (stopping after the head when cases are
 // not wanted); memory holds the texts of the head and of each taken case,
 // never the document.
 PackageXml ReadPackageXml(const QString& path, bool tPackage, const QString& senderCode,

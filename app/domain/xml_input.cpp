@@ -49,6 +49,7 @@ int CloseFd(void* context) {
 }  // namespace
 
 XmlReaderPtr OpenXmlFileReader(const QString& path) {
+  xmlResetLastError();
   auto fd = std::make_unique<int>(OpenRegularFile(path));
   if (*fd < 0) return nullptr;
   // On success the reader owns the descriptor (CloseFd); on failure libxml2
@@ -59,7 +60,14 @@ XmlReaderPtr OpenXmlFileReader(const QString& path) {
 }
 
 XmlReaderPtr OpenXmlMemoryReader(const char* data, int size) {
+  xmlResetLastError();
   return XmlReaderPtr(xmlReaderForMemory(data, size, nullptr, nullptr, kReaderOptions));
+}
+
+QString XmlReadFailure() {
+  const xmlError* error = xmlGetLastError();
+  if (error == nullptr || error->message == nullptr) return QString();
+  return QString::fromUtf8(error->message).trimmed();
 }
 
 bool DeclaresEntities(xmlTextReader* reader, XmlDocPtr& kept) {

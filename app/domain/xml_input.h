@@ -30,6 +30,10 @@ XmlReaderPtr OpenXmlFileReader(const QString& path);
 // same options. The bytes must outlive the reader.
 XmlReaderPtr OpenXmlMemoryReader(const char* data, int size);
 
+// Why libxml2 stopped reading (its last error, such as a document cut short
+// or bytes that are not of the declared encoding); empty when it did not say.
+QString XmlReadFailure();
+
 // Whether the document's DOCTYPE declares any entity. Asking for the
 // reader's document hands it to the caller: `kept` takes it, to free it once
 // the reader is gone (declare `kept` before the reader).

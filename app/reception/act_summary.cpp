@@ -63,7 +63,7 @@ QString ActsSanctionsStatement(int reportCount) {
 }
 
 Money MoneyField(const FbQuery& q, const char* name) {
-  return Money::FromDouble(q.FieldByName(QString::fromLatin1(name)).toDouble());
+  return Money::OfField(q.FieldByName(QString::fromLatin1(name)));
 }
 
 SummaryTotals ReadTotals(const ReceptionContext& ctx, const QList<int>& reports) {

@@ -218,7 +218,7 @@ QList<ActsSanction> ReadCaseSanctions(ActsConnection& acts, int idCase, const QD
   while (q.next()) {
     ActsSanction s;
     s.Code = TrimText(q.value(code).toString());
-    s.Sum = MoneyOfField(q.value(column("s_sum")));
+    s.Sum = Money::OfField(q.value(column("s_sum")));
     s.Reason = TrimText(q.value(column("s_osn")).toString());
     s.Comment = TrimText(q.value(column("s_com")).toString());
     s.Source = TrimText(q.value(column("s_ist")).toString());

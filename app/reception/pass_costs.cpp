@@ -140,8 +140,8 @@ void PassTotalsAndSearch(const ReceptionContext& ctx, Population pass, bool walk
   sums.setSql(PassSumStatement(reports, TruncatesPassSum(ctx)));
   SetReportParameters(sums, reports);
   sums.Open();
-  state.CalcSum = Money::FromDouble(sums.FieldByName(QStringLiteral("SUMMA")).toDouble());
-  const Money invoice = Money::FromDouble(sums.FieldByName(QStringLiteral("COST_SF")).toDouble());
+  state.CalcSum = Money::OfField(sums.FieldByName(QStringLiteral("SUMMA")));
+  const Money invoice = Money::OfField(sums.FieldByName(QStringLiteral("COST_SF")));
   totals.InvoiceTotal = local ? invoice.RoundToKopecks() : invoice;
   sums.Close();
 
@@ -163,7 +163,7 @@ void PassTotalsAndSearch(const ReceptionContext& ctx, Population pass, bool walk
     if (!state.XmlPackageMode) {
       FbQuery up(ctx.Db, &ctx.Tr);
       up.setSql(QStringLiteral("update reports set sum_dbf=:sum_dbf where repn=:repn"));
-      up.setParam(QStringLiteral("sum_dbf"), RoundedHalfUp(state.CalcSum).ToDouble());
+      up.setParam(QStringLiteral("sum_dbf"), RoundedHalfUp(state.CalcSum).ToField());
       up.setParam(QStringLiteral("repn"), state.CurrentReportNumber);
       up.ExecSQL();
     } else if (!list.isEmpty()) {

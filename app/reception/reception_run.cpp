@@ -127,6 +127,10 @@ class ReceptionRun {
   // Commits what the run wrote; after an error the commit is attempted and
   // its own failure does not hide the error.
   void CommitRun(bool quietly);
+  // The act of a run an error ended says so: its last lines give the reason,
+  // also when the act was already closed with its summary. Quiet: the error
+  // that ended the run is what the caller reports.
+  void EndBrokenAct(const std::exception& error);
 
   const ReceptionServices& services_;
   RunUser& user_;
@@ -136,6 +140,8 @@ class ReceptionRun {
   std::unique_ptr<QTemporaryDir> workCopy_;
   PassSelection selection_;
   bool bannerWritten_ = false;
+  // This run made its act (the act's name may be an earlier run's until then).
+  bool actCreated_ = false;
   // The run started on a folder of DBF tables (XmlPackageMode changes on the
   // way; this does not).
   bool dbfRegistry_ = true;
@@ -183,6 +189,7 @@ void ReceptionRun::CreateAct() {
   state_.DayUnitText = DayUnitTextOf(ctx_.StacType);
   ActFile& act = state_.Act;
   act.Create(actName);
+  actCreated_ = true;
   act.WriteLines(
       {QStringLiteral("Акт первичного технологического контроля"), QString(),
        QStringLiteral("ЛПУ: ") + TrimText(ctx_.LpuFullName) + QLatin1Char('.'),
@@ -277,21 +284,24 @@ std::optional<Stopped> ReceptionRun::OpenPass(Population population) {
       switch (refused.cause) {
         case XmlPackageRefused::Cause::Stopped:
           // A refusal that makes further reception impossible.
-          return Stopped{stop, {QString(), refused.Reason, refused.ActLine()}};
+          return Stopped{stop, {QString(), refused.ActLine(), refused.Reason}};
         case XmlPackageRefused::Cause::FileRefused:
           user_.Message(QString(), refused.Reason, RunMessageIcon::Error);
-          return Stopped{stop, {QString(), refused.Reason, refused.ActLine()}};
-        case XmlPackageRefused::Cause::Failed: {
-          const QString text = QStringLiteral("Ошибка при загрузке XML на пациенте ") +
-                               refused.Patient + QLatin1Char('\r') + refused.Reason;
-          user_.Message(QString(), text, RunMessageIcon::None);
+          return Stopped{stop, {QString(), refused.ActLine(), refused.Reason}};
+        case XmlPackageRefused::Cause::Failed:
+          user_.Message(QString(),
+                        QStringLiteral("Ошибка при загрузке XML на пациенте ") + refused.Patient +
+                            QLatin1Char('\r') + refused.Reason,
+                        RunMessageIcon::None);
+          // The act says where the load stopped as well: the message box
+          // goes, the act stays.
           return Stopped{stop,
-                         {QString(), QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')),
-                          refused.ActLine()},
+                         {QString(), refused.ActLine(),
+                          QStringLiteral("Ошибка при загрузке XML на пациенте ") + refused.Patient +
+                              QStringLiteral(": ") + refused.Reason},
                          false,
                          false,
                          false};
-        }
       }
     }
     state_.CurrentReportNumber = repn;
@@ -460,24 +470,36 @@ void ReceptionRun::Execute() {
     CommitRun(true);
     user_.EndProgress();
     RestoreWindow();
-    if (state_.Act.IsOpen()) {
-      // The act must say why it ends here; a failing write must not hide the
-      // error that ended the run.
-      try {
-        state_.Act.WriteLines(
-            {QString(), QStringLiteral("Работа прервана из-за ошибки: ") + ErrorMessage(error)});
-      } catch (const std::exception&) {
-      }
-      state_.Act.Close();
-      try {
-        if (!bannerWritten_) WriteBanner();
-      } catch (const std::exception&) {
-      }
-      CopyPackageAct();
-    }
+    EndBrokenAct(error);
     ClearTemp();
     throw;
   }
+  if (actCreated_) ReleaseActRoom(TheRunState().ProtocolPath);
+}
+
+void ReceptionRun::EndBrokenAct(const std::exception& error) {
+  if (!actCreated_) return;
+  const QStringList lines{QString(),
+                          QStringLiteral("Работа прервана из-за ошибки: ") + ErrorMessage(error)};
+  if (state_.Act.IsOpen()) {
+    // The act must say why it ends here; a failing write must not hide the
+    // error that ended the run. An act that cannot be saved whole is not
+    // left behind at all.
+    if (!CloseBrokenAct(state_.Act, lines)) return;
+    try {
+      if (!bannerWritten_) WriteBanner();
+    } catch (const std::exception&) {
+    }
+    CopyPackageAct();
+  } else if (QFileInfo(TheRunState().ProtocolPath).isFile()) {
+    // Closed with its summary before the run broke (the split by insurer, the
+    // end of the run): the summary must not read as the end of a finished run.
+    try {
+      AppendToClosedAct(TheRunState().ProtocolPath, lines);
+    } catch (const std::exception&) {
+    }
+  }
+  ReleaseActRoom(TheRunState().ProtocolPath);
 }
 
 void ReceptionRun::EndOfRun() {

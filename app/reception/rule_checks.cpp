@@ -274,9 +274,8 @@ std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population p
       target.LpuMcod = row.Int(QStringLiteral("LPU_MCOD"));
       target.DateRep = row.Date(QStringLiteral("DATE_REP"));
       target.StacTypeNumber = row.Int(QStringLiteral("P_TS"));
-      target.Amount = firstStoreOfCase
-                          ? Money::FromDouble(row.Value(QStringLiteral("COST_SF")).toDouble())
-                          : Money();
+      target.Amount =
+          firstStoreOfCase ? Money::OfField(row.Value(QStringLiteral("COST_SF"))) : Money();
       target.FirstStoreOfCase = firstStoreOfCase;
       StoreCaseSanctions(ctx.Db, ctx.Tr, ctx.Acts, found.Sanctions, target, party);
       firstStoreOfCase = false;

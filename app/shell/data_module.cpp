@@ -8,6 +8,41 @@
 
 namespace kelmo {
 
+namespace {
+
+// The class lists the module stores with its skin manager: the framework
+// classes of the program's forms' controls, by the category whose wrapper
+// skins them (a blank first line, as the lists are kept). Labels are made
+// transparent by every scan; splitters and speed buttons have no wrapper.
+const std::array<const char*, skin::kThirdPartyCount> kStoredClassLists = {
+    "\r\nTEdit\r\nTMemo\r\nTRichEdit\r\nTListBox\r\nTDirectoryListBox\r\nTFileListBox"
+    "\r\nTSpinEdit\r\nTXtSpinEdit\r\nTDateEdit",  // edits
+    "\r\nTButton",                                // buttons
+    "\r\nTBitBtn",                                // bit buttons
+    "\r\nTCheckBox\r\nTRadioButton",              // check boxes
+    "\r\nTComboBox",                              // combo boxes
+    "\r\nTDBGrid\r\nTStringGrid",                 // grids
+    "\r\nTGroupBox\r\nTRadioGroup",               // group boxes
+    "\r\nTListView",                              // list views
+    "\r\nTPanel",                                 // panels
+    "\r\nTTreeView",                              // tree views
+    " ",                                          // other makers' combo edits
+    " ",                                          // other makers' grids
+    " ",                                          // virtual trees
+    "\r\nTPageControl",                           // page controls
+    "\r\nTTabControl",                            // tab controls
+    "\r\nTToolBar",                               // tool bars
+    "\r\nTStatusBar",                             // status bars
+    "\r\nTSpeedButton\r\nTXtSpeedButton",         // speed buttons
+};
+
+void StoreSkinClassLists(skin::ThirdPartyList& lists) {
+  for (int i = 0; i < skin::kThirdPartyCount; ++i)
+    lists.SetListText(i, QString::fromLatin1(kStoredClassLists[std::size_t(i)]));
+}
+
+}  // namespace
+
 TDM::TDM(const QString& instanceTag)
     : CS_base(instanceTag + QStringLiteral(".CS_base")),
       CS_tranz(CS_base),
@@ -19,6 +54,7 @@ TDM::TDM(const QString& instanceTag)
   sSkinManager = std::make_unique<skin::TkSkinManagerComponent>();
   sSkinManager->BeginLoading();
   sSkinManager->SetActive(false);
+  StoreSkinClassLists(sSkinManager->ThirdParty);
   sSkinManager->Loaded();
 }
 

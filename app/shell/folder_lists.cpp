@@ -4,9 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "winshim/window.h"
+
 namespace kelmo {
 
+// The lists are skinned as the framework's folder and file list boxes.
 DirectoryList::DirectoryList(QWidget* parent) : QListWidget(parent) {
+  winshim::SetClassRole(this, QStringLiteral("TDirectoryListBox"));
   connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     setDirectory(QDir(directory_).absoluteFilePath(item->text()));
   });
@@ -30,7 +34,9 @@ void DirectoryList::Fill() {
   addItems(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase));
 }
 
-FileList::FileList(QWidget* parent) : QListWidget(parent) {}
+FileList::FileList(QWidget* parent) : QListWidget(parent) {
+  winshim::SetClassRole(this, QStringLiteral("TFileListBox"));
+}
 
 void FileList::setMask(const QString& mask) {
   mask_ = mask;

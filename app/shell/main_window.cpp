@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "data_grid.h"
 #include "data_module.h"
 #include "domain/common.h"
 #include "domain/run_state.h"
@@ -188,7 +189,7 @@ void TfmKelmo::CreateComponents() {
   lbBase = new QLabel(QStringLiteral("База"), this);
   lbase = new QLabel(this);
   lbase->setObjectName(QStringLiteral("lbase"));
-  DBGrid1 = new QTableView(this);
+  DBGrid1 = new DataGrid(this);
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
   lpuModel = std::make_unique<LpuGridModel>(ibqLPU);
   DBGrid1->setModel(lpuModel.get());

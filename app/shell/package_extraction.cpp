@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "data_file_dialog.h"
 #include "domain/case_data.h"
@@ -92,20 +93,27 @@ bool PackageIdentification::ReadPackageHeads(int a, int k, Population population
   const bool matches = (!vmp && letter == 1) || (vmp && letter == 2);
 
   QList<PackageXml> heads;
+  const QString notExtracted = QStringLiteral("файл не извлечён из пакета");
   try {
     const QString main = FindFileNoCase(folder, file.HName + QStringLiteral(".xml"));
-    if (main.isEmpty()) throw PackageHeaderMissing(folder + u'/' + file.HName + ".xml");
+    if (main.isEmpty())
+      throw PackageHeaderMissing(folder + u'/' + file.HName + ".xml", notExtracted);
     heads.append(ReadPackageXml(main, letter == 2, sender.Code, matches));
     if (letter == 1 && !file.CName.isEmpty()) {
       const QString onco = FindFileNoCase(folder, file.CName + QStringLiteral(".xml"));
-      if (onco.isEmpty()) throw PackageHeaderMissing(folder + u'/' + file.CName + ".xml");
+      if (onco.isEmpty())
+        throw PackageHeaderMissing(folder + u'/' + file.CName + ".xml", notExtracted);
       heads.append(ReadPackageXml(onco, false, sender.Code, matches));
     }
-  } catch (const PackageHeaderMissing&) {
-    ShowRefusal(QStringLiteral("Не определён счёт пакета: ") + file.SourceName);
+  } catch (const PackageHeaderMissing& error) {
+    // Which file of the package and why, not only that its head is missing.
+    ShowRefusal(QStringLiteral("Не определён счёт пакета: ") + file.SourceName +
+                QStringLiteral(". Файл ") + QFileInfo(error.Path()).fileName() +
+                QStringLiteral(": ") + error.Reason());
     return false;
   } catch (const PackageRefused& error) {
-    ShowRefusal(QString::fromStdString(error.what()));
+    ShowRefusal(QStringLiteral("Пакет ") + file.SourceName + QStringLiteral(" не принят: ") +
+                QString::fromStdString(error.what()));
     return false;
   }
 

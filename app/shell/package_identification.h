@@ -17,9 +17,16 @@
 //   "Каталог содержит несколько одинаковых получаетелей.\n..." (an addressee
 //     repeated), "Не определён тип адресата: " / "Не определён адресат: "
 //     + code: the folder is refused, nothing is unpacked;
-//   "Не определён счёт пакета: " + file name: a package whose main or
-//     oncology file is no XML or lacks its invoice head; only that package
-//     is dropped (its folder under "temp" too);
+//   "Не определён счёт пакета: " + file name + ". Файл " + the file + ": " +
+//     why: a package whose main or oncology file is missing, cut short, not
+//     in its declared encoding, no XML or without its invoice head;
+//   "Пакет " + file name + " не принят: " + why: a package that is no
+//     archive or a damaged one, that unpacks past the limits or the free
+//     space (what is free and what the package needs), whose file could not
+//     be extracted whole, or whose file holds a `CODE` or a `DSCHET` that is
+//     no number or date (the file named) or declares XML entities;
+//   in both cases only that package is dropped (its folder under "temp"
+//     too) and the others go on;
 //   "Не удалось создать каталог " + folder: "temp" or a package folder
 //     cannot be made; the folder is refused;
 //   "Не найдены данные для выгрузки.\n..." (nothing to form: refused);
@@ -119,9 +126,8 @@ class PackageIdentification {
   // refused (a message has been shown). Sets `XmlPackageMode` (the folder
   // holds a package of the chosen payment kind, or the database branch ran)
   // and `PackageConfirmed` (the user confirmed reports to take).
-  // Errors that end the click: ConversionError for party codes, invoice
-  // codes or standard codes that are not numbers, the zip reader's errors for
-  // an archive it cannot read, DatabaseError; "temp" is left empty then.
+  // Errors that end the click: DatabaseError; "temp" is left empty then. A
+  // party code whose digits are no number is a party not found.
   // Cost: one folder read, each package's directory and extracted files read
   // once.
   bool IdentifyPackages(const IdentificationInput& input, int mode, bool& XmlPackageMode,

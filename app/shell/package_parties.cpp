@@ -32,11 +32,13 @@ QString RepeatedAddresseeText() {
 
 namespace {
 
-int ToInteger(const QString& text) {
+// The institution of a party code "M" + digits; none when the digits are no
+// number (none at all, or too many), as for a number the database lacks.
+std::optional<LpuRecord> FindLpuOfCode(PackageDatabase& database, const QString& code) {
   bool ok = false;
-  const int value = text.toInt(&ok);
-  if (!ok) throw ConversionError(text);
-  return value;
+  const int mcod = code.mid(1).toInt(&ok);
+  if (!ok) return std::nullopt;
+  return database.FindLpu(mcod);
 }
 
 // Splits the codes part of a package name: the first code is its first
@@ -119,7 +121,7 @@ bool PackageIdentification::RecogniseParties(const IdentificationInput& input,
       s.Code = senderCode;
       if (senderCode.startsWith(u'M')) {
         s.Kind = PartyKind::Institution;
-        if (const auto lpu = database_.FindLpu(ToInteger(senderCode.mid(1)))) {
+        if (const auto lpu = FindLpuOfCode(database_, senderCode)) {
           s.Number = lpu->Mcod;
           s.Name = TrimText(lpu->Name);
           s.LpuId = lpu->Id;
@@ -171,7 +173,7 @@ bool PackageIdentification::RecogniseParties(const IdentificationInput& input,
     const Insurer* insurer = InsurerOfPackageCode(adresatCode);
     if (adresatCode.startsWith(u'M')) {
       adresat.Kind = PartyKind::Institution;
-      if (const auto lpu = database_.FindLpu(ToInteger(adresatCode.mid(1)))) {
+      if (const auto lpu = FindLpuOfCode(database_, adresatCode)) {
         adresat.Number = lpu->Mcod;
         adresat.Name = lpu->Name;
       }

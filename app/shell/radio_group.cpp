@@ -4,10 +4,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "winshim/window.h"
+
 namespace kelmo {
 
 RadioGroup::RadioGroup(const QString& title, const QStringList& items, QWidget* parent)
     : QGroupBox(title, parent) {
+  // Skinned as the framework's radio group.
+  winshim::SetClassRole(this, QStringLiteral("TRadioGroup"));
   auto* layout = new QVBoxLayout(this);
   for (int i = 0; i < items.size(); ++i) {
     auto* button = new QRadioButton(items.at(i), this);

@@ -1,8 +1,6 @@
 // The registry database behind the cost calculation.
 #include "case_cost_database.h"
 
-#include <QSqlQuery>
-
 #include "domain/common.h"
 #include "domain/reception_state.h"
 #include "firebird/fb_database.h"
@@ -13,7 +11,7 @@ namespace kelmo::tariff {
 namespace {
 
 QVariant MoneyValue(Money m) {
-  return m.ToString();
+  return m.ToField();
 }
 
 QDate DateOf(const QVariant& v) {
@@ -46,28 +44,28 @@ void DatabaseCaseData::LoadWindow(int idIll) {
   windowDiagnoses_.clear();
   services_.Set(QStringLiteral("id_from"), from_);
   services_.Set(QStringLiteral("id_to"), to_);
-  services_.ExecRows([&](const QSqlQuery& q) {
+  services_.ExecRows([&](const FbRow& q) {
     CaseService s;
-    s.Id = q.value(0).toInt();
-    s.MtlId = q.value(1).toInt();
-    s.NomMtl = q.value(2).toInt();
-    s.Uslug = q.value(3).toString();
-    if (!q.value(4).isNull()) s.DateOper = DateOf(q.value(4));
-    s.Anaesthes = q.value(5).toInt();
-    s.Npl = q.value(6).toInt();
-    s.Multi = q.value(7).toInt();
-    windowServices_[q.value(8).toInt()].append(s);
+    s.Id = q.Value(0).toInt();
+    s.MtlId = q.Value(1).toInt();
+    s.NomMtl = q.Value(2).toInt();
+    s.Uslug = q.Value(3).toString();
+    if (!q.Value(4).isNull()) s.DateOper = DateOf(q.Value(4));
+    s.Anaesthes = q.Value(5).toInt();
+    s.Npl = q.Value(6).toInt();
+    s.Multi = q.Value(7).toInt();
+    windowServices_[q.Value(8).toInt()].append(s);
   });
   diagnoses_.Set(QStringLiteral("id_from"), from_);
   diagnoses_.Set(QStringLiteral("id_to"), to_);
-  diagnoses_.ExecRows([&](const QSqlQuery& q) {
-    QList<SheetDiagnosis>& list = windowDiagnoses_[q.value(0).toInt()];
-    if (!q.value(1).isNull()) list.append({TrimText(q.value(1).toString()), q.value(2).toInt()});
+  diagnoses_.ExecRows([&](const FbRow& q) {
+    QList<SheetDiagnosis>& list = windowDiagnoses_[q.Value(0).toInt()];
+    if (!q.Value(1).isNull()) list.append({TrimText(q.Value(1).toString()), q.Value(2).toInt()});
   });
   windowStaged_.clear();
   staged_.Set(QStringLiteral("id_from"), from_);
   staged_.Set(QStringLiteral("id_to"), to_);
-  staged_.ExecRows([&](const QSqlQuery& q) { windowStaged_.insert(q.value(0).toInt()); });
+  staged_.ExecRows([&](const FbRow& q) { windowStaged_.insert(q.Value(0).toInt()); });
 }
 
 QList<CaseService> DatabaseCaseData::Services(int idIll) {
@@ -270,7 +268,7 @@ CaseCostRow ReadCaseCostRow(const FbQuery& q) {
   r.Finish = d("FINISH");
   r.Intensiv = i("INTENSIV");
   r.AppKd = i("APP_KD");
-  r.CostSf = Money::FromString(s("COST_SF")).value_or(Money());
+  r.CostSf = Money::OfField(v("COST_SF"));
   r.Criteries = s("CRITERIES");
   r.RsltMtl = has("RSLT_MTL") ? i("RSLT_MTL") : i("RSLT");
   r.MtlOncoStatus = i("MTL_ONCO_STATUS");

@@ -24,8 +24,7 @@ std::optional<QString> OptText(const QVariant& v) {
   return v.toString();
 }
 std::optional<Money> OptMoney(const QVariant& v) {
-  if (v.isNull()) return std::nullopt;
-  return Money::FromString(v.toString());
+  return Money::FromField(v);
 }
 ValidPeriod Period(const FbQuery& q, int row, const char* begin, const char* end) {
   return {q.Value(row, QString::fromLatin1(begin)).toDateTime().date(),

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <algorithm>
 #include <functional>
 
@@ -316,7 +315,7 @@ void ReferenceLoader::StoreDepartment(const Department& d) {
   FbStatement profiles(sv_.Db, &sv_.Tr);
   profiles.Prepare(QStringLiteral("select pl.profile from profile_list pl where pl.dep_code=:dep"));
   profiles.Set(QStringLiteral("dep"), d.DepCode);
-  profiles.ExecRows([&stored](const QSqlQuery& row) { stored.push_back(row.value(0).toInt()); });
+  profiles.ExecRows([&stored](const FbRow& row) { stored.push_back(row.Value(0).toInt()); });
   FbStatement insert(sv_.Db, &sv_.Tr);
   insert.Prepare(
       QStringLiteral("insert into profile_list (profile, dep_code) values(:profile, :dep)"));

@@ -86,6 +86,23 @@ QString PackageFile(const QString& folder, const QString& base) {
   return folder + QLatin1Char('/') + base + QStringLiteral(".xml");
 }
 
+// Which case a ZAP element is, for a message: the file, N_ZAP, IDCASE and
+// NHISTORY as far as they are there.
+QString CaseOfZap(const XmlNode& zap, const QString& file) {
+  QString text = QStringLiteral("файл ") + file;
+  const auto add = [&text](const XmlNode* node, const char* label) {
+    if (node != nullptr && !node->FullText().trimmed().isEmpty())
+      text += QStringLiteral(", ") + QLatin1String(label) + QLatin1Char(' ') +
+              node->FullText().trimmed().left(64);
+  };
+  add(zap.First("N_ZAP"), "N_ZAP");
+  if (const XmlNode* zsl = zap.First(xml_tag::Z_SL)) {
+    add(zsl->First("IDCASE"), "IDCASE");
+    add(zsl->First("NHISTORY"), "NHISTORY");
+  }
+  return QStringLiteral("случай (") + text + QLatin1Char(')');
+}
+
 // The first and the last day of the month before the month of `end`.
 std::pair<QDate, QDate> PreviousMonth(const QDate& end) {
   const QDate first = AddMonths(QDate(end.year(), end.month(), 1), -1);
@@ -266,7 +283,9 @@ int Loader::Run(int repn) {
 
 XmlPackageRefused Loader::Refusal(XmlPackageRefused::Cause cause,
                                   const std::exception& error) const {
-  return XmlPackageRefused(cause, package_, file_, QString::fromUtf8(error.what()),
+  const auto* database = dynamic_cast<const DatabaseError*>(&error);
+  return XmlPackageRefused(cause, package_, file_,
+                           database ? database->message() : QString::fromUtf8(error.what()),
                            sv_.State.CurrentPatientName);
 }
 
@@ -407,7 +426,14 @@ void Loader::LoadPair(Pair& pair) {
     }
     for (const QString& line : CaseLogHead(QStringLiteral("Чтение данных случая из файла H.")))
       run.Log.AddLine(line, false);
-    LoadZap(node, pair);
+    try {
+      LoadZap(node, pair);
+    } catch (const XmlValueError& error) {
+      // A value that stops the load names the case it belongs to.
+      throw XmlValueError(
+          (CaseOfZap(node, pair.mainName) + QStringLiteral(": ") + QString::fromUtf8(error.what()))
+              .toStdString());
+    }
     sv_.User.StepRecord();
     Commit(false);
   });

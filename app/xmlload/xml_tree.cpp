@@ -96,10 +96,8 @@ void Stream(xmlTextReader* reader, XmlDocPtr& kept, const QString& path,
     // libxml2 stops a document whose entities expand past its bounds before
     // the DOCTYPE is handed over: say so rather than "not well-formed".
     if (DeclaresEntities(reader, kept)) throw refused(entities);
-    const xmlError* error = xmlGetLastError();
     QString reason = QStringLiteral("файл не читается как XML");
-    if (error != nullptr && error->message != nullptr)
-      reason += QStringLiteral(": ") + QString::fromUtf8(error->message).trimmed();
+    if (const QString why = XmlReadFailure(); !why.isEmpty()) reason += QStringLiteral(": ") + why;
     throw refused(reason);
   }
 }

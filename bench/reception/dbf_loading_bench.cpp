@@ -28,9 +28,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -42,6 +39,7 @@
 #include "dbf/table_builder.h"
 #include "dbf/table_handler.h"
 #include "firebird/fb_database.h"
+#include "firebird/fb_statement.h"
 #include "generated_registry.h"
 #include "reception/dbf_loading.h"
 #include "reception/preliminary_checks.h"
@@ -63,55 +61,49 @@ namespace {
 // prepared insert per table in one transaction; returns the time spent in
 // the inserts and their commit.
 double PlainInsert(FbDatabase& from, FbDatabase& to, long& rows) {
-  QSqlDatabase target = to.Database();
-  target.transaction();
+  FbTransaction target(to);
   double spent = 0;
   rows = 0;
   for (const char* table : {"REPORTS", "STACION", "MTL", "DIAGS", "OPERAT"}) {
     // The stored columns only: a computed column takes no value.
-    QSqlQuery columns(to.Database());
-    columns.prepare(QStringLiteral(
+    FbStatement columns(to, &target);
+    columns.Prepare(QStringLiteral(
         "select trim(rf.rdb$field_name) from rdb$relation_fields rf join rdb$fields f "
-        "on f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = ? "
+        "on f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = :t "
         "and f.rdb$computed_source is null order by rf.rdb$field_position"));
-    columns.addBindValue(QString::fromLatin1(table));
-    if (!columns.exec()) throw std::runtime_error(columns.lastError().text().toStdString());
+    columns.Set(QStringLiteral("t"), QString::fromLatin1(table));
     QStringList names, marks;
-    while (columns.next()) {
-      names << columns.value(0).toString();
-      marks << QStringLiteral("?");
-    }
-    QSqlQuery read(from.Database());
-    read.setForwardOnly(true);
-    if (!read.exec(QStringLiteral("select %1 from %2").arg(names.join(QLatin1Char(',')), table)))
-      throw std::runtime_error(read.lastError().text().toStdString());
-    const QSqlRecord layout = read.record();
-    QSqlQuery insert(target);
-    if (!insert.prepare(
-            QStringLiteral("insert into %1 (%2) values (%3)")
-                .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
-      throw std::runtime_error(insert.lastError().text().toStdString());
+    columns.ExecRows([&](const FbRow& row) {
+      names << row.Value(0).toString();
+      marks << QStringLiteral(":c%1").arg(marks.size());
+    });
+    FbStatement read(from);
+    read.Prepare(QStringLiteral("select %1 from %2").arg(names.join(QLatin1Char(',')), table));
+    FbStatement insert(to, &target);
+    insert.Prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                       .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     std::vector<std::vector<QVariant>> block;
     auto flush = [&] {
       const auto t0 = Clock::now();
       for (const auto& values : block) {
-        for (size_t i = 0; i < values.size(); ++i) insert.bindValue(static_cast<int>(i), values[i]);
-        if (!insert.exec()) throw std::runtime_error(insert.lastError().text().toStdString());
+        for (size_t i = 0; i < values.size(); ++i)
+          insert.Set(QStringLiteral("c%1").arg(i), values[i]);
+        insert.Exec();
         ++rows;
       }
       spent += Seconds(t0);
       block.clear();
     };
-    while (read.next()) {
+    read.ExecRows([&](const FbRow& row) {
       std::vector<QVariant> values;
-      for (int i = 0; i < layout.count(); ++i) values.push_back(read.value(i));
+      for (int i = 0; i < row.Count(); ++i) values.push_back(row.Value(i));
       block.push_back(std::move(values));
       if (block.size() == 5000) flush();
-    }
+    });
     flush();
   }
   const auto t0 = Clock::now();
-  target.commit();
+  target.Commit();
   spent += Seconds(t0);
   return spent;
 }

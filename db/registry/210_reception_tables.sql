@@ -172,7 +172,7 @@ CREATE TABLE MTL (
   COMP1           VARCHAR(7),
   COMP2           VARCHAR(7),
   COMP3           VARCHAR(7),
-  REANIM          SMALLINT,
+  REANIM          INTEGER,
   DREANIM         VARCHAR(15),
   DETECT          VARCHAR(20),
   VIDMTL          SMALLINT,

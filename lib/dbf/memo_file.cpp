@@ -180,6 +180,10 @@ int32_t GSobjMemo::PrepareBlocks(int32_t newLength) {
     // would overwrite what is there: such a memo goes past the true end.
     const int32_t usedBlocks = UsedBlocks();
     if (next < usedBlocks) next = usedBlocks;
+    // One past the file's last (possibly ragged) block is where a memo goes;
+    // a value beyond that is damage, and writing there would grow the file
+    // by the whole gap.
+    if (next > std::max(usedBlocks, BlocksFor(FileSize()))) Bad();
     currentBlock_ = next;
     if (IsFox(version_)) {
       PutBe32(head, static_cast<uint32_t>(next + needed));

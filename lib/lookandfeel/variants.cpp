@@ -294,7 +294,11 @@ std::string Variant::AsString() const {
     case varDouble:
       return FloatToText(double_);
     case varCurrency: {
-      std::string digits = std::to_string(int_ < 0 ? -int_ : int_);
+      // The magnitude in unsigned arithmetic: the lowest currency value has
+      // no positive counterpart in 64 signed bits.
+      const std::uint64_t magnitude =
+          int_ < 0 ? 0 - static_cast<std::uint64_t>(int_) : static_cast<std::uint64_t>(int_);
+      std::string digits = std::to_string(magnitude);
       if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
       digits.insert(digits.size() - 4, ".");
       TBcd b;

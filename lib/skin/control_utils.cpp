@@ -102,6 +102,13 @@ ws::HWND TopParentWnd(ws::HWND window) {
   return window;
 }
 
+void RedrawWindowWhole(ws::HWND window) {
+  QWidget* w = ws::WidgetOf(window);
+  if (!w) return;
+  ws::SendMessage(window, ws::WM_NCPAINT, 1, 0);
+  w->repaint();
+}
+
 int AnimShowForm(QWidget* form, int time, const QImage* screen) {
   if (!form) return 0;
   SetFormAnimating(true);

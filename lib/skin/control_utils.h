@@ -31,6 +31,10 @@ QWidget* OwnerFormOf(QWidget* control);
 void NotifyParentForm(QWidget* control);
 // The top-most ancestor window.
 winshim::HWND TopParentWnd(winshim::HWND window);
+// Redraws the window at once, its frame (WM_NCPAINT), its background and
+// all its children, as RedrawWindow with invalidate, erase, all children,
+// update now and frame does.
+void RedrawWindowWhole(winshim::HWND window);
 
 // Shows the form by fading it in over the screen's picture of its place:
 // time / 8 mixed frames 8 ms apart on the window layer's clock (none below

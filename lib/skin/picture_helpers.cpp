@@ -18,6 +18,8 @@ SkinConstants& SkinConst() {
 }
 
 void InitSkinConstants() {
+  // The empty source names no place in a bitmap.
+  SkinConst().emptySource.X = -99;
   SkinConst().hScrollArrowWidth = winshim::GetSystemMetrics(winshim::SM_CXHSCROLL);
 }
 

@@ -12,7 +12,7 @@ namespace kelmo::skin {
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-constexpr const char* kBadFormat = "Cannot load image. Invalid or unexpected PNG image format.";
+constexpr const char* kBadPngFormat = "Cannot load image. Invalid or unexpected PNG image format.";
 constexpr const char* kBadCompression =
     "Cannot load image. The compression scheme is not supported for PNG files.";
 constexpr const char* kBadPalette = "Cannot load image. Palette in PNG file is invalid.";
@@ -479,12 +479,12 @@ PngInfo ScanPngHeader(zip::TStream& s) {
   info.Gamma = 1.0f;
   std::uint8_t sig[8];
   if (s.Read(sig, 8) != 8 || std::memcmp(sig, kSignature, 8) != 0)
-    throw EInvalidGraphic(kBadFormat);
+    throw EInvalidGraphic(kBadPngFormat);
   std::uint8_t h[8 + 13];
   if (s.Read(h, sizeof h) != std::int64_t(sizeof h) || (Big32(h + 4) & 0xDFDFDFDFu) != kIHDR)
-    throw EInvalidGraphic(kBadFormat);
+    throw EInvalidGraphic(kBadPngFormat);
   FillInfo(info, h + 8);
-  if (info.Width == 0 || info.Height == 0) throw EInvalidGraphic(kBadFormat);
+  if (info.Width == 0 || info.Height == 0) throw EInvalidGraphic(kBadPngFormat);
   s.Seek(std::int64_t(Big32(h)) - 13 + 4, zip::soCurrent);  // the rest and the CRC
   for (;;) {
     std::uint8_t c[8];

@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
+#include <algorithm>
 #include <vector>
 
+#include "skin/control_utils.h"
 #include "skin/glow.h"
 #include "skin/skin_manager.h"
 #include "skin/skin_messages.h"
@@ -23,10 +26,13 @@ bool InSet(int kind, const KindRanges& ranges) {
   return false;
 }
 
-bool WithoutHotLook(int k) {
+}  // namespace
+
+bool KindWithoutHotLook(int k) {
   return InSet(k, {{19, 19}, {51, 74}, {110, 110}, {141, 161}});
 }
-bool WithoutGlow(int k) {
+
+bool KindWithoutGlow(int k) {
   return InSet(k, {{51, 52},
                    {54, 54},
                    {56, 60},
@@ -41,16 +47,33 @@ bool WithoutGlow(int k) {
                    {92, 94}});
 }
 
-bool RedrawsOnHover(int k) {
+bool KindRedrawsFrame(int k) {
   return InSet(k, {{2, 18}, {41, 41}, {76, 84}, {96, 97}, {131, 140}});
 }
 
-TColor OwnColor(const QWidget* w) {
-  return w ? TColor(ws::FromQColor(w->palette().color(w->backgroundRole())))
-           : TColor(ws::ColorToRGB(ws::clBtnFace));
+namespace {
+
+// The owner's palette colour of the role, set only when it differs.
+void SetPaletteColor(QWidget* w, QPalette::ColorRole role, TColor color) {
+  const QColor c = ws::ToQColor(ws::ColorToRGB(color));
+  if (w->palette().color(role) == c) return;
+  QPalette p = w->palette();
+  p.setColor(role, c);
+  w->setPalette(p);
 }
 
 }  // namespace
+
+bool TkCommonData::OwnerIsEditLike() const {
+  return CtrlSkinState == 97 ||
+         (owner_ && (owner_->inherits("QLineEdit") || owner_->inherits("QTextEdit") ||
+                     owner_->inherits("QPlainTextEdit")));
+}
+
+TColor ControlColor(const QWidget* w) {
+  return w ? TColor(ws::FromQColor(w->palette().color(w->backgroundRole())))
+           : TColor(ws::ColorToRGB(ws::clBtnFace));
+}
 
 QString DefaultSectionOfKind(int k) {
   struct Entry {
@@ -94,7 +117,8 @@ QString DefaultSectionOfKind(int k) {
   return {};
 }
 
-TkCommonData::TkCommonData(QWidget* owner, bool makeCache) : owner_(owner) {
+TkCommonData::TkCommonData(QWidget* owner, bool makeCache)
+    : owner_(owner), madeWithCache_(makeCache) {
   if (makeCache) FCacheBmp = CreateBmp24(0, 0);
 }
 
@@ -188,6 +212,15 @@ void TkCommonData::SetSkinSection(const QString& name) {
     UpdateIndexes();
   else
     SkinIndex = -1;
+  if (OwnerIsProvider()) {
+    // A provider paints its frame anew from its cache; its copy of the
+    // caption is of the old section.
+    BGChanged = true;
+    if (auto* provider = reinterpret_cast<TkFormProviderHooks*>(
+            owner_ ? SendSkinCommand(owner_, scGetProvider, nullptr) : 0))
+      provider->DropCaptionCopy();
+    return;
+  }
   if (owner_ && owner_->parentWidget()) {
     const bool skinned = m && !m->gd.empty() && m->IsValidSkinIndex(SkinIndex);
     SkinCommandToControl(owner_, skinned ? scRepaint : scRemoveSkin, ws::LPARAM(m));
@@ -201,6 +234,7 @@ void TkCommonData::SetSkinManager(TkSkinManager* manager) {
     UpdateIndexes();
   else
     SkinIndex = -1;
+  if (OwnerIsProvider()) return;
   if (owner_ && owner_->parentWidget()) {
     const bool skinned = manager && !manager->gd.empty() && manager->IsValidSkinIndex(SkinIndex);
     try {
@@ -224,6 +258,54 @@ void TkCommonData::ChooseDefaultSection() {
 
 void TkCommonData::Loaded() {
   ChooseDefaultSection();
+  if (!Skinned() || !owner_ || !owner_->parentWidget()) return;
+  if (!IsGraphicControl(owner_)) NotifyParentForm(owner_);
+  PushSectionColors();
+}
+
+void TkCommonData::PushSectionColors() {
+  const TkGeneralData* s = Section();
+  if (!s || !owner_ || !OwnerIsEditLike()) return;
+  if (!CustomColor) SetPaletteColor(owner_, QPalette::Base, s->Color);
+  if (!CustomFont) SetPaletteColor(owner_, QPalette::Text, TColor(s->FontColor[0]));
+}
+
+void TkCommonData::SetCustomColor(bool value) {
+  if (value == CustomColor) return;
+  CustomColor = value;
+  if (!Skinned() || !OwnerIsEditLike()) return;
+  PushSectionColors();
+  Invalidate();
+}
+
+void TkCommonData::SetCustomFont(bool value) {
+  if (value == CustomFont) return;
+  CustomFont = value;
+  Invalidate();
+}
+
+void TkCommonData::MouseEnter() {
+  FHot = true;
+  if (owner_) SendSkinCommand(owner_, scLinkEnter, nullptr);
+}
+
+void TkCommonData::MouseLeave() {
+  FHot = false;
+  if (owner_) SendSkinCommand(owner_, scLinkLeave, nullptr);
+}
+
+int TkCommonData::MaxBorderWidth() const {
+  const TkSkinManager* m = GetSkinManager();
+  if (!m || !m->IsValidImgIndex(BorderIndex)) return 0;
+  const TkMaskData& b = m->ma[std::size_t(BorderIndex)];
+  if (b.DrawMode & 2) return 0;
+  return std::max({int(b.WL), int(b.WT), int(b.WR), int(b.WB)});
+}
+
+bool TkCommonData::ParentBgFromWnd() const {
+  QWidget* parent = owner_ ? owner_->parentWidget() : nullptr;
+  if (!parent || !ws::FindHandle(parent)) return false;
+  return SkinCommandToControl(parent, scBgDepends, 0) != 0;
 }
 
 bool TkCommonData::IsTransparent() const {
@@ -234,7 +316,7 @@ bool TkCommonData::IsTransparent() const {
 bool TkCommonData::IsActive() const {
   if (!owner_ || !owner_->isEnabled()) return false;
   if (FocusMark || owner_->hasFocus()) return true;
-  return HotTracked && !WithoutHotLook(CtrlSkinState);
+  return HotTracked && !KindWithoutHotLook(CtrlSkinState);
 }
 
 bool TkCommonData::MustRepaint() const {
@@ -264,7 +346,7 @@ bool TkCommonData::RepaintNeeded() const {
 void TkCommonData::Invalidate() {
   if (!owner_) return;
   BGChanged = true;
-  if (owner_->parentWidget()) owner_->update();
+  if (ControlIsReady(owner_)) owner_->update();
 }
 
 void TkCommonData::UpdateGlow(bool hide) {
@@ -288,7 +370,7 @@ void TkCommonData::UpdateGlow(bool hide) {
 }
 
 TColor TkCommonData::BgColor(int state) const {
-  if (!Skinned() || CustomColor) return OwnColor(owner_);
+  if (!Skinned() || CustomColor) return ControlColor(owner_);
   const TkGeneralData& s = *Section();
   const TColor color = state == 0 ? s.Color : s.HotColor;
   const int transparency = state == 0 ? s.Transparency : s.HotTransparency;
@@ -299,9 +381,15 @@ TColor TkCommonData::BgColor(int state) const {
 }
 
 void TkCommonData::InitCacheBmp() {
+  // The painters read the cache as a 24-bit DIB, so it is made 24-bit
+  // whenever it is made or resized.
   const QSize size = owner_ ? owner_->size() : QSize(1, 1);
   if (FCacheBmp.size() != size || FCacheBmp.format() != QImage::Format_BGR888)
     FCacheBmp = CreateBmp24(size.width(), size.height());
+}
+
+void TkCommonData::PrepareCacheBmp() {
+  InitCacheBmp();
 }
 
 TBgSource TkCommonData::GetParentBg(TParentBgInfo& info) const {
@@ -319,249 +407,39 @@ TBgSource TkCommonData::GetParentBg(TParentBgInfo& info) const {
   return {nullptr, 0, 0, BgColor(0), false};
 }
 
+TBgSource TkCommonData::GetWndParentBg(ws::HWND window) const {
+  const ws::HWND parent = ws::GetParent(window);
+  QWidget* parentWidget = ws::WidgetOf(parent);
+  if (!parentWidget) return TBgSource{nullptr, -99, 0, 0, false};
+  TParentBgInfo info;
+  GetControlBgInfo(info, parentWidget, false);
+  TBgSource s = BgInfoToSource(info);
+  if (s.HasBitmap)
+    if (QWidget* w = ws::WidgetOf(window)) {
+      s.X += w->x();
+      s.Y += w->y();
+    }
+  return s;
+}
+
+bool IsGraphicControl(const QWidget* control) {
+  if (!control) return false;
+  return control->inherits("QLabel") || control->property("kelmoGraphicControl").toBool() ||
+         ws::ClassRoleOf(control) == QLatin1String("TXtSpeedButton") ||
+         QLatin1String(control->metaObject()->className())
+             .endsWith(QLatin1String("TXtSpeedButton"));
+}
+
+QMenu* PopupMenuOf(const QWidget* control) {
+  return control ? control->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 TColor GetBgColorOf(QWidget* control) {
   if (!control) return kTransparentKey;
   if (SendSkinCommand(control, scIsSkinned, nullptr) == 1)
     return TColor(ws::ColorToRGB(TColor(SendSkinCommand(
         control, scGetBgColor, reinterpret_cast<void*>(std::uintptr_t(kTransparentKey))))));
-  return OwnColor(control);
-}
-
-namespace {
-
-// The answer to command 21: the section's colour mixed with the parent's
-// by the transparency, t% of the parent's colour.
-TColor AnswerBgColor(const TkCommonData& link) {
-  QWidget* owner = link.Owner();
-  if (!link.Skinned()) return OwnColor(owner);
-  const TkGeneralData& s = *link.Section();
-  if (s.Transparency == 0) return s.Color;
-  QWidget* parent = owner->parentWidget();
-  TColor p = parent ? TColor(SkinCommandToControl(parent, scGetBgColor, kTransparentKey))
-                    : OwnColor(owner);
-  if (s.Transparency == 100) return p == kTransparentKey ? OwnColor(parent) : p;
-  if (p == kTransparentKey || !parent) p = OwnColor(parent ? parent : owner);
-  const int t = s.Transparency;
-  TColor out = p & 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int pc = int((p >> shift) & 0xFF), cc = int((s.Color >> shift) & 0xFF);
-    out |= TColor(ClampByte(cc + t * (pc - cc) / 100)) << shift;
-  }
-  return out;
-}
-
-// The answer to command 34: a plain colour, the question passed to the
-// parent for a fully transparent section with a thin border, or the
-// cache picture of a section with a gradient or an image.
-void AnswerBgInfo(TkCommonData& link, TParentBgInfo& info) {
-  QWidget* owner = link.Owner();
-  const TkSkinManager* m = link.GetSkinManager();
-  if (!link.Skinned() || link.CustomColor) {
-    info.Ready = 1;
-    info.Color = OwnColor(owner);
-    return;
-  }
-  const TkGeneralData& s = *link.Section();
-  const bool cache = !link.FCacheBmp.isNull();
-  if (s.Transparency == 100) {
-    bool thin = true;
-    if (m->IsValidImgIndex(link.BorderIndex)) {
-      const TkMaskData& b = m->ma[std::size_t(link.BorderIndex)];
-      thin = b.WL + b.WR <= 24 && b.WT + b.WB < 25;
-    }
-    QWidget* parent = owner ? owner->parentWidget() : nullptr;
-    if (thin && parent) {
-      GetControlBgInfo(info, parent, info.PaintFlag);
-      if (info.Ready == 2) {
-        info.X += owner->x();
-        info.Y += owner->y();
-      }
-      return;
-    }
-    if (thin || !cache) {
-      info.Ready = 1;
-      info.Color = parent ? GetBgColorOf(parent) : m->GetGlobalColor();
-      return;
-    }
-  }
-  if (s.Transparency > 0 && s.Transparency < 100 && !cache) {
-    info.Ready = 1;
-    info.Color = kTransparentKey;
-    return;
-  }
-  if (s.Transparency == 0 && s.GradientPercent <= 0 && s.ImagePercent <= 0) {
-    info.Ready = 1;
-    info.Bitmap = cache ? &link.FCacheBmp : nullptr;
-    info.Color = link.BgColor(0);
-    return;
-  }
-  if (!cache) {
-    info.Ready = 1;
-    info.Color = kTransparentKey;
-    return;
-  }
-  info.Ready = 2;
-  info.Bitmap = &link.FCacheBmp;
-  info.X = info.Y = 0;
-}
-
-void PropagateStale(TkCommonData& link, int low) {
-  const bool needed = link.RepaintNeeded();
-  link.BGChanged = link.BGChanged || needed;
-  QWidget* owner = link.Owner();
-  if (!owner) return;
-  if (low == 1) owner->update();
-  if (needed)
-    for (QWidget* child : owner->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      SkinCommandToControl(child, scPropagateStale, 0, 0);
-}
-
-}  // namespace
-
-bool HandleSkinCommand(ws::Msg& msg, TkCommonData* link) {
-  if (!link) return false;
-  const int command = ws::HiWord(msg.wParam), low = ws::LoWord(msg.wParam);
-  auto answer = [&](ws::LRESULT r) {
-    msg.result = r;
-    return true;
-  };
-  const bool ours = reinterpret_cast<TkSkinManager*>(msg.lParam) == link->GetSkinManager();
-  QWidget* owner = link->Owner();
-  switch (command) {
-    case scNewSkin:
-      if (!ours) return false;
-      link->UpdateIndexes();
-      link->UpdateContainerFlag(false);
-      SetSkinIsChanging(false);
-      return false;
-    case scRemoveSkin:
-      if (!ours) return false;
-      if (link->SkinManager && link->SkinManager->Destroying) link->SkinManager = nullptr;
-      link->BorderIndex = link->SkinIndex = link->Texture = link->HotTexture = -1;
-      link->FHot = true;
-      if (!link->FCacheBmp.isNull()) link->FCacheBmp = CreateBmp24(0, 0);
-      if (owner) owner->update();
-      return false;
-    case scRepaint:
-      if (!ours) return false;
-      link->BGChanged = true;
-      link->FHot = false;
-      link->UpdateContainerFlag(false);
-      return false;
-    case scIsSkinned:
-      return answer(1);
-    case scSetHot:
-      link->FHot = low == 1;
-      return false;
-    case scSuspendPaint:
-      link->Suspended = low == 1;
-      return false;
-    case scIsHot:
-      return answer(link->BGChanged || link->FHot ? 1 : 0);
-    case scHalfVisibleQuery:
-      return answer(link->HalfVisible ? 1 : 0);
-    case scResetRepaint:
-      if (link->IsTransparent() && low == 1) link->BGChanged = true;
-      return false;
-    case scSectionChanged:
-      if (link->SkinSection.toUpper() == ChangedSectionName()) {
-        SetSkinIsChanging(false);
-        link->Invalidate();
-      }
-      return false;
-    case scInvalidateStale:
-      link->BGChanged = true;
-      return false;
-    case scBgDepends: {
-      const TkGeneralData* s = link->Section();
-      if (!s) return false;
-      if (s->Transparency == 100 && owner && owner->parentWidget())
-        return answer(SkinCommandToControl(owner->parentWidget(), scBgDepends, 0));
-      return answer(s->GradientPercent + s->ImagePercent > 0 || link->RepaintNeeded() ? 1 : 0);
-    }
-    case scPropagateStale:
-      PropagateStale(*link, low);
-      return false;
-    case scGetBgColor:
-      if (!owner) return false;
-      return answer(ws::LRESULT(AnswerBgColor(*link)));
-    case scMarkHalfVisible:
-      link->HalfVisible = true;
-      return false;
-    case scGetSectionIndex:
-      return answer(link->SkinIndex + 1);
-    case scGetBgInfo:
-      if (auto* info = reinterpret_cast<TParentBgInfo*>(msg.lParam)) AnswerBgInfo(*link, *info);
-      return false;
-    case scContainerFlag:
-      if (msg.lParam == 1) {
-        link->UpdateContainerFlag(true);
-        return answer(0);
-      }
-      return answer(link->ContainerFlags);
-    case scGetApplication:
-      // The application object, for modules that cannot reach it otherwise.
-      msg.result = ws::LRESULT(QCoreApplication::instance());
-      return false;
-    default:
-      return false;
-  }
-}
-
-ws::LRESULT HandleCommonMessage(ws::Msg& msg, TkCommonData* link) {
-  if (!link) return 0;
-  if (msg.msg == SM_SKINCMD) return HandleSkinCommand(msg, link) ? 1 : 0;
-  QWidget* owner = link->Owner();
-  auto hideGlow = [&] {
-    if (link->GlowIndex != -1) HideGlow(link->GlowIndex);
-    link->GlowIndex = -1;
-  };
-  switch (msg.msg) {
-    case ws::WM_MOVE:
-      if (link->RepaintNeeded()) {
-        link->BGChanged = true;
-        SkinCommandToControl(owner, scPropagateStale, 0, 1);
-      }
-      hideGlow();
-      break;
-    case ws::WM_SIZE:
-      if (link->Skinned()) link->BGChanged = true;
-      hideGlow();
-      break;
-    case ws::WM_SETFOCUS:
-    case ws::WM_KILLFOCUS:
-      if (owner && owner->focusPolicy() != Qt::NoFocus) {
-        link->BGChanged = true;
-        link->FocusMark = msg.msg == ws::WM_SETFOCUS;
-      }
-      break;
-    case ws::CM_ENABLEDCHANGED:
-      link->HotTracked = link->FocusMark = false;
-      if (owner && !owner->isEnabled()) hideGlow();
-      break;
-    case ws::CM_MOUSEENTER:
-      if (!WithoutHotLook(link->CtrlSkinState)) link->HotTracked = true;
-      if (TkSkinManager* d = TkSkinManager::Default(); d && owner) {
-        if (d->Component) d->Component->SetActiveControl(ws::HandleOf(owner));
-        if (!WithoutGlow(link->CtrlSkinState)) link->UpdateGlow(false);
-        if (RedrawsOnHover(link->CtrlSkinState)) {
-          link->BGChanged = true;
-          owner->update();
-        }
-      }
-      break;
-    case ws::CM_MOUSELEAVE:
-      if (!WithoutHotLook(link->CtrlSkinState)) link->HotTracked = false;
-      if (!WithoutGlow(link->CtrlSkinState)) ClearGlows();
-      if (owner && owner->isVisible() && RedrawsOnHover(link->CtrlSkinState)) {
-        link->BGChanged = true;
-        owner->update();
-      }
-      break;
-    default:
-      break;
-  }
-  return 0;
+  return ControlColor(control);
 }
 
 }  // namespace kelmo::skin

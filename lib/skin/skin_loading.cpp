@@ -352,20 +352,22 @@ bool LoadSkinSections(TkSkinManager& manager, TkSkinData& skinData,
 QStringList GetSkinNames(const QString& dir, int kind, const QStringList& internalSkins,
                          QString* first) {
   QStringList names = internalSkins;
-  const QDir folder(dir);
-  if (!dir.isEmpty() && folder.exists()) {
-    for (const QFileInfo& e : folder.entryInfoList(
-             QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::NoSort)) {
-      const QString name = e.fileName();
-      if (name.startsWith(QLatin1Char('.')) || e.isSymLink()) continue;
-      if (e.isDir() && (kind == 0 || kind == 2) &&
-          QFileInfo(SkinOptionsFile(dir.endsWith(QLatin1Char('/')) ? dir : dir + '/', name))
-              .isFile())
-        names << name;
-      else if (e.isFile() && (kind == 1 || kind == 2) && name.endsWith(QLatin1String(".skz")))
-        names << name.left(name.indexOf(QLatin1Char('.')));
-    }
+  const QString folder = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+  TSearchRec rec;
+  for (int found = dir.isEmpty() ? kErrorFileNotFound
+                                 : FindFirstEntry(folder + QStringLiteral("*.*"),
+                                                  faDirectory | faHidden, rec);
+       found == 0; found = FindNextEntry(rec)) {
+    const QString& name = rec.Name;
+    if (name.startsWith(QLatin1Char('.')) || rec.IsLink) continue;
+    if ((rec.Attr & faDirectory) && (kind == 0 || kind == 2) &&
+        QFileInfo(SkinOptionsFile(folder, name)).isFile())
+      names << name;
+    else if (!(rec.Attr & faDirectory) && (kind == 1 || kind == 2) &&
+             name.endsWith(QLatin1String(".skz")))
+      names << name.left(name.indexOf(QLatin1Char('.')));
   }
+  EndFindEntries(rec);
   if (first) *first = names.isEmpty() ? QString() : names.first();
   names.sort();
   return names;

@@ -1,25 +1,43 @@
 #include "skin/skin_manager.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QMenu>
 
+#include "skin/built_in_images.h"
+#include "skin/control_utils.h"
 #include "skin/glow.h"
 #include "skin/png_graphic.h"
 #include "skin/skin_colors.h"
 #include "skin/skin_images_loading.h"
 #include "skin/skin_loading.h"
 #include "skin/skin_messages.h"
+#include "skin/skin_startup.h"
 #include "skin/skin_state.h"
 #include "skin/skin_utils.h"
+#include "skin/system_helpers.h"
 
 namespace kelmo::skin {
 namespace ws = winshim;
 
 namespace {
 
-// The application's messages the main-window hook hears: a theme change
-// and the application becoming active.
+// A message queued for the application's window.
+class ApplicationMessageEvent : public QEvent {
+ public:
+  explicit ApplicationMessageEvent(const ws::Msg& msg) : QEvent(Type()), Message(msg) {}
+  static QEvent::Type Type() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+  }
+  ws::Msg Message;
+};
+
+// The application's messages the main-window hook hears: a theme change,
+// the application becoming active, and the messages queued for the
+// application's window.
 class AppHookFilter : public QObject {
  public:
   explicit AppHookFilter(TkSkinManagerComponent& owner) : owner_(owner) {}
@@ -29,6 +47,8 @@ class AppHookFilter : public QObject {
       msg.msg = ws::WM_THEMECHANGED;
     else if (event->type() == QEvent::ApplicationActivate && watched == qApp)
       msg.msg = kCmActivate;
+    else if (event->type() == ApplicationMessageEvent::Type() && watched == qApp)
+      msg = static_cast<ApplicationMessageEvent*>(event)->Message;
     else
       return false;
     return owner_.MainWindowHook(msg);
@@ -38,6 +58,22 @@ class AppHookFilter : public QObject {
  private:
   TkSkinManagerComponent& owner_;
 };
+
+// The window under the centre of the first item of the item's menu (the
+// shown menu holding the item), as the menu's rectangles give it.
+ws::HWND MenuWindowOfItem(QAction* item) {
+  for (QObject* o : item->associatedObjects()) {
+    auto* menu = qobject_cast<QMenu*>(o);
+    if (!menu || !menu->isVisible() || menu->actions().isEmpty()) continue;
+    const QRect r = menu->actionGeometry(menu->actions().first());
+    if (r.isEmpty()) continue;
+    const QPoint centre =
+        menu->mapToGlobal(QPoint(r.left() + r.width() / 2, r.top() + r.height() / 2));
+    QWidget* under = QApplication::widgetAt(centre);
+    return under ? ws::HandleOf(under->window()) : 0;
+  }
+  return 0;
+}
 
 std::unique_ptr<TkaSkinConvertor> Unpack(const std::vector<std::uint8_t>& bytes,
                                          const QString& what) {
@@ -63,6 +99,12 @@ SkinOptionsIni OptionsOf(const TkaSkinConvertor& convertor) {
 TkAutoSkinProcs& AutoSkinProcs() {
   static TkAutoSkinProcs procs;
   return procs;
+}
+
+bool PostApplicationMessage(unsigned msg, ws::WPARAM wParam, ws::LPARAM lParam) {
+  if (!qApp) return false;
+  QCoreApplication::postEvent(qApp, new ApplicationMessageEvent(ws::Msg{msg, wParam, lParam, 0}));
+  return true;
 }
 
 TkSkinManagerComponent::TkSkinManagerComponent() {
@@ -268,7 +310,10 @@ void TkSkinManagerComponent::SetSkinDirectory(const QString& value) {
 }
 
 void TkSkinManagerComponent::SetSkinnedPopups(bool value) {
+  if (value == skinnedPopups_) return;
   skinnedPopups_ = value;
+  if (value && IsDefault())
+    if (const auto& sync = AutoSkinProcs().SyncMenus) sync(Menus);
 }
 
 void TkSkinManagerComponent::SetIsDefault(bool value) {
@@ -320,6 +365,9 @@ void TkSkinManagerComponent::RepaintForms() {
   if (!loading_) LockFormsRedraw(&Manager, animate);
   BroadcastToAppForms(SkinMessage(scRepaint, self));
   if (!loading_) UnlockFormsRedraw(&Manager, true, animate, AnimEffects.SkinChanging.Time);
+  // The dialogs the hook skinned are redrawn whole, frame and children.
+  if (const auto& dialogs = AutoSkinProcs().VisibleDialogs)
+    for (ws::HWND dialog : dialogs()) RedrawWindowWhole(dialog);
 }
 
 void TkSkinManagerComponent::SetActiveControl(ws::HWND window) {
@@ -340,6 +388,18 @@ bool TkSkinManagerComponent::MainWindowHook(ws::Msg& msg) {
     const auto forms = ApplicationForms();
     for (auto it = forms.rbegin(); it != forms.rend(); ++it)
       if (*it) SendSkinCommand(ws::HandleOf(*it), scFormActivated, 0);
+  }
+  const auto& setRegion = AutoSkinProcs().SetMenuRegion;
+  if (msg.msg == SM_MENUFINDWND) {
+    auto* item = reinterpret_cast<QAction*>(msg.lParam);
+    if (!item) return true;
+    const ws::HWND window = MenuWindowOfItem(item);
+    if (window && setRegion) setRegion(Menus, item, window);
+    return true;
+  }
+  if (msg.msg == SM_MENUSETRGN) {
+    if (msg.lParam && setRegion) setRegion(Menus, nullptr, ws::HWND(msg.lParam));
+    return true;
   }
   return false;
 }
@@ -370,17 +430,26 @@ void TkSkinManagerComponent::UpdateShadowImages() {
   }
   ShadowActive = ShadowInactive = QImage();
   const int e = Manager.ConstData.ExBorder;
-  if (!Manager.IsValidImgIndex(e)) return;
-  const TkMaskData& m = Manager.ma[std::size_t(e)];
-  const int f = Manager.SkinData.FormOffsetEx;
-  ShadowMargins = Manager.SkinData.BorderModeEx == 0
-                      ? ws::Rect{m.WL - f, m.WT - f, m.WR - f, m.WB - f}
-                      : ws::Rect{f, f, f, f};
-  if (!m.Bmp) return;
-  const int w = MaskImageWidth(m), h = MaskImageHeight(m);
-  const QImage source = m.Bmp->convertToFormat(QImage::Format_ARGB32);
-  ShadowInactive = source.copy(0, 0, w, h);
-  ShadowActive = m.ImageCount == 1 ? ShadowInactive : source.copy(w, 0, w, h);
+  if (Manager.IsValidImgIndex(e)) {
+    const TkMaskData& m = Manager.ma[std::size_t(e)];
+    const int f = Manager.SkinData.FormOffsetEx;
+    ShadowMargins = Manager.SkinData.BorderModeEx == 0
+                        ? ws::Rect{m.WL - f, m.WT - f, m.WR - f, m.WB - f}
+                        : ws::Rect{f, f, f, f};
+    if (m.Bmp) {
+      const int w = MaskImageWidth(m), h = MaskImageHeight(m);
+      const QImage source = m.Bmp->convertToFormat(QImage::Format_ARGB32);
+      ShadowInactive = source.copy(0, 0, w, h);
+      ShadowActive = m.ImageCount == 1 ? ShadowInactive : source.copy(w, 0, w, h);
+    }
+  } else if (!ShadowImageActive().isNull() && !ShadowImageInactive().isNull()) {
+    // A skin without a shadow of its own gets the program's built-in one.
+    const auto [l, t, r, b] = kBuiltInShadowMargins;
+    const int grow = CompositionEnabled() ? 1 : 0;
+    ShadowMargins = {l + grow, t + grow, r + grow, b + grow};
+    ShadowActive = ShadowImageActive().convertToFormat(QImage::Format_ARGB32);
+    ShadowInactive = ShadowImageInactive().convertToFormat(QImage::Format_ARGB32);
+  }
   ClearWhiteTransparentPixels(ShadowActive);
   ClearWhiteTransparentPixels(ShadowInactive);
 }

@@ -20,12 +20,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "skin/anim_options.h"
 #include "skin/skin_data.h"
 #include "skin/skinable_menus.h"
 #include "skin/stored_skins.h"
 #include "winshim/hooks.h"
+
+class QMenu;
 
 namespace kelmo::skin {
 
@@ -37,14 +40,38 @@ enum TkaSkinningRule : std::uint8_t { srStdForms = 1, srStdDialogs = 2, srThirdP
 using TkaSkinningRules = std::uint8_t;
 
 // What the thread hook of automatic skinning does with each notice once it
-// has passed it on, and when it comes and goes. Window skinning fills it in
-// (skinwnd's StartAutoSkinning); without it the hook only passes notices on.
+// has passed it on, and when it comes and goes, and what the manager asks
+// of the window skinning: the dialogs the hook skinned and the skinned
+// menus. Window skinning fills it in (skinwnd's StartAutoSkinning);
+// without it the hook only passes notices on and the rest is not done.
 struct TkAutoSkinProcs {
   std::function<void(int code, winshim::WPARAM wParam)> Notice;
   std::function<void()> Installed;
   std::function<void()> Removed;
+  // The windows of the dialogs the hook skinned that are shown now.
+  std::function<std::vector<winshim::HWND>()> VisibleDialogs;
+  // Hooks (or unhooks) a popup menu into the manager's menu object.
+  std::function<void(TkSkinableMenus&, QMenu*, bool on)> HookPopupMenu;
+  // Switches the manager's menus on or off with its skin.
+  std::function<void(TkSkinableMenus&)> SyncMenus;
+  // Cuts the region of a popup menu's window from its open-menu record:
+  // the record of the item's menu (item given), else the window's.
+  std::function<void(TkSkinableMenus&, QAction* item, winshim::HWND wnd)> SetMenuRegion;
+  // The skinning modules close down: the skinned menus forget their menus.
+  std::function<void()> ClosingDown;
 };
 TkAutoSkinProcs& AutoSkinProcs();
+
+// The private messages to the application's window that the default
+// manager's main-window hook handles: find the popup window of a menu
+// item (LParam the QAction) and cut its region; cut the region of a popup
+// window (LParam its handle).
+inline constexpr unsigned SM_MENUFINDWND = 0xBCB3;
+inline constexpr unsigned SM_MENUSETRGN = 0xBCB4;
+// Queues a message for the application's window: the main-window hook of
+// the manager that hooked the application hears it when the event loop
+// delivers it. False without an application.
+bool PostApplicationMessage(unsigned msg, winshim::WPARAM wParam, winshim::LPARAM lParam);
 
 class TkSkinManagerComponent {
  public:

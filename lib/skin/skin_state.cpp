@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "skin/control_utils.h"
+#include "skin/skin_manager.h"
 #include "skin/skin_messages.h"
 
 namespace kelmo::skin {
@@ -108,6 +109,12 @@ std::vector<QPointer<QWidget>>& ProviderList() {
   return State().providers;
 }
 
+void ReleaseSkinStateLists() {
+  State().providers.clear();
+  State().providers.shrink_to_fit();
+  State().changedSectionName.clear();
+}
+
 std::vector<QPointer<QWidget>> ApplicationForms() {
   std::vector<std::pair<ws::HWND, QWidget*>> forms;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -159,6 +166,13 @@ void BroadcastToSkinnedForms(ws::Msg msg) {
   const auto forms = ProviderList();
   for (const QPointer<QWidget>& form : forms)
     if (form && form->isWindow()) SendToForm(form, msg);
+  // The dialogs the thread hook skinned: the shown ones, the window alone
+  // (its wrapper carries the message to its controls).
+  if (const auto& dialogs = AutoSkinProcs().VisibleDialogs)
+    for (ws::HWND dialog : dialogs()) {
+      ws::Msg m = msg;
+      ws::DispatchMessage(dialog, m);
+    }
 }
 
 }  // namespace kelmo::skin

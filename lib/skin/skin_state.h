@@ -38,6 +38,8 @@ class TkFormProviderHooks {
   virtual bool DrawNonClientArea() const { return false; }
   // Rebuilds the frame's regions and repaints it after a skin change.
   virtual void RefreshFrame() {}
+  // Forgets the copy of the caption strip (its link's section changed).
+  virtual void DropCaptionCopy() {}
   bool InAnimation = false;
 };
 
@@ -46,6 +48,8 @@ class TkFormProviderHooks {
 void RegisterProvider(QWidget* form);
 void UnregisterProvider(QWidget* form);
 std::vector<QPointer<QWidget>>& ProviderList();
+// The close-down: empties ProviderList and clears ChangedSectionName.
+void ReleaseSkinStateLists();
 
 // The application's forms now, guarded (a form freed while a broadcast
 // runs is passed over).
@@ -63,7 +67,8 @@ void UnlockFormsRedraw(TkSkinManager* manager, bool repaint, bool animate, int t
 // snapshot of guarded pointers, so a receiver that frees a form or a
 // control ends nothing early: the skinned forms are always reached.
 void BroadcastToAppForms(winshim::Msg msg);
-// The message to every form of ProviderList and its controls.
+// The message to every form of ProviderList and its controls, then to the
+// shown dialogs the thread hook skinned.
 void BroadcastToSkinnedForms(winshim::Msg msg);
 
 }  // namespace kelmo::skin

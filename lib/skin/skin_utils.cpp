@@ -3,10 +3,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "skin/skin_options.h"
 
 namespace kelmo::skin {
+
+void MakeRect(int left, int top, int right, int bottom, winshim::Rect& out) {
+  out = winshim::Rect{left, top, right, bottom};
+}
 
 int ClampInt(int value, int min, int max) {
   return value < min ? min : std::min(value, max);
@@ -17,34 +22,73 @@ bool RectOverlaps(const winshim::Rect& a, const winshim::Rect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+winshim::Rect CommonRect(const winshim::Rect& a, const winshim::Rect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+int RectWidth(const winshim::Rect& r, bool clamp) {
+  const int w = r.right - r.left;
+  return clamp && w < 0 ? 0 : w;
+}
+
+int RectHeight(const winshim::Rect& r, bool clamp) {
+  const int h = r.bottom - r.top;
+  return clamp && h < 0 ? 0 : h;
+}
+
+bool InCharSet(QChar c, const QString& set) {
+  return set.contains(c);
+}
+
+namespace {
+bool WordStartsAt(const QString& text, qsizetype i, const QString& delimiters) {
+  return !InCharSet(text[i], delimiters) && (i == 0 || InCharSet(text[i - 1], delimiters));
+}
+}  // namespace
+
 int NthWordPos(int n, const QString& text, const QString& delimiters) {
   int count = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const bool starts =
-        !delimiters.contains(text[i]) && (i == 0 || delimiters.contains(text[i - 1]));
-    if (starts && ++count == n) return int(i) + 1;
-  }
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (WordStartsAt(text, i, delimiters) && ++count == n) return int(i) + 1;
   return 0;
+}
+
+int NthWordStart(int n, const QString& text, const QString& delimiters) {
+  return NthWordPos(n, text, delimiters);
 }
 
 QString NthWord(int n, const QString& text, const QString& delimiters) {
   const int pos = NthWordPos(n, text, delimiters);
   if (pos == 0) return {};
   qsizetype end = pos - 1;
-  while (end < text.size() && !delimiters.contains(text[end])) ++end;
+  while (end < text.size() && !InCharSet(text[end], delimiters)) ++end;
   return text.mid(pos - 1, end - (pos - 1));
 }
 
 int WordCountOf(const QString& text, const QString& delimiters) {
   int count = 0;
   for (qsizetype i = 0; i < text.size(); ++i)
-    if (!delimiters.contains(text[i]) && (i == 0 || delimiters.contains(text[i - 1]))) ++count;
+    if (WordStartsAt(text, i, delimiters)) ++count;
   return count;
 }
 
 QString DelChars(const QString& text, QChar c) {
   QString out = text;
   out.remove(c);
+  return out;
+}
+
+QString ReplaceSubstr(const QString& text, const QString& from, const QString& to) {
+  if (from.isEmpty()) return text;
+  QString out;
+  qsizetype pos = 0;
+  for (qsizetype at = text.indexOf(from); at >= 0; at = text.indexOf(from, pos)) {
+    out += QStringView(text).mid(pos, at - pos);
+    out += to;
+    pos = at + from.size();
+  }
+  out += QStringView(text).mid(pos);
   return out;
 }
 
@@ -94,6 +138,55 @@ QString AddPathDelimiter(const QString& path) {
 
 QString ExeFolderPath() {
   return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+struct TSearchRec::Search {
+  QFileInfoList entries;
+  qsizetype next = 0;
+};
+
+namespace {
+int TakeEntry(TSearchRec& rec) {
+  TSearchRec::Search* s = rec.FindHandle.get();
+  if (!s || s->next >= s->entries.size()) return kErrorNoMoreFiles;
+  const QFileInfo& e = s->entries[s->next++];
+  rec.Name = e.fileName();
+  rec.IsLink = e.isSymLink();
+  rec.Size = e.isDir() ? 0 : e.size();
+  rec.Time = e.lastModified();
+  rec.Attr = (e.isDir() ? faDirectory : faArchive) | (e.isHidden() ? faHidden : 0) |
+             (e.isWritable() ? 0 : faReadOnly);
+  return 0;
+}
+}  // namespace
+
+int FindFirstEntry(const QString& path, int attributes, TSearchRec& rec) {
+  QString p = path;
+  p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+  const QString folder = slash < 0 ? QStringLiteral(".") : p.left(slash + 1);
+  QString pattern = p.mid(slash + 1);
+  // "*.*" is every name, also one without a dot.
+  if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+  rec = TSearchRec{};
+  const QDir dir(folder);
+  if (!dir.exists()) return kErrorFileNotFound;
+  QDir::Filters filters = QDir::Files | QDir::NoDotAndDotDot | QDir::System;
+  if (attributes & faDirectory) filters |= QDir::Dirs;
+  if (attributes & faHidden) filters |= QDir::Hidden;
+  rec.FindHandle = std::make_shared<TSearchRec::Search>();
+  rec.FindHandle->entries = dir.entryInfoList(QStringList{pattern}, filters, QDir::NoSort);
+  const int answer = TakeEntry(rec);
+  if (answer != 0) rec.FindHandle.reset();
+  return answer == 0 ? 0 : kErrorFileNotFound;
+}
+
+int FindNextEntry(TSearchRec& rec) {
+  return TakeEntry(rec);
+}
+
+void EndFindEntries(TSearchRec& rec) {
+  rec.FindHandle.reset();
 }
 
 QString PathIgnoringCase(const QString& folder, const QString& relative) {

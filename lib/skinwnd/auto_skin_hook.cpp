@@ -16,6 +16,7 @@
 #include "skinwnd/form_provider.h"
 #include "skinwnd/form_traits.h"
 #include "skinwnd/list_view_wnd.h"
+#include "skinwnd/manager_window_procs.h"
 #include "skinwnd/menu_wnd.h"
 #include "skinwnd/panel_wnd.h"
 #include "skinwnd/skinned_menus.h"
@@ -109,6 +110,7 @@ void StartAutoSkinning() {
     providers.clear();
     if (TkSkinManagerComponent* c = DefaultComponent()) SetActive(c->Menus, false);
   };
+  ConnectManagerProcs(procs);
 }
 
 void ClearMnuArray() {
@@ -195,8 +197,10 @@ int AutoSkinWindow(HWND wnd) {
   if (!ws::IsWindow(wnd) || AnswersSkinned(wnd) || !c || FindProviderOfWnd(wnd)) return 0;
   QWidget* form = FindFormOfWnd(wnd);
   if (form && form->property("Tag").toInt() == kNeverSkinnedTag) return 0;
-  const QString name = ws::GetClassName(wnd);
   if (form) {
+    // A form goes by its framework class name, a standard dialog by the
+    // platform's.
+    const QString name = ComponentClassName(form);
     if (name == QLatin1String("TApplication") || name == QLatin1String("TQRStandardPreview") ||
         name == QLatin1String("TfcPopup"))
       return 0;
@@ -208,7 +212,7 @@ int AutoSkinWindow(HWND wnd) {
         if (!AnswersSkinned(ws::HandleOf(child))) SkinForm(child);
     return 1;
   }
-  if (name == QLatin1String("#32770") && (c->SkinningRules & srStdDialogs)) {
+  if (ws::GetClassName(wnd) == QLatin1String("#32770") && (c->SkinningRules & srStdDialogs)) {
     if (VisibleDialogCount() > 0 && !HasChildOfClass(wnd, QStringLiteral("toolbarwindow32")))
       return 0;
     auto provider = std::make_unique<TkaProvider>(nullptr);

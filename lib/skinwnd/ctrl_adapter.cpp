@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <array>
 
+#include "extctl/xt_speed_button.h"
 #include "skin/skin_manager.h"
 #include "skin/skin_messages.h"
 #include "skinwnd/button_wnd.h"
@@ -67,8 +68,7 @@ constexpr int kSpeedButtonList = 17;
 // A graphic control of the framework: a label or a speed button; every
 // other widget is a windowed control.
 bool IsGraphic(const QWidget* control) {
-  return qobject_cast<const QLabel*>(control) ||
-         ComponentClassName(control) == QLatin1String("TXtSpeedButton");
+  return qobject_cast<const QLabel*>(control) || qobject_cast<const TXtSpeedButton*>(control);
 }
 
 bool Released(const TkaMainWnd* wrapper) {
@@ -89,10 +89,8 @@ void SkinLabel(QLabel* label) {
   label->setAutoFillBackground(false);
   TkSkinManager* manager = TkSkinManager::Default();
   const TColor c = manager ? manager->GetGlobalFontColor() : kTransparentKey;
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText,
-               QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)));
-  label->setPalette(pal);
+  SetSkinnedColor(label, QPalette::WindowText,
+                  QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)));
 }
 
 // The item's link belongs to the control it skins (with a cache and the

@@ -48,10 +48,7 @@ QWidget* FirstFormOf(QWidget* owner) {
 }
 
 void SetFormColor(QWidget* form, QColor color) {
-  QPalette p = form->palette();
-  if (p.color(QPalette::Window) == color) return;
-  p.setColor(QPalette::Window, color);
-  form->setPalette(p);
+  SetSkinnedColor(form, QPalette::Window, color);
 }
 
 }  // namespace
@@ -368,10 +365,11 @@ void TkSkinProvider::SetUseGlobalColor(bool value) {
   useGlobalColor_ = value;
   if (!Form) return;
   TkSkinManager* m = ProviderManager();
+  // Without the global colour the form shows its own.
   if (link_->Skinned() && value && m && !link_->CustomColor)
     SetFormColor(Form, ws::ToQColor(m->GetGlobalColor()));
   else
-    SetFormColor(Form, ws::ToQColor(ws::GetSysColor(ws::COLOR_BTNFACE)));
+    RestoreOwnColors(Form);
 }
 
 void TkSkinProvider::SetDrawNonClientArea(bool value) {

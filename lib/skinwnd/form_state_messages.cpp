@@ -58,16 +58,10 @@ void RemoveSkinFromForm(TkSkinProvider& p, Msg& msg) {
     p.UpdateExtBorders(false);
   }
   if (SkinFormFrame(p)) ReleaseFormFrame(p);
-  for (QLabel* label : form->findChildren<QLabel*>()) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, ws::ToQColor(ws::GetSysColor(ws::COLOR_WINDOWTEXT)));
-    label->setPalette(pal);
-  }
-  if (p.UseGlobalColor() && !link->CustomColor) {
-    QPalette pal = form->palette();
-    pal.setColor(QPalette::Window, ws::ToQColor(ws::GetSysColor(ws::COLOR_BTNFACE)));
-    form->setPalette(pal);
-  }
+  // The labels and the form show their own colours again (the classic
+  // window-text and face colours only where they had those).
+  for (QLabel* label : form->findChildren<QLabel*>()) RestoreOwnColors(label);
+  if (p.UseGlobalColor() && !link->CustomColor) RestoreOwnColors(form);
   link->FCacheBmp = QImage();
   p.CaptionCopy = QImage();
   p.FramePainted = false;

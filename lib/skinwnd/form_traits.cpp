@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPalette>
 #include <QVariant>
 #include <QWidget>
 
@@ -18,7 +19,38 @@ bool FixedSize(const QWidget* w) {
 
 // The property of a skinned form that keeps its own window flags.
 const char* const kOwnFlagsProperty = "kelmoOwnWindowFlags";
+// The properties of a skinned widget that keep its own palette and whether
+// it had one of its own (not inherited from its parent).
+const char* const kOwnPaletteProperty = "kelmoOwnPalette";
+const char* const kOwnPaletteSetProperty = "kelmoOwnPaletteSet";
 }  // namespace
+
+void SetSkinnedColor(QWidget* widget, int paletteRole, const QColor& color) {
+  if (!widget) return;
+  const auto role = QPalette::ColorRole(paletteRole);
+  if (!widget->property(kOwnPaletteProperty).isValid()) {
+    if (widget->palette().color(role) == color) return;
+    widget->setProperty(kOwnPaletteProperty, QVariant::fromValue(widget->palette()));
+    widget->setProperty(kOwnPaletteSetProperty, widget->testAttribute(Qt::WA_SetPalette));
+  }
+  QPalette p = widget->palette();
+  if (p.color(role) == color) return;
+  p.setColor(role, color);
+  widget->setPalette(p);
+}
+
+bool RestoreOwnColors(QWidget* widget) {
+  if (!widget) return false;
+  const QVariant own = widget->property(kOwnPaletteProperty);
+  if (!own.isValid()) return false;
+  if (widget->property(kOwnPaletteSetProperty).toBool())
+    widget->setPalette(own.value<QPalette>());
+  else
+    widget->setPalette(QPalette());  // inherited again
+  widget->setProperty(kOwnPaletteProperty, QVariant());
+  widget->setProperty(kOwnPaletteSetProperty, QVariant());
+  return true;
+}
 
 Qt::WindowFlags OwnWindowFlags(const QWidget* form) {
   const QVariant kept = form->property(kOwnFlagsProperty);
@@ -86,8 +118,8 @@ void SetTag(QObject* component, int tag) {
 
 QString ComponentClassName(const QObject* component) {
   if (!component) return {};
-  const QString role = winshim::ClassRoleOf(component);
-  if (!role.isEmpty()) return role;
+  const QString name = winshim::FrameworkClassName(component);
+  if (!name.isEmpty()) return name;
   return QString::fromLatin1(component->metaObject()->className());
 }
 

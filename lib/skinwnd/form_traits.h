@@ -9,6 +9,7 @@
 #include <Qt>
 #include <cstdint>
 
+class QColor;
 class QMdiArea;
 class QObject;
 class QWidget;
@@ -38,13 +39,20 @@ bool IsMdiChild(const QWidget* form);
 // child area); nullptr for any other form.
 QMdiArea* MdiClientOf(const QWidget* form);
 
+// A form's or label's own colours while a skin gives it its own: the
+// palette the widget had before the first change is kept with it, and given
+// back (an inherited palette inherited again) when the skin goes.
+void SetSkinnedColor(QWidget* widget, int paletteRole, const QColor& color);
+// True when a kept palette was given back.
+bool RestoreOwnColors(QWidget* widget);
+
 // A component's Tag: its "Tag" property, 0 without. Tag -98 marks what the
 // skinning library leaves alone.
 inline constexpr int kTagNeverSkin = -98;
 int TagOf(const QObject* component);
 void SetTag(QObject* component, int tag);
-// A component's class name as the class lists name it: the framework class
-// role the program gave the widget, else its Qt class.
+// A component's class name as the class lists name it: its framework class
+// name (winshim::FrameworkClassName), else its Qt class.
 QString ComponentClassName(const QObject* component);
 
 }  // namespace kelmo::skinwnd

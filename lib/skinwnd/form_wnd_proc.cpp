@@ -81,9 +81,7 @@ void SetGlobalColorIfAny(TkSkinProvider& p) {
   TkSkinManager* m = p.ProviderManager();
   QWidget* form = p.FormWidget();
   if (!m || !form || !p.UseGlobalColor() || p.SkinData()->CustomColor) return;
-  QPalette pal = form->palette();
-  pal.setColor(QPalette::Window, ws::ToQColor(m->GetGlobalColor()));
-  form->setPalette(pal);
+  SetSkinnedColor(form, QPalette::Window, ws::ToQColor(m->GetGlobalColor()));
 }
 
 void AttachChildren(TkSkinProvider& p) {

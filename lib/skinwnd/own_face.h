@@ -1,8 +1,8 @@
 // The face a widget paints of itself, drawn at once into a DC: what a
 // wrapper gets on Windows by calling the window's own WM_PAINT before it
-// paints its parts over it. Qt paints a widget only inside a paint event,
-// so the widget is rendered into an image while its own paint messages go
-// past its wrappers to the widget.
+// paints its parts over it. Inside the widget's paint the widget's own Qt
+// painting runs there and then; into a bitmap the widget is rendered, its
+// own paint messages then going past its wrappers to the widget.
 #pragma once
 
 #include "winshim/window.h"

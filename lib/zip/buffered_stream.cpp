@@ -85,7 +85,10 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
   while (done < count) {
     ssize_t n = ::write(fd_, in + done, static_cast<std::size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    // A full disk or a failing device: the message names the file and why,
+    // whichever layer above asked for the bytes to go out.
+    if (n < 0) throw EStreamError("Cannot write to \"" + name_ + "\". " + std::strerror(errno));
+    if (n == 0) break;
     done += n;
   }
   pos_ += done;

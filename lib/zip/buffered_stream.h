@@ -63,6 +63,8 @@ class TFileStream : public TStream {
   TFileStream(const std::string& name, int mode);
   ~TFileStream() override;
   std::int64_t Read(void* buffer, std::int64_t count) override;
+  // A write the system refuses (a full disk, a failing device) raises
+  // EStreamError "Cannot write to \"<name>\". <reason>".
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   std::int64_t Seek(std::int64_t offset, int origin) override;
   std::int64_t Size() override;

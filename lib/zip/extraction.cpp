@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <unordered_set>
 
@@ -48,13 +49,23 @@ PathKind KindOf(const std::string& path, struct stat& st) {
   return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Other;
 }
 
+// The process's file-creation mask as it stands now. The kernel tells it
+// without changing it; only where it does not (before Linux 4.7) is it read by
+// setting and restoring it.
 mode_t CurrentUmask() {
-  static const mode_t mask = [] {
-    mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-  }();
-  return mask;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    try {
+      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  const mode_t m = ::umask(0);
+  ::umask(m);
+  return m;
 }
 
 // A name beside dest for a file that replaces dest only once it is whole.
@@ -376,19 +387,19 @@ void ExtractionRun::CheckLimits(const TZipHeaderInfo& e, const std::string& fold
       compressed > (UINT64_MAX - l.small_entry_allowance) / std::max<std::uint64_t>(l.max_ratio, 1)
           ? UINT64_MAX
           : compressed * l.max_ratio + l.small_entry_allowance;
-  std::uint64_t limit = std::min(l.max_entry_size, by_ratio);
-  if (!folder.empty() && declared > 0) {
-    auto budget = [&] { return free_budget_ > l.keep_free ? free_budget_ - l.keep_free : 0; };
-    if (!free_known_ || declared > budget()) {
-      free_budget_ = FreeSpaceOf(folder);
-      free_known_ = true;
-    }
-    limit = std::min(limit, budget());
+  const std::uint64_t limit = std::min(l.max_entry_size, by_ratio);
+  if (declared > limit)
+    throw EEntryTooLarge("Entry \"" + e.FullName() + "\" would unpack to " +
+                         std::to_string(declared) + " bytes from " + std::to_string(compressed) +
+                         ", more than the " + std::to_string(limit) + " allowed");
+  if (folder.empty() || declared == 0) return;
+  auto budget = [&] { return free_budget_ > l.keep_free ? free_budget_ - l.keep_free : 0; };
+  if (!free_known_ || declared > budget()) {
+    free_budget_ = FreeSpaceOf(folder);
+    free_known_ = true;
   }
-  if (declared <= limit) return;
-  throw EEntryTooLarge("Entry \"" + e.FullName() + "\" would unpack to " +
-                       std::to_string(declared) + " bytes from " + std::to_string(compressed) +
-                       ", more than the " + std::to_string(limit) + " allowed");
+  // Room is another matter than size: the message says what is free.
+  if (declared > budget()) throw ENotEnoughSpace(e.FullName(), declared, free_budget_, l.keep_free);
 }
 
 std::unique_ptr<TLFNFileStream> ExtractionRun::CreateOutput(const std::string& dest, PathKind kind,
@@ -532,8 +543,10 @@ bool ExtractionRun::ExtractEntry(int index, bool& retry) {
       std::uint8_t host = static_cast<std::uint8_t>(e.version_made_by >> 8);
       std::uint32_t mode = e.external_attributes >> 16;
       if (host == 3 && mode != 0) {
-        // Never set-id bits, and never a file its owner cannot read back.
-        file->SetPermissions((mode & 0777) | 0400);
+        // The archive's bits as far as the umask allows, never set-id bits,
+        // never writable by everyone, and never a file its owner cannot read
+        // back.
+        file->SetPermissions(((mode & 0777 & ~CurrentUmask()) | 0400) & ~0002u);
       } else if (e.external_attributes & 0x01) {
         file->SetPermissions(0444 & ~CurrentUmask());
       }

@@ -3,6 +3,7 @@
 // reported through the components' events instead.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -61,6 +62,24 @@ class EBiggerThanUncompressed : public EQorZipException {
 class EEntryTooLarge : public EQorZipException {
  public:
   using EQorZipException::EQorZipException;
+};
+
+// The destination's file system lacks the room for an entry: it would need
+// `needed` bytes where `free_bytes` are free, of which `keep_free` must stay
+// free. The text names the entry and the three figures.
+class ENotEnoughSpace : public EEntryTooLarge {
+ public:
+  ENotEnoughSpace(const std::string& entry, std::uint64_t needed_bytes, std::uint64_t free,
+                  std::uint64_t kept)
+      : EEntryTooLarge("Entry \"" + entry + "\" needs " + std::to_string(needed_bytes) +
+                       " bytes, but the destination has " + std::to_string(free) +
+                       " bytes free, of which " + std::to_string(kept) + " must stay free"),
+        needed(needed_bytes),
+        free_bytes(free),
+        keep_free(kept) {}
+  std::uint64_t needed;
+  std::uint64_t free_bytes;
+  std::uint64_t keep_free;
 };
 
 // Two entries of one extraction land on one destination file (a name

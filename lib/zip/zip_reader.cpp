@@ -528,10 +528,16 @@ bool TQorUnZip::RebuildFromLocalHeaders(TStream& stream) {
   for (;;) {
     auto entry = NewHeaderInfo();
     if (!entry->ReadLocalHeader(stream)) break;
-    std::int64_t skip = entry->local_extra_length +
-                        static_cast<std::int64_t>(entry->GetCompressedSize()) +
-                        (entry->HasDataDescriptor() ? 16 : 0);
-    std::int64_t next = stream.Position() + skip;
+    // Sizes come from the file and may claim anything up to 2^64: an entry
+    // whose data would end past the archive is marked so (size + 1) rather
+    // than added up into an overflow.
+    const std::uint64_t room = static_cast<std::uint64_t>(size - stream.Position());
+    const std::uint64_t claimed = entry->GetCompressedSize();
+    const std::uint64_t tail = static_cast<std::uint64_t>(entry->local_extra_length) +
+                               (entry->HasDataDescriptor() ? 16 : 0);
+    std::int64_t next = claimed > room || tail > room - claimed
+                            ? size + 1
+                            : stream.Position() + static_cast<std::int64_t>(claimed + tail);
     if (entry->HasDataDescriptor() && entry->GetCompressedSize() == 0) {
       // A streamed entry keeps its sizes in the descriptor behind the data:
       // find the descriptor whose compressed size is its distance from the

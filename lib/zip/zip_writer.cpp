@@ -713,7 +713,9 @@ int ZipRun::Run() {
       StartMultiDisk();
     } else {
       updating_ = IsExistingFile(z_.zip_name_);
-      out_name_ = updating_ ? TempFileNameIn(TempFolder()) : z_.zip_name_;
+      // A new archive is written beside its name and renamed once whole: a
+      // run that stops (or is stopped) never leaves a part under the name.
+      out_name_ = TempFileNameIn(updating_ ? TempFolder() : ExtractFilePath(z_.zip_name_));
       out_ = std::make_unique<TLFNFileStream>(out_name_, fmCreate, z_.flush_files_on_close_, 65536);
       opened = true;
     }
@@ -786,7 +788,7 @@ int ZipRun::Run() {
     out_.reset();
     if (multi_) FinishMultiDisk();
     z_.stream_.reset();
-    if (updating_) {
+    if (!multi_) {
       std::string name = z_.zip_name_;
       MoveOrCopyFile(out_name_, name);
       std::error_code ec;

@@ -1,32 +1,48 @@
-// Firebird connections over the QIBASE driver.
+// Firebird connections through the client library.
 #include "fb_database.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
 
 #include "database_creation.h"
 #include "database_error.h"
 #include "database_name.h"
+#include "fb_client.h"
+#include "fb_decimal.h"
 
 namespace kelmo {
+namespace {
+
+// The attachment's parameter block: user, password and character set. The
+// program talks UTF-8 with the engine whatever the database holds: the
+// engine converts to the columns' character set (WIN1251 in the program's
+// databases), and a text that set cannot hold is refused, not garbled.
+QByteArray ParameterBlock(const QString& user, const QString& password) {
+  const QString charset = QStringLiteral("UTF8");
+  QByteArray block(1, static_cast<char>(isc_dpb_version1));
+  const auto add = [&block](char tag, const QString& value) {
+    const QByteArray bytes = value.toUtf8().left(255);
+    block.append(tag);
+    block.append(static_cast<char>(bytes.size()));
+    block.append(bytes);
+  };
+  if (!user.isEmpty()) add(isc_dpb_user_name, user);
+  if (!password.isEmpty()) add(isc_dpb_password, password);
+  add(isc_dpb_lc_ctype, charset);
+  return block;
+}
+
+}  // namespace
 
 FbDatabase::FbDatabase(const QString& connectionName)
     : connectionName_(connectionName), params_(DefaultParams()) {
-  QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName_);
+  RegisterFbDecimal();
 }
 
 FbDatabase::~FbDatabase() {
-  {
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (db.isOpen()) {
-      // Pending work is committed when the program ends, as the transaction's
-      // default action.
-      db.commit();
-      db.close();
-    }
-  }
-  QSqlDatabase::removeDatabase(connectionName_);
+  // Pending work is committed when the program ends, as the transaction's
+  // default action.
+  Close();
 }
 
 QStringList FbDatabase::DefaultParams() {
@@ -58,104 +74,82 @@ void FbDatabase::EnsureExists() {
   const QString user = ParamValue(QStringLiteral("user_name"));
   const QString password = ParamValue(QStringLiteral("password"));
   CreateDatabaseFile(databaseName_, user, password);
-  const QString creation = connectionName_ + QStringLiteral("#create");
-  bool failed = false;
-  {
-    QSqlDatabase fresh = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), creation);
+  try {
+    FbDatabase fresh(connectionName_ + QStringLiteral("#create"));
+    fresh.setParams(params_);
     fresh.setDatabaseName(databaseName_);
-    fresh.setUserName(user);
-    fresh.setPassword(password);
-    fresh.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=WIN1251"));
-    QString message;
-    if (!fresh.open()) {
-      failed = true;
-      message = fresh.lastError().text();
-    } else {
-      try {
-        RunScriptFolder(fresh, scriptFolder_);
-      } catch (const DatabaseError& error) {
-        failed = true;
-        message = error.message();
-      }
-      fresh.close();
-    }
-    if (failed) {
-      fresh = QSqlDatabase();
-      QSqlDatabase::removeDatabase(creation);
-      // A half-made database would be taken for a good one on the next
-      // start; remove it so that the next start tries again.
-      QFile::remove(databaseName_);
-      throw DatabaseError(message);
-    }
+    RunScriptFolder(fresh, scriptFolder_);
+    fresh.Close();
+  } catch (const DatabaseError&) {
+    // A half-made database would be taken for a good one on the next
+    // start; remove it so that the next start tries again.
+    QFile::remove(databaseName_);
+    throw;
   }
-  QSqlDatabase::removeDatabase(creation);
 }
 
 void FbDatabase::Open() {
   if (Connected()) return;
   EnsureExists();
-  const QString user = ParamValue(QStringLiteral("user_name"));
-  const QString password = ParamValue(QStringLiteral("password"));
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-  db.setDatabaseName(databaseName_);
-  db.setUserName(user);
-  db.setPassword(password);
-  const QString charset = ParamValue(QStringLiteral("lc_ctype"));
-  db.setConnectOptions(charset.isEmpty() ? QString()
-                                         : QStringLiteral("ISC_DPB_LC_CTYPE=") + charset);
-  if (!db.open()) {
+  const QByteArray block = ParameterBlock(ParamValue(QStringLiteral("user_name")),
+                                          ParamValue(QStringLiteral("password")));
+  try {
+    attachment_ = std::make_shared<FbAttachment>(databaseName_.toLocal8Bit(), block);
+  } catch (const FbFailure& failure) {
     const DatabaseLocation location = LocationOf(databaseName_);
-    if (location.Server.isEmpty()) throw DatabaseError(db.lastError().text());
+    if (location.Server.isEmpty()) throw DatabaseError(failure.Message);
     throw DatabaseError(QStringLiteral("Не удалось открыть базу данных %1 на сервере %2: %3")
-                            .arg(location.Path, location.Server, db.lastError().text()));
+                            .arg(location.Path, location.Server, failure.Message));
   }
   ++connectionNumber_;
 }
 
-DatabaseError FbDatabase::Failure(const QSqlError& error) {
-  // The driver gives the engine's SQL code; -902 is the class of fatal
-  // errors: a network failure, a shut-down attachment or server.
-  if (error.nativeErrorCode() != QLatin1String("-902") || !Connected())
-    return DatabaseError(error.text());
+std::shared_ptr<FbAttachment> FbDatabase::Attachment() {
+  Open();
+  return attachment_;
+}
+
+bool FbDatabase::TransactionRunning() const {
+  return attachment_ && attachment_->InTransaction();
+}
+
+DatabaseError FbDatabase::Failure(const QString& message, bool fatal) {
+  if (!fatal || !Connected()) return DatabaseError(message);
   lostConnection_ = connectionNumber_;
-  {
-    QSqlDatabase db = Database();
-    // The server has already ended the transaction; the rollback only
-    // releases the driver's handle so that a new connection can start one.
-    db.rollback();
-    db.close();
-  }
+  // The server has already ended the transaction; the attachment is only
+  // forgotten, so that the next Open connects afresh.
+  attachment_->Abandon();
+  attachment_.reset();
   const QString server = LocationOf(databaseName_).Server;
-  if (server.isEmpty()) return DatabaseError(error.text());
-  return DatabaseError(
-      QStringLiteral("Связь с сервером %1 прервана: %2").arg(server, error.text()));
+  if (server.isEmpty()) return DatabaseError(message);
+  return DatabaseError(QStringLiteral("Связь с сервером %1 прервана: %2").arg(server, message));
 }
 
 void FbDatabase::Close() {
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-  if (db.isOpen()) {
+  if (!attachment_) return;
+  try {
     // The transaction's default end is a commit (see the header).
-    db.commit();
-    db.close();
+    attachment_->Commit();
+  } catch (const FbFailure&) {
+    // Closing goes on: the attachment is ended either way.
   }
+  attachment_.reset();
 }
 
 bool FbDatabase::Connected() const {
-  return QSqlDatabase::database(connectionName_, false).isOpen();
-}
-
-QSqlDatabase FbDatabase::Database() const {
-  return QSqlDatabase::database(connectionName_, false);
+  return attachment_ != nullptr;
 }
 
 void FbTransaction::StartTransaction() {
   if (InTransaction()) return;
-  database_.Open();
-  QSqlDatabase db = database_.Database();
-  if (!db.transaction()) throw database_.Failure(db.lastError());
+  const std::shared_ptr<FbAttachment> attachment = database_.Attachment();
+  try {
+    attachment->Start();
+  } catch (const FbFailure& failure) {
+    throw database_.Failure(failure.Message, failure.Fatal);
+  }
   active_ = true;
   connection_ = database_.ConnectionNumber();
-  ++generation_;
 }
 
 void FbTransaction::Commit() {
@@ -168,8 +162,11 @@ void FbTransaction::Commit() {
     return;
   }
   active_ = false;
-  QSqlDatabase db = database_.Database();
-  if (!db.commit()) throw database_.Failure(db.lastError());
+  try {
+    database_.Attachment()->Commit();
+  } catch (const FbFailure& failure) {
+    throw database_.Failure(failure.Message, failure.Fatal);
+  }
 }
 
 void FbTransaction::Rollback() {
@@ -178,8 +175,11 @@ void FbTransaction::Rollback() {
     return;
   }
   active_ = false;
-  QSqlDatabase db = database_.Database();
-  if (!db.rollback()) throw database_.Failure(db.lastError());
+  try {
+    database_.Attachment()->Rollback();
+  } catch (const FbFailure& failure) {
+    throw database_.Failure(failure.Message, failure.Fatal);
+  }
 }
 
 }  // namespace kelmo

@@ -1,22 +1,25 @@
 // A connection to a Firebird database as the program's forms hold one: a
 // database name, stored parameters ("user_name=...", "password=...",
-// "lc_ctype=..."), opened and closed on demand, over a QSqlDatabase of the
-// QIBASE driver with a connection name of its own. SQL dialect 3.
+// "lc_ctype=..."), opened and closed on demand, through the Firebird client
+// library (one attachment and its one transaction). SQL dialect 3. Texts
+// travel as UTF-8 whatever "lc_ctype" says: the engine converts them to the
+// database's character set.
 #pragma once
 
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 #include "database_error.h"
 
 namespace kelmo {
 
+class FbAttachment;
+
 class FbDatabase {
  public:
-  // `connectionName` must be unique in the process while the object lives.
+  // The name says whose connection it is (kept for messages and tests).
   explicit FbDatabase(const QString& connectionName);
   ~FbDatabase();
   FbDatabase(const FbDatabase&) = delete;
@@ -60,15 +63,18 @@ class FbDatabase {
   // connects afresh, and its message names the server: "Связь с сервером
   // <server> прервана: <driver message>". Other errors carry the driver's
   // message.
-  DatabaseError Failure(const QSqlError& error);
+  DatabaseError Failure(const QString& message, bool fatal);
   // Counts the connections made; a transaction remembers the one it ran in.
   std::uint64_t ConnectionNumber() const { return connectionNumber_; }
   // The connection dropped by the last fatal error (0: none).
   std::uint64_t LostConnection() const { return lostConnection_; }
 
-  // The Qt connection (valid while the object lives).
-  QSqlDatabase Database() const;
   const QString& connectionName() const { return connectionName_; }
+  // The attachment, opened when not connected (raises as Open does).
+  // Statements keep it weakly: closing the connection ends them.
+  std::shared_ptr<FbAttachment> Attachment();
+  // Whether the attachment has a transaction running.
+  bool TransactionRunning() const;
 
  private:
   QString ParamValue(const QString& key) const;
@@ -79,6 +85,7 @@ class FbDatabase {
   QString scriptFolder_;
   std::uint64_t connectionNumber_ = 0;
   std::uint64_t lostConnection_ = 0;
+  std::shared_ptr<FbAttachment> attachment_;
 };
 
 // The one transaction of a connection. Without a started transaction the
@@ -96,17 +103,13 @@ class FbTransaction {
   void Rollback();
   // A closed connection has ended its transaction.
   bool InTransaction() const {
-    return active_ && database_.Connected() && connection_ == database_.ConnectionNumber();
+    return active_ && database_.Connected() && connection_ == database_.ConnectionNumber() &&
+           database_.TransactionRunning();
   }
-  // Counts the transactions started: a statement prepared in an earlier
-  // one must be prepared again, since the driver keeps the handle of the
-  // transaction it first ran in.
-  std::uint64_t Generation() const { return generation_; }
 
  private:
   FbDatabase& database_;
   bool active_ = false;
-  std::uint64_t generation_ = 0;
   std::uint64_t connection_ = 0;
 };
 

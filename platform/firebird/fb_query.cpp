@@ -1,28 +1,12 @@
 // Queries with named parameters and rows read in full.
 #include "fb_query.h"
 
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include "database_error.h"
 #include "fb_database.h"
+#include "fb_statement.h"
+#include "sql_placeholders.h"
 
 namespace kelmo {
-namespace {
-
-QStringList ParameterNames(const QString& sql) {
-  static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
-  QStringList names;
-  auto it = placeholder.globalMatch(sql);
-  while (it.hasNext()) {
-    const QString name = it.next().captured(1);
-    if (!names.contains(name, Qt::CaseInsensitive)) names.append(name);
-  }
-  return names;
-}
-
-}  // namespace
 
 FbQuery::FbQuery(FbDatabase& database, FbTransaction* transaction)
     : database_(database), transaction_(transaction) {}
@@ -51,52 +35,38 @@ QVariant FbQuery::param(const QString& name) const {
 
 void FbQuery::Open() {
   Close();
-  database_.Open();
-  if (transaction_ != nullptr) transaction_->StartTransaction();
-  QSqlQuery query(database_.Database());
-  query.setForwardOnly(true);
-  if (!query.prepare(sql_)) throw database_.Failure(query.lastError());
-  for (const QString& name : ParameterNames(sql_))
-    query.bindValue(QLatin1Char(':') + name, params_.value(name.toLower()));
-  if (!query.exec()) throw database_.Failure(query.lastError());
-  layout_ = query.record();
-  // An executed procedure answers a single row, and the driver keeps
-  // handing that row back: read it once.
-  static const QRegularExpression kExecuteProcedure(QStringLiteral("^\\s*execute\\s+procedure\\b"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-  const bool singleRow = kExecuteProcedure.match(sql_).hasMatch();
-  while (query.next()) {
-    rows_.append(query.record());
-    if (singleRow) break;
-  }
-  if (query.lastError().isValid()) {
-    rows_.clear();
-    throw database_.Failure(query.lastError());
-  }
+  FbStatement statement(database_, transaction_);
+  statement.Prepare(sql_);
+  for (auto it = params_.cbegin(); it != params_.cend(); ++it) statement.Set(it.key(), it.value());
+  std::vector<std::vector<QVariant>> rows;
+  statement.ExecRows([&rows](const FbRow& row) {
+    std::vector<QVariant>& values = rows.emplace_back();
+    values.reserve(static_cast<size_t>(row.Count()));
+    for (int i = 0; i < row.Count(); ++i) values.push_back(row.Value(i));
+  });
+  columns_ = statement.ColumnNames();
+  rows_ = std::move(rows);
   row_ = 0;
   active_ = true;
 }
 
 void FbQuery::Close() {
   rows_.clear();
-  layout_ = QSqlRecord();
+  columns_.clear();
   row_ = 0;
   active_ = false;
 }
 
 void FbQuery::ExecSQL() {
-  database_.Open();
-  if (transaction_ != nullptr) transaction_->StartTransaction();
-  QSqlQuery query(database_.Database());
-  if (!query.prepare(sql_)) throw database_.Failure(query.lastError());
-  for (const QString& name : ParameterNames(sql_))
-    query.bindValue(QLatin1Char(':') + name, params_.value(name.toLower()));
-  if (!query.exec()) throw database_.Failure(query.lastError());
+  FbStatement statement(database_, transaction_);
+  statement.Prepare(sql_);
+  for (auto it = params_.cbegin(); it != params_.cend(); ++it) statement.Set(it.key(), it.value());
+  statement.Exec();
 }
 
 int FbQuery::FieldIndex(const QString& name) const {
-  for (int i = 0; i < layout_.count(); ++i)
-    if (layout_.fieldName(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+  for (int i = 0; i < columns_.size(); ++i)
+    if (columns_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
   return -1;
 }
 
@@ -104,12 +74,14 @@ QVariant FbQuery::FieldByName(const QString& name) const {
   const int column = FieldIndex(name);
   if (column < 0) throw DatabaseError(QStringLiteral("Поле '%1' не найдено").arg(name));
   if (Eof()) return {};
-  return rows_.at(row_).value(column);
+  return rows_[static_cast<size_t>(row_)][static_cast<size_t>(column)];
 }
 
 QVariant FbQuery::Value(int row, int column) const {
   if (row < 0 || row >= RecordCount()) return {};
-  return rows_.at(row).value(column);
+  const std::vector<QVariant>& values = rows_[static_cast<size_t>(row)];
+  if (column < 0 || column >= static_cast<int>(values.size())) return {};
+  return values[static_cast<size_t>(column)];
 }
 
 QVariant FbQuery::Value(int row, const QString& name) const {
@@ -119,9 +91,7 @@ QVariant FbQuery::Value(int row, const QString& name) const {
 }
 
 QStringList FbQuery::FieldNames() const {
-  QStringList names;
-  for (int i = 0; i < layout_.count(); ++i) names.append(layout_.fieldName(i));
-  return names;
+  return columns_;
 }
 
 }  // namespace kelmo

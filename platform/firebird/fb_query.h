@@ -4,12 +4,11 @@
 // name. Reading every row at once lets a run commit while it walks them.
 #pragma once
 
-#include <QList>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <vector>
 
 namespace kelmo {
 
@@ -32,8 +31,10 @@ class FbQuery {
   void setParam(const QString& name, const QVariant& value);
   QVariant param(const QString& name) const;
 
-  // Runs a select and reads all its rows; the current row is the first.
-  // Raises DatabaseError with the driver's message; the query stays closed.
+  // Runs a select and reads all its rows; the current row is the first. An
+  // executed procedure answers its one row of outputs. Values read as
+  // FbStatement reads them (NUMERIC and DECIMAL as an exact FbDecimal).
+  // Raises DatabaseError with the engine's message; the query stays closed.
   // Cost: every row in memory.
   void Open();
   void Close();
@@ -66,8 +67,8 @@ class FbQuery {
   FbTransaction* transaction_;
   QString sql_;
   QVariantMap params_;
-  QSqlRecord layout_;
-  QList<QSqlRecord> rows_;
+  QStringList columns_;
+  std::vector<std::vector<QVariant>> rows_;
   int row_ = 0;
   bool active_ = false;
 };

@@ -1,54 +1,55 @@
 // Statements prepared once and run with new values.
 #include "fb_statement.h"
 
-#include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlRecord>
-
 #include "database_error.h"
+#include "fb_client.h"
 #include "fb_database.h"
+#include "prepared_statement.h"
+#include "sql_placeholders.h"
 
 namespace kelmo {
+
+QVariant FbRow::Value(int column) const {
+  if (column < 0 || column >= statement_.ColumnNames().size()) return {};
+  return statement_.Column(column);
+}
+
+int FbRow::Count() const {
+  return static_cast<int>(statement_.ColumnNames().size());
+}
 
 FbStatement::FbStatement(FbDatabase& database, FbTransaction* transaction)
     : database_(database), transaction_(transaction) {}
 
+FbStatement::~FbStatement() = default;
+
 void FbStatement::Prepare(const QString& text) {
-  database_.Open();
-  if (transaction_ != nullptr) transaction_->StartTransaction();
   text_ = text;
-  names_.clear();
   // Named placeholders become positional ones, so that a name written twice
-  // is bound once per place and the driver sees plain "?" marks.
-  static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
-  std::vector<int> order;
-  QString positional;
-  qsizetype from = 0;
-  auto it = placeholder.globalMatch(text);
-  while (it.hasNext()) {
-    const QRegularExpressionMatch m = it.next();
-    positional += text.mid(from, m.capturedStart() - from) + QLatin1Char('?');
-    from = m.capturedEnd();
-    const QString name = m.captured(1).toLower();
+  // is bound once per place and the engine sees plain "?" marks.
+  const PositionalSql positional = ToPositional(text);
+  positional_ = positional.Text.toUtf8();
+  names_.clear();
+  places_.clear();
+  for (const QString& name : positional.Names) {
     int index = Index(name);
     if (index < 0) {
       names_.push_back(name);
       index = static_cast<int>(names_.size()) - 1;
     }
-    order.push_back(index);
+    places_.push_back(index);
   }
-  positional += text.mid(from);
-  places_ = std::move(order);
-  positional_ = positional;
   values_.assign(names_.size(), QVariant());
-  PrepareQuery();
-}
-
-void FbStatement::PrepareQuery() {
-  query_ = QSqlQuery(database_.Database());
-  query_.setForwardOnly(true);
-  if (!query_.prepare(positional_)) throw database_.Failure(query_.lastError());
-  if (transaction_ != nullptr) generation_ = transaction_->Generation();
+  prepared_.reset();
+  const std::shared_ptr<FbAttachment> attachment = database_.Attachment();
+  if (transaction_ != nullptr) transaction_->StartTransaction();
+  try {
+    StatementTransaction tr(*attachment);
+    prepared_ = std::make_unique<PreparedStatement>(attachment, tr.Handle(), positional_);
+    tr.Finish();
+  } catch (const FbFailure& failure) {
+    throw database_.Failure(failure.Message, failure.Fatal);
+  }
 }
 
 int FbStatement::Index(const QString& name) const {
@@ -60,8 +61,7 @@ int FbStatement::Index(const QString& name) const {
 void FbStatement::Set(const QString& name, const QVariant& value) {
   const int index = Index(name);
   if (index < 0) return;
-  // An empty text is a text, not a null: the driver would bind a null
-  // QString as NULL.
+  // An empty text is a text, not a null.
   if (value.typeId() == QMetaType::QString && value.toString().isNull())
     values_[static_cast<size_t>(index)] = QString(QLatin1String(""));
   else
@@ -72,34 +72,42 @@ void FbStatement::Clear() {
   for (QVariant& v : values_) v = QVariant();
 }
 
-void FbStatement::Run() {
-  if (transaction_ != nullptr) {
-    transaction_->StartTransaction();
-    if (transaction_->Generation() != generation_) PrepareQuery();
+void FbStatement::Run(const std::function<bool(const FbRow&)>& row) {
+  const std::shared_ptr<FbAttachment> attachment = database_.Attachment();
+  if (transaction_ != nullptr) transaction_->StartTransaction();
+  try {
+    StatementTransaction tr(*attachment);
+    if (!prepared_ || !prepared_->PreparedOn(attachment.get()))
+      prepared_ = std::make_unique<PreparedStatement>(attachment, tr.Handle(), positional_);
+    for (size_t place = 0; place < places_.size(); ++place)
+      prepared_->Bind(static_cast<int>(place), values_[static_cast<size_t>(places_[place])],
+                      tr.Handle());
+    const FbRow current(*prepared_);
+    prepared_->Run(tr.Handle(), [&] { return row(current); });
+    tr.Finish();
+  } catch (const FbFailure& failure) {
+    throw database_.Failure(failure.Message, failure.Fatal);
   }
-  for (size_t place = 0; place < places_.size(); ++place)
-    query_.bindValue(static_cast<int>(place), values_[static_cast<size_t>(places_[place])]);
-  if (!query_.exec()) throw database_.Failure(query_.lastError());
 }
 
-void FbStatement::ExecRows(const std::function<void(const QSqlQuery&)>& row) {
-  Run();
-  while (query_.next()) row(query_);
-  query_.finish();
+void FbStatement::ExecRows(const std::function<void(const FbRow&)>& row) {
+  Run([&row](const FbRow& current) {
+    row(current);
+    return true;
+  });
 }
 
 void FbStatement::Exec() {
-  Run();
   row_.clear();
   columns_.clear();
-  if (query_.record().count() > 0 && query_.next()) {
-    const QSqlRecord record = query_.record();
-    for (int i = 0; i < record.count(); ++i) {
-      columns_.push_back(record.fieldName(i));
-      row_.push_back(record.value(i));
+  Run([this](const FbRow& current) {
+    const QStringList names = prepared_->ColumnNames();
+    for (int i = 0; i < names.size(); ++i) {
+      columns_.push_back(names[i]);
+      row_.push_back(current.Value(i));
     }
-  }
-  query_.finish();
+    return false;
+  });
 }
 
 QVariant FbStatement::Value(const QString& column) const {
@@ -108,11 +116,24 @@ QVariant FbStatement::Value(const QString& column) const {
   return {};
 }
 
+QStringList FbStatement::ColumnNames() const {
+  return prepared_ ? prepared_->ColumnNames() : QStringList();
+}
+
 void FbExecute(FbDatabase& database, FbTransaction* transaction, const QString& text) {
-  database.Open();
+  const std::shared_ptr<FbAttachment> attachment = database.Attachment();
   if (transaction != nullptr) transaction->StartTransaction();
-  QSqlQuery query(database.Database());
-  if (!query.exec(text)) throw database.Failure(query.lastError());
+  try {
+    StatementTransaction tr(*attachment);
+    FbStatus status;
+    const QByteArray sql = text.toUtf8();
+    if (isc_dsql_execute_immediate(status.Vector(), attachment->Handle(), tr.Handle(), 0,
+                                   sql.constData(), kSqlDialect, nullptr) != 0)
+      ThrowFailure(status);
+    tr.Finish();
+  } catch (const FbFailure& failure) {
+    throw database.Failure(failure.Message, failure.Fatal);
+  }
 }
 
 }  // namespace kelmo

@@ -6,32 +6,48 @@
 // be set from one table of columns. Values left unset between runs keep
 // their last value; Clear() makes every parameter NULL.
 //
-// The driver turns a null passed into a NOT NULL column into zero: a
-// statement leaves such a column out when the table's trigger fills it.
+// Values are converted to the parameter's type: see SqlDescriptor::Bind
+// (sql_descriptor.h); columns read as there too, NUMERIC and DECIMAL ones as
+// an exact FbDecimal (fb_decimal.h).
 //
-// A commit ends the transaction the statement was prepared in; the next run
-// prepares it again in the new one (once per transaction).
+// A statement outlives commits; a connection made anew (after a lost one)
+// prepares it again on the first run.
 //
-// Errors: DatabaseError with the driver's message, from Prepare and Exec.
+// Errors: DatabaseError with the engine's message, from Prepare and Exec.
 // Cost: one prepare per Prepare; one round trip per Exec.
 #pragma once
 
-#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
-#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kelmo {
 
 class FbDatabase;
 class FbTransaction;
+class PreparedStatement;
+
+// The row a select hands over, its columns by index; valid during the call.
+class FbRow {
+ public:
+  explicit FbRow(const PreparedStatement& statement) : statement_(statement) {}
+  QVariant Value(int column) const;
+  int Count() const;
+
+ private:
+  const PreparedStatement& statement_;
+};
 
 class FbStatement {
  public:
   // The transaction, when given, is started before each run.
   FbStatement(FbDatabase& database, FbTransaction* transaction = nullptr);
+  ~FbStatement();
+  FbStatement(const FbStatement&) = delete;
+  FbStatement& operator=(const FbStatement&) = delete;
 
   // Prepares `text`; every parameter starts NULL.
   void Prepare(const QString& text);
@@ -47,22 +63,23 @@ class FbStatement {
   // executed procedure with outputs) keeps its first row for Value().
   void Exec();
   // Runs a select and hands each of its rows to `row` (columns by index).
-  void ExecRows(const std::function<void(const QSqlQuery&)>& row);
+  void ExecRows(const std::function<void(const FbRow&)>& row);
   // A column of the first row the last Exec answered; null when none.
   QVariant Value(const QString& column) const;
+  // The column names of the statement (upper case for unquoted names).
+  QStringList ColumnNames() const;
 
  private:
   int Index(const QString& name) const;
-  void PrepareQuery();
-  // Starts the transaction, binds the values and runs the statement.
-  void Run();
+  // Starts the transaction, binds the values and runs the statement;
+  // `row` answers whether to fetch the next row.
+  void Run(const std::function<bool(const FbRow&)>& row);
 
   FbDatabase& database_;
   FbTransaction* transaction_;
   QString text_;
-  QString positional_;
-  std::uint64_t generation_ = 0;
-  QSqlQuery query_;
+  QByteArray positional_;
+  std::unique_ptr<PreparedStatement> prepared_;
   std::vector<QString> names_;  // in order of first appearance, lower case
   std::vector<int> places_;     // the name of each "?" mark, by index
   std::vector<QVariant> values_;

@@ -118,6 +118,8 @@ class Dc {
 
   // The selected bitmap, or nullptr for a painter DC.
   QImage* Image() const { return image_; }
+  // The painter of a painter DC, or nullptr for a memory DC.
+  QPainter* Painter() const { return painter_; }
   QSize DeviceSize() const;
 
   // Origins. Each setter returns the previous value.

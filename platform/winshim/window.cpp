@@ -4,12 +4,14 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -58,6 +60,26 @@ class PostedMessage : public QEvent {
 class Windows;
 Windows& Table();
 
+// A paint the event translation is delivering: the widget's Qt event and
+// the painter its paint messages' DC is over. Paints nest (a widget
+// rendered inside another's paint), the innermost last.
+struct Painting {
+  HWND hwnd;
+  QPaintEvent* event;
+  QPainter* painter;
+  bool facePainted;
+};
+std::vector<Painting*>& Paintings() {
+  static std::vector<Painting*> paintings;
+  return paintings;
+}
+Painting* PaintingOf(HWND h) {
+  auto& all = Paintings();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if ((*it)->hwnd == h) return *it;
+  return nullptr;
+}
+
 // Turns the Qt events of wrapped widgets into messages, and delivers
 // posted messages.
 class EventTranslator : public QObject {
@@ -96,6 +118,9 @@ class Windows {
     if (d.wrapped || !d.widget) return;
     d.wrapped = true;
     d.widget->installEventFilter(&translator);
+    // A scroll area's context menu is asked for on its viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(d.widget.data()))
+      area->viewport()->installEventFilter(&translator);
   }
   void Destroyed(QWidget* w, HWND h) {
     // The widget is gone (its handle is no longer a window); the chain
@@ -181,35 +206,81 @@ std::uint32_t DerivedExStyle(const QWidget& w) {
   return s;
 }
 
-// The platform's class names of Qt's widget families, the more special
-// types first.
+// The class names of Qt's widget families, the more special types first:
+// the platform's (what GetClassName answers, the names a standard dialog's
+// windows have) and the framework's (what the program's forms' controls are
+// called, the names the skin manager's class lists hold). An empty name is
+// none. An exact row names that class only, not its descendants (a plain
+// frame is a panel; the frames Qt builds its widgets on are not).
 struct ClassEntry {
   const char* qtType;
-  const char* name;
+  const char* platform;
+  const char* framework;
+  bool exact = false;
 };
 constexpr ClassEntry kClassNames[] = {
-    {"QMessageBox", "#32770"},
-    {"QDialog", "#32770"},
-    {"QMenu", "#32768"},
-    {"QMdiArea", "MDIClient"},
-    {"QTabWidget", "SysTabControl32"},
-    {"QTabBar", "SysTabControl32"},
-    {"QToolBar", "ToolbarWindow32"},
-    {"QStatusBar", "msctls_statusbar32"},
-    {"QAbstractSpinBox", "msctls_updown32"},
-    {"QHeaderView", "SysHeader32"},
-    {"QTableView", "SysListView32"},
-    {"QTreeView", "SysListView32"},
-    {"QListView", "ListBox"},
-    {"QComboBox", "ComboBox"},
-    {"QLineEdit", "Edit"},
-    {"QTextEdit", "Edit"},
-    {"QPlainTextEdit", "Edit"},
-    {"QAbstractButton", "Button"},
-    {"QGroupBox", "Button"},
-    {"QLabel", "Static"},
-    {"QScrollBar", "ScrollBar"},
+    {"QMessageBox", "#32770", ""},
+    {"QDialog", "#32770", ""},
+    {"QMenu", "#32768", ""},
+    {"QMdiArea", "MDIClient", ""},
+    {"QTabWidget", "SysTabControl32", "TPageControl"},
+    {"QTabBar", "SysTabControl32", "TTabControl"},
+    {"QToolBar", "ToolbarWindow32", "TToolBar"},
+    {"QStatusBar", "msctls_statusbar32", "TStatusBar"},
+    {"QDateTimeEdit", "msctls_updown32", "TDateTimePicker"},
+    {"QAbstractSpinBox", "msctls_updown32", "TSpinEdit"},
+    {"QHeaderView", "SysHeader32", "THeaderControl"},
+    {"QTableWidget", "SysListView32", "TStringGrid"},
+    {"QTableView", "SysListView32", "TDBGrid"},
+    {"QTreeView", "SysListView32", "TTreeView"},
+    {"QListView", "ListBox", "TListBox"},
+    {"QComboBox", "ComboBox", "TComboBox"},
+    {"QLineEdit", "Edit", "TEdit"},
+    {"QTextEdit", "Edit", "TRichEdit"},
+    {"QPlainTextEdit", "Edit", "TMemo"},
+    {"QPushButton", "Button", "TButton"},
+    {"QCheckBox", "Button", "TCheckBox"},
+    {"QRadioButton", "Button", "TRadioButton"},
+    {"QToolButton", "Button", "TSpeedButton"},
+    {"QAbstractButton", "Button", ""},
+    {"QGroupBox", "Button", "TGroupBox"},
+    {"QLabel", "Static", "TLabel"},
+    {"QScrollBar", "ScrollBar", "TScrollBar"},
+    {"QProgressBar", "msctls_progress32", "TProgressBar"},
+    {"QSlider", "msctls_trackbar32", "TTrackBar"},
+    {"QScrollArea", "", "TScrollBox"},
+    {"QFrame", "", "TPanel", true},
 };
+
+const ClassEntry* ClassEntryOf(const QWidget& w) {
+  const QMetaObject* own = w.metaObject();
+  for (const ClassEntry& e : kClassNames) {
+    if (e.exact ? qstrcmp(own->className(), e.qtType) == 0 : w.inherits(e.qtType)) return &e;
+  }
+  return nullptr;
+}
+
+// The class's own name without its namespaces.
+QLatin1String PlainClassName(const QMetaObject& meta) {
+  const char* name = meta.className();
+  for (const char* p = name; *p; ++p)
+    if (p[0] == ':' && p[1] == ':') name = p + 2;
+  return QLatin1String(name);
+}
+
+// A part a Qt widget makes of itself: a combo box's or spin box's edit, a
+// tab widget's bar and pages' stack, a scroll area's viewport, header,
+// corner and the containers of its bars (and the bars in them).
+bool IsQtMadePart(const QWidget& w) {
+  const QWidget* parent = w.parentWidget();
+  if (!parent || w.isWindow()) return false;
+  if (parent->inherits("QComboBox") || parent->inherits("QComboBoxPrivateContainer") ||
+      parent->inherits("QAbstractSpinBox") || parent->inherits("QTabWidget") ||
+      parent->inherits("QAbstractScrollArea"))
+    return true;
+  const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+  return area && area->viewport() != parent && w.inherits("QScrollBar");
+}
 
 // The translation of one event into messages: true when the chain answered
 // one of them.
@@ -307,6 +378,16 @@ bool EventTranslator::event(QEvent* event) {
 
 bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
   if (!watched->isWidgetType()) return false;
+  if (event->type() == QEvent::ContextMenu) {
+    // WM_CONTEXTMENU to the window asked (a viewport's scroll area), with
+    // the screen point.
+    auto* area = qobject_cast<QAbstractScrollArea*>(watched->parent());
+    const HWND target = area && area->viewport() == watched && Table().Known(area)
+                            ? Table().Known(area)
+                            : Table().Known(watched);
+    const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+    return target && Send(target, WM_CONTEXTMENU, WPARAM(target), MakeLParam(at.x(), at.y()));
+  }
   const HWND h = Table().Known(watched);
   if (!h) return false;
   auto* w = static_cast<QWidget*>(watched);
@@ -316,13 +397,17 @@ bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
       // before Qt's own painting runs, if it runs. The non-client space is
       // painted last, over both.
       bool answered;
+      Painting painting{h, static_cast<QPaintEvent*>(event), nullptr, false};
       {
         QPainter painter(w);
         Dc dc(painter, w->size());
+        painting.painter = &painter;
+        Paintings().push_back(&painting);
         answered = Send(h, WM_ERASEBKGND, WPARAM(&dc));
         answered = Send(h, WM_PAINT, WPARAM(&dc)) || answered;
+        Paintings().pop_back();
       }
-      if (!answered) static_cast<QObject*>(w)->event(event);
+      if (!answered && !painting.facePainted) static_cast<QObject*>(w)->event(event);
       QPainter painter(w);
       detail::PaintFrame(h, painter);
       return true;
@@ -340,9 +425,11 @@ bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
       return Send(h, WM_MOVE, 0, MakeLParam(w->x(), w->y())) || a;
     }
     case QEvent::Show:
-      return Send(h, WM_SHOWWINDOW, 1);
-    case QEvent::Hide:
-      return Send(h, WM_SHOWWINDOW, 0);
+    case QEvent::Hide: {
+      const WPARAM shown = event->type() == QEvent::Show ? 1 : 0;
+      const bool a = Send(h, WM_SHOWWINDOW, shown);
+      return Send(h, CM_VISIBLECHANGED, shown) || a;
+    }
     case QEvent::Enter:
       return Send(h, CM_MOUSEENTER);
     case QEvent::Leave: {
@@ -388,6 +475,33 @@ bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
+void PaintWindowFace(HWND hwnd, Dc& dc) {
+  QWidget* w = WidgetOf(hwnd);
+  if (!w || w->width() <= 0 || w->height() <= 0) return;
+  Painting* on = PaintingOf(hwnd);
+  if (on && on->painter && on->painter->isActive() && dc.Painter() == on->painter) {
+    on->painter->end();
+    static_cast<QObject*>(w)->event(on->event);
+    on->painter->begin(w);
+    on->facePainted = true;
+    return;
+  }
+  QImage face(w->size(), QImage::Format_BGR888);
+  face.fill(w->palette().color(w->backgroundRole()));
+  // Inside the widget's own paint its painter is closed while the widget
+  // renders, and Qt would take the rendering for a repaint inside the
+  // paint and skip it.
+  const bool reopen = on && on->painter && on->painter->isActive();
+  if (reopen) on->painter->end();
+  const bool inPaint = w->testAttribute(Qt::WA_WState_InPaintEvent);
+  w->setAttribute(Qt::WA_WState_InPaintEvent, false);
+  w->render(&face, QPoint(), QRegion(), QWidget::DrawChildren);
+  w->setAttribute(Qt::WA_WState_InPaintEvent, inPaint);
+  if (reopen) on->painter->begin(w);
+  Dc src(face);
+  dc.BitBlt(0, 0, face.width(), face.height(), src, 0, 0, SRCCOPY);
+}
+
 HWND HandleOf(QWidget* widget) {
   return Table().Handle(widget);
 }
@@ -425,9 +539,22 @@ QString GetClassName(HWND hwnd) {
   if (!w) return {};
   const QVariant role = w->property(kRoleProperty);
   if (role.isValid()) return role.toString();
-  for (const ClassEntry& e : kClassNames)
-    if (w->inherits(e.qtType)) return QString::fromLatin1(e.name);
-  return {};
+  const ClassEntry* e = ClassEntryOf(*w);
+  return e ? QString::fromLatin1(e->platform) : QString();
+}
+
+QString FrameworkClassName(const QObject* object) {
+  if (!object || !object->isWidgetType()) return {};
+  const auto& w = static_cast<const QWidget&>(*object);
+  const QVariant role = w.property(kRoleProperty);
+  if (role.isValid()) return role.toString();
+  if (IsQtMadePart(w)) return {};
+  // The program names its own classes as the framework does ("TXtSpinEdit",
+  // "TfmKelmo"); Qt's own classes go by their family.
+  const QLatin1String own = PlainClassName(*w.metaObject());
+  if (own.startsWith(QLatin1Char('T'))) return own;
+  const ClassEntry* e = ClassEntryOf(w);
+  return e ? QString::fromLatin1(e->framework) : QString();
 }
 
 void SetClassRole(QWidget* widget, const QString& className) {

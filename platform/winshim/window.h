@@ -28,6 +28,7 @@ class QWidget;
 
 namespace kelmo::winshim {
 
+class Dc;
 using HWND = std::uintptr_t;  // 0: no window
 
 // Gives the widget its handle (made on first use); 0 for no widget.
@@ -45,6 +46,14 @@ std::vector<HWND> GetChildren(HWND hwnd);
 // table of Qt widget types, or an explicit role the program gives a widget
 // (a framework class name such as "TEdit" or "TkGauge"); "" for none.
 QString GetClassName(HWND hwnd);
+// The framework's class name of a control or form ("TEdit", "TComboBox",
+// "TfmKelmo"), as the skin manager's class lists name them: the role the
+// program gave it; the program's own class when it is named as the
+// framework names classes (a leading T); else the name of its Qt family in
+// the same table. "" for a part a Qt widget made of itself (a combo box's
+// edit, an item view's viewport, header and bars, a tab widget's bar) and
+// for a widget no row names (a plain layout container).
+QString FrameworkClassName(const QObject* object);
 void SetClassRole(QWidget* widget, const QString& className);
 // The role the program gave the widget; "" for none.
 QString ClassRoleOf(const QObject* widget);
@@ -110,6 +119,16 @@ bool DispatchMessage(HWND hwnd, Msg& msg);
 // Queues the message as a Qt event; it is sent when the event loop delivers
 // it, if the window still exists. False for no window.
 bool PostMessage(HWND hwnd, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// The widget's own painting into the DC: what the platform's procedure of
+// a window does for WM_PAINT, for a wrapper that paints its parts over the
+// window's own face. Given the DC of the paint the event translation is
+// delivering (its WM_ERASEBKGND and WM_PAINT), the widget's Qt painting of
+// that paint runs at once, the DC's painter closed meanwhile (a widget
+// takes one painter at a time) and open again after, and the translation
+// does not run it a second time. Any other DC (a bitmap's) gets a
+// rendering of the widget and its children at (0, 0).
+void PaintWindowFace(HWND hwnd, Dc& dc);
 
 // The client mouse message of a Qt mouse event (WM_MOUSEMOVE, WM_LBUTTONDOWN, ...).
 unsigned MouseMessageOf(const QMouseEvent& event);

@@ -64,10 +64,27 @@ class BudgetTestUser : public WindowRunUser {
   }
   void Beep() override { events << QStringLiteral("beep"); }
   void ShowProgress() override { events << QStringLiteral("show"); }
-  void BeginPhase(const QString& caption, int) override { events << caption; }
+  // A phase can be made to fail at its n-th record (counting from 1), as a
+  // database or a disk would fail under it.
+  void BeginPhase(const QString& caption, int) override {
+    events << caption;
+    phase = caption;
+    steps = 0;
+  }
+  void StepRecord() override {
+    if (phase == failPhase && ++steps == failAtStep)
+      throw std::runtime_error("отказ на записи " + std::to_string(steps));
+    WindowRunUser::StepRecord();
+  }
   void EndProgress() override { events << QStringLiteral("end"); }
   QStringList shown;
   QStringList events;
+  QString failPhase;
+  int failAtStep = 0;
+
+ private:
+  QString phase;
+  int steps = 0;
 };
 
 class BudgetFixture {

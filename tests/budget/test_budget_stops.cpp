@@ -250,5 +250,36 @@ TEST(BudgetStops, BlockingStaysAreListedAndRemoved) {
             QStringList{QStringLiteral("3")});
 }
 
+// The check pass failing half-way: the blocking stays found before the
+// failure go with all their rows, and the protocol ends saying the intake was
+// broken, not with a summary.
+TEST(BudgetStops, ChecksFailingHalfWayRemoveTheBlockingStaysFoundSoFar) {
+  BudgetFixture f;
+  BudgetStay blocking = Stay(1, QStringLiteral("БОРИСОВ"), M(1), M(10));
+  blocking.Sheets[0].Diag = QStringLiteral("X99");
+  WriteBudgetRegistry(f.registry, {blocking, Stay(2, QStringLiteral("АНДРЕЕВ"), M(2), M(12)),
+                                   Stay(3, QStringLiteral("ВАСИЛЬЕВ"), M(13), M(20))});
+  WriteBudgetWorkbooks(f.registry, 1, 10000, 10, {}, QString());
+  f.user.failPhase = QStringLiteral("Проверка ошибок...");
+  f.user.failAtStep = 2;
+  try {
+    f.Run();
+    FAIL() << "the intake ran through";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "отказ на записи 2");
+  }
+  EXPECT_TRUE(
+      f.Rows(QStringLiteral("select ID_ILL from STACION where FAMILY='БОРИСОВ'")).isEmpty());
+  EXPECT_EQ(f.Rows(QStringLiteral(
+                "select count(*) from STACION where FAMILY in ('АНДРЕЕВ', 'ВАСИЛЬЕВ')")),
+            QStringList{"2"});
+  const QStringList protocol = ReadProtocol(f.ProtocolName());
+  ASSERT_GE(protocol.size(), 2);
+  EXPECT_EQ(protocol.value(protocol.size() - 2),
+            QStringLiteral("Проверка ошибок прервана: отказ на записи 2"));
+  EXPECT_EQ(protocol.last(), QStringLiteral("Работа прервана из-за ошибки: отказ на записи 2"));
+  EXPECT_FALSE(protocol.contains(QStringLiteral("Подпись экономиста:")));
+}
+
 }  // namespace
 }  // namespace kelmo::test

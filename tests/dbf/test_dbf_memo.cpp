@@ -149,6 +149,38 @@ TEST(DbfMemoRules, NextFreeInsideUsedBlocksNeverOverwritesAMemo) {
   }
 }
 
+// A header whose next-free block lies far past the end of the file: the
+// write is refused naming the memo file, and the file does not grow.
+TEST(DbfMemoRules, NextFreeFarPastTheEndIsAnErrorNamingTheFile) {
+  for (Kind kind : {kDb3, kFox}) {
+    SCOPED_TRACE(kind == kFox ? "fox" : "dBase III");
+    ScratchFolder dir;
+    const std::string path = Build(dir, kind);
+    {
+      DFO_dBHandler t(path, false, true, "");
+      t.BlankRecord();
+      t.PutFieldText(2, "first");
+      t.Append();
+    }
+    std::vector<unsigned char> memo = ReadAll(MemoPath(dir, kind));
+    const uint32_t far = 400000;  // some two hundred megabytes in
+    for (int k = 0; k < 4; ++k)
+      memo[static_cast<size_t>(k)] =
+          static_cast<unsigned char>(kind == kFox ? far >> (24 - 8 * k) : far >> (8 * k));
+    WriteAll(MemoPath(dir, kind), memo);
+    DFO_dBHandler t(path, false, true, "");
+    t.BlankRecord();
+    try {
+      t.PutFieldText(2, "second");
+      FAIL();
+    } catch (const EDbfError& e) {
+      EXPECT_NE(std::string(e.what()).find("Memo record is bad in"), std::string::npos);
+      EXPECT_NE(std::string(e.what()).find(MemoPath(dir, kind)), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(std::filesystem::file_size(MemoPath(dir, kind)), memo.size());
+  }
+}
+
 TEST(DbfMemoRules, DBase3BlockCountsAndMoves) {
   ScratchFolder dir;
   std::string path = Build(dir, kDb3);

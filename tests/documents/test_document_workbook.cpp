@@ -61,11 +61,6 @@ TEST(DocumentHeader, AmountsRoundToKopecksHalfToEvenAndFieldTextsKeepTheirDecima
   EXPECT_EQ(MoneyStr(Money::FromUnits(40)), "0.00");
   EXPECT_EQ(MoneyText(Money::FromRoubles(1500)), "1500");
   EXPECT_EQ(MoneyText(Money::FromUnits(15002500)), "1500.25");
-  // Sums come from the database as exact decimals, as doubles or as null.
-  EXPECT_EQ(MoneyOfField(QVariant(QString("1000.0050"))), Money::FromUnits(10000050));
-  EXPECT_EQ(MoneyOfField(QVariant(1234.5678)), Money::FromUnits(12345678));
-  EXPECT_EQ(MoneyOfField(QVariant(qlonglong(7))), Money::FromRoubles(7));
-  EXPECT_EQ(MoneyOfField(QVariant()), Money());
 }
 
 TEST(DocumentHeader, RequisitesAndSignatureCells) {

@@ -57,9 +57,9 @@ struct Registry {
     FbStatement s(reg.Db(), &tr);
     s.Prepare(sql);
     QStringList rows;
-    s.ExecRows([&rows](const QSqlQuery& q) {
+    s.ExecRows([&rows](const FbRow& q) {
       QStringList values;
-      for (int i = 0; i < q.record().count(); ++i) values << ColumnText(q.value(i));
+      for (int i = 0; i < q.Count(); ++i) values << ColumnText(q.Value(i));
       rows << values.join('|');
     });
     return rows;

@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <optional>
 
 #include "domain/common.h"
 #include "domain/money.h"
+#include "firebird/fb_decimal.h"
 #include "system/account.h"
 
 using namespace kelmo;
@@ -70,6 +72,37 @@ TEST(Common, MoneyValues) {
   EXPECT_EQ((M("1.5") - M("2.25")).ToString(), QString("-0.7500"));
   EXPECT_EQ(Money::FromDouble(0.1 + 0.2).ToString(), QString("0.3000"));
   EXPECT_LT(M("-1"), M("0.0001"));
+}
+
+// A field's amount, whatever the database or a workbook gives: exact
+// decimals of NUMERIC columns at any scale, texts, integers as roubles,
+// doubles to their nearest ten-thousandth, nothing for null or garbage.
+TEST(Common, MoneyOfFields) {
+  struct Case {
+    QVariant field;
+    std::optional<std::int64_t> units;
+  } cases[] = {
+      {QVariant::fromValue(FbDecimal{10000000, 2}), 1000000000},
+      {QVariant::fromValue(FbDecimal{-5, 2}), -500},
+      {QVariant::fromValue(FbDecimal{999999999999999, 2}), 99999999999999900},
+      {QVariant::fromValue(FbDecimal{123456, 6}), 1235},  // 0.123456, half to even
+      {QVariant::fromValue(FbDecimal{7, 0}), 70000},
+      {QVariant(QString("1000.0050")), 10000050},
+      {QVariant(QString("1e+05")), 1000000000},
+      {QVariant(1234.5678), 12345678},
+      {QVariant(qlonglong(7)), 70000},
+      {QVariant(), std::nullopt},
+      {QVariant(QMetaType(QMetaType::Double)), std::nullopt},
+      {QVariant(QString("abc")), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Money> m = Money::FromField(c.field);
+    ASSERT_EQ(m.has_value(), c.units.has_value()) << c.field.toString().toStdString();
+    if (m) EXPECT_EQ(m->units(), *c.units) << c.field.toString().toStdString();
+  }
+  EXPECT_EQ(Money::OfField(QVariant()), Money());
+  // An amount bound back is the same exact decimal.
+  EXPECT_EQ(ExactDecimalOf(M("12000000.5").ToField()), (FbDecimal{120000005000, 4}));
 }
 
 TEST(Common, TextBetween) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "lookandfeel/value_types.h"
@@ -184,6 +185,16 @@ TEST(ValueTypes, DisplayTexts) {
   Place d(TleDateTimeValueTypeInstance());
   TleDateTimeValueTypeInstance().ValueToBuffer(d.bytes, Variant::Date(45351.5));
   EXPECT_EQ(TleDateTimeValueTypeInstance().DisplayTextOf(d.bytes), "29.02.2024 12:00:00");
+}
+
+// The currency's text at both ends of its range: the lowest value has no
+// positive counterpart in 64 signed bits.
+TEST(ValueTypes, CurrencyTextAtTheEndsOfItsRange) {
+  EXPECT_EQ(Variant::Currency(std::numeric_limits<std::int64_t>::min()).AsString(),
+            "-922337203685477.5808");
+  EXPECT_EQ(Variant::Currency(std::numeric_limits<std::int64_t>::max()).AsString(),
+            "922337203685477.5807");
+  EXPECT_EQ(Variant::Currency(-5).AsString(), "-0.0005");
 }
 
 TEST(ValueTypes, ObjectValueIsNeverStreamedAndIsFreed) {

@@ -2,9 +2,11 @@
 // the stop block, the copy out of "temp" that never loses the act, the
 // required files by period and the identification's reasons.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "domain/act_file.h"
@@ -35,20 +37,48 @@ TEST(ReceptionAct, CellsRulesAndStopBlock) {
             (QStringList{"", "a", "b", "", QString(65, '='), "", "Подпись экономиста:"}));
 }
 
-TEST(ReceptionAct, FileIsCodePage1251WithCrLfAndSurvivesClose) {
+// The act stands under its name only once it is whole: while it is written
+// (and after a kill) nothing is there, closing puts it there, discarding
+// leaves nothing; a closed act takes the lines of a run broken after it.
+TEST(ReceptionAct, FileIsCodePage1251WithCrLfAndAppearsWhole) {
   QTemporaryDir dir;
   const QString path = dir.filePath("act.txt");
+  const auto bytes = [](const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+  };
   ActFile act;
   act.Create(path);
   act.WriteLine("Акт");
   act.WriteLine();
-  // Written lines are on disk before the act is closed.
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), QByteArray("\xC0\xEA\xF2\r\n\r\n"));
+  EXPECT_FALSE(QFile::exists(path));
   act.Close();
+  EXPECT_EQ(bytes(path), QByteArray("\xC0\xEA\xF2\r\n\r\n"));
   EXPECT_THROW(act.WriteLine("x"), ActFileError);
-  EXPECT_THROW(act.Create(dir.filePath("no/such/folder/act.txt")), ActFileError);
+  AppendToClosedAct(path, {"", "Работа прервана"});
+  EXPECT_EQ(bytes(path), QByteArray("\xC0\xEA\xF2\r\n\r\n\r\n\xD0\xE0\xE1\xEE\xF2\xE0 "
+                                    "\xEF\xF0\xE5\xF0\xE2\xE0\xED\xE0\r\n"));
+  // The room kept for a broken run's lines goes back at the end of the run.
+  ReleaseActRoom(path);
+  EXPECT_EQ(QFileInfo(path).size(), 26);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+  EXPECT_LE(st.st_blocks * 512, 4096);
+
+  const QString dropped = dir.filePath("dropped.txt");
+  act.Create(dropped);
+  act.WriteLine("half");
+  act.Discard();
+  EXPECT_FALSE(QFile::exists(dropped));
+  EXPECT_FALSE(act.IsOpen());
+  try {
+    act.Create(dir.filePath("no/such/folder/act.txt"));
+    ADD_FAILURE() << "created";
+  } catch (const ActFileError& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+        "Не удалось создать файл " + dir.filePath("no/such/folder/act.txt") + ": "))
+        << e.what();
+  }
 }
 
 TEST(ReceptionAct, PackageActIsNeverLost) {

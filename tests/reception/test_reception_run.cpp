@@ -710,6 +710,35 @@ TEST(ReceptionRun, PackageRefusedAtALaterFileLeavesNothingAndTheActSaysWhy) {
   EXPECT_FALSE(QFileInfo::exists(QDir(h.registry).filePath("temp")));
 }
 
+// A case whose date is no date stops the load: the message box, and the act's
+// last line naming the patient and the case.
+TEST(ReceptionRun, PackageCaseWithADateThatIsNoDateIsNamedInTheAct) {
+  ReceptionHarness h;
+  GiveHospitalItsExchangeCode(h);
+  const QString name = "HS45001M450001_2403001";
+  XCase bad;
+  bad.idPac = "P2";
+  bad.idcase = 2;
+  bad.nhistory = "102";
+  bad.dateZ2 = "2024-03-32";
+  XPerson p2;
+  p2.idPac = "P2";
+  p2.fam = "Сидорова";
+  WriteZipPackage(QDir(h.registry).filePath(name + ".zip"),
+                  {{name + ".XML", MainFileBytes({XCase{}, bad})},
+                   {"L" + name.mid(1) + ".XML", PersonFileBytes(name, {XPerson{}, p2})}});
+  h.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
+  h.Choose();
+  h.Press();
+  EXPECT_EQ(TheReceptionState().LastStop, ReceptionStop::XmlLocal);
+  const QStringList lines = h.Act();
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_TRUE(
+      lines.last().startsWith("Ошибка при загрузке XML на пациенте Сидорова: случай (файл " + name +
+                              ", N_ZAP 2, IDCASE 2, NHISTORY 102): "))
+      << lines.last().toStdString();
+}
+
 namespace {
 
 // The demonstration package under examples/xml-package: two clean cases of

@@ -90,16 +90,23 @@ TEST_F(PackageHeaderTest, MissingHeadsAndBadValues) {
   EXPECT_THROW(ReadPackageXml(noDate, false, {}, true), PackageHeaderMissing);
   const QString badCode =
       Write(PackageXmlBytes({}, QStringLiteral("1"), QStringLiteral("2024-01-31"), {}));
-  EXPECT_THROW(ReadPackageXml(badCode, false, {}, true), ConversionError);
+  // A value that is no number or date refuses the file, naming it.
+  try {
+    ReadPackageXml(badCode, false, {}, true);
+    ADD_FAILURE() << "read";
+  } catch (const PackageRefused& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              "В файле " + badCode + ": '' is not a valid integer value");
+  }
   const QString badDate = Write(
       PackageXmlBytes(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2024-13-45"), {}));
-  EXPECT_THROW(ReadPackageXml(badDate, false, {}, true), std::runtime_error);
+  EXPECT_THROW(ReadPackageXml(badDate, false, {}, true), PackageRefused);
 }
 
-TEST_F(PackageHeaderTest, ShortNonDigitStandardCodeIsAConversionError) {
+TEST_F(PackageHeaderTest, ShortNonDigitStandardCodeRefusesTheFile) {
   const QString path = Write(PackageXmlBytes(QStringLiteral("1"), QStringLiteral("1"),
                                              QStringLiteral("2024-01-31"), {{"кс123"}}));
-  EXPECT_THROW(ReadPackageXml(path, false, QStringLiteral("M450001"), true), ConversionError);
+  EXPECT_THROW(ReadPackageXml(path, false, QStringLiteral("M450001"), true), PackageRefused);
   // The head alone reads.
   EXPECT_EQ(ReadPackageXml(path, false, QStringLiteral("M450001"), false).Code, 1);
 }

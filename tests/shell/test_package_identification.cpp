@@ -14,6 +14,7 @@
 #include "qt_test_application.h"
 #include "shell/data_file_dialog.h"
 #include "shell/package_identification.h"
+#include "small_file_system.h"
 
 namespace kelmo {
 namespace {
@@ -137,7 +138,9 @@ TEST_F(PackageIdentificationTest, InstitutionPackagesAreUnpackedReadAndConfirmed
   EXPECT_TRUE(dialogSeen);
   EXPECT_TRUE(xmlMode);
   EXPECT_TRUE(confirmed);
-  EXPECT_EQ(Messages(), QStringList{S("Не определён счёт пакета: HS45002M450001_2401005.zip")});
+  EXPECT_EQ(Messages(), QStringList{S("Не определён счёт пакета: HS45002M450001_2401005.zip. "
+                                      "Файл HS45002M450001_2401005.XML: в счёте (SCHET) нет CODE, "
+                                      "NSCHET, DSCHET")});
 
   const PackageLists& lists = ThePackageLists();
   ASSERT_EQ(lists.SenderList.size(), 1);
@@ -311,7 +314,8 @@ TEST_P(PackageLayoutTest, RefusesOrIgnoresAsItShould) {
   if (l.message == nullptr) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
   } else {
-    EXPECT_EQ(messages.value(0), S(l.message));
+    // The fixed start; a cause from the reader may follow.
+    EXPECT_TRUE(messages.value(0).startsWith(S(l.message))) << messages.value(0).toStdString();
   }
   EXPECT_TRUE(QDir(Temp()).exists());
   if (l.refused || l.raises) {
@@ -342,6 +346,35 @@ TEST_F(PackageIdentificationTest, FolderThatCannotBeWrittenIsRefused) {
   ASSERT_EQ(Messages().size(), 1);
   EXPECT_TRUE(Messages()[0].startsWith(S("Не удалось создать каталог ")));
   ExpectOutsideUntouched();
+}
+
+// A registry folder on a disk with less free room than a package run keeps
+// free: the package is refused saying what is free and what it needs; the
+// folder itself is not refused.
+TEST_F(PackageIdentificationTest, DISABLED_ChildOnASmallDisk) {
+  const QString folder = qEnvironmentVariable(test::kSmallFileSystemFolder);
+  if (folder.isEmpty()) GTEST_SKIP() << "run by PackageWithoutRoomSaysWhatIsFreeAndNeeded";
+  input.Folder = reg = folder;
+  const QByteArray main = MainHead("1");
+  WriteZip(P(QStringLiteral("HT45M450001_2401001.zip")),
+           {{QStringLiteral("HT45M450001_2401001.XML"), main}});
+  EXPECT_FALSE(Identify(1));
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_EQ(Messages()[0],
+            S("Пакет HT45M450001_2401001.zip не принят: недостаточно места на диске: свободно "
+              "20.0 МБ, пакету нужно 1 КБ и ещё 256.0 МБ должно остаться свободным"));
+  EXPECT_TRUE(FilesBelow(Temp()).isEmpty());
+}
+
+TEST_F(PackageIdentificationTest, PackageWithoutRoomSaysWhatIsFreeAndNeeded) {
+  KELMO_SMALL_FILE_SYSTEM_OR_SKIP();
+  const QString disk = root.filePath(QStringLiteral("disk"));
+  QDir().mkpath(disk);
+  const test::ChildRun child = test::RunOnSmallFileSystem(
+      disk, 20 * 1024, QStringLiteral("PackageIdentificationTest.DISABLED_ChildOnASmallDisk"));
+  EXPECT_EQ(child.ExitCode, 0) << child.Output.toStdString();
+  EXPECT_TRUE(child.Output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+      << child.Output.toStdString();
 }
 
 TEST_F(PackageIdentificationTest, TempAsALinkIsReplacedNotFollowed) {
@@ -399,6 +432,8 @@ struct HostileCase {
   const char* message;
   // The whole folder refused (else only the package is dropped).
   bool folderRefused;
+  // A text the message holds besides its start (the cause); null: none.
+  const char* cause = nullptr;
 };
 
 class HostilePackageTest : public PackageIdentificationTest,
@@ -430,6 +465,8 @@ TEST_P(HostilePackageTest, IsRefusedWithAMessageAndLeavesNothingBehind) {
   EXPECT_EQ(refused, c.folderRefused) << c.name;
   ASSERT_EQ(Messages().size(), 1) << c.name;
   EXPECT_TRUE(Messages()[0].startsWith(S(c.message))) << Messages()[0].toStdString();
+  if (c.cause != nullptr)
+    EXPECT_TRUE(Messages()[0].contains(S(c.cause))) << Messages()[0].toStdString();
   QStringList left = FilesBelow(Temp());
   if (c.folderRefused) {
     EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
@@ -471,7 +508,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const QString& path, const QString& base) {
                       WriteZip(path, {{base + QStringLiteral(".XML"), EntityBomb()}});
                     },
-                    "В файле ", false},
+                    "Пакет HS45001M450001_2401002.zip не принят: В файле ", false,
+                    "HS45001M450001_2401002.XML объявлены сущности XML"},
         HostileCase{"DateThatIsNoDate",
                     [](const QString& path, const QString& base) {
                       WriteZip(path,
@@ -479,7 +517,59 @@ INSTANTIATE_TEST_SUITE_P(
                                  PackageXmlBytes(QStringLiteral("7"), QStringLiteral("1"),
                                                  QStringLiteral("2024-13-45"), {{"1001001"}})}});
                     },
-                    "'45.13.2024' is not a valid date", false},
+                    "Пакет HS45001M450001_2401002.zip не принят: В файле ", false,
+                    "HS45001M450001_2401002.XML: '45.13.2024' is not a valid date"},
+        HostileCase{"CodeThatIsNoNumber",
+                    [](const QString& path, const QString& base) {
+                      WriteZip(path,
+                               {{base + QStringLiteral(".XML"),
+                                 PackageXmlBytes(QStringLiteral("семь"), QStringLiteral("1"),
+                                                 QStringLiteral("2024-02-05"), {{"1001001"}})}});
+                    },
+                    "Пакет HS45001M450001_2401002.zip не принят: В файле ", false,
+                    "HS45001M450001_2401002.XML: 'семь' is not a valid integer value"},
+        HostileCase{"NotAnArchive",
+                    [](const QString& path, const QString&) {
+                      WriteBytes(path, "PK\x03\x04 this is no archive");
+                    },
+                    "Пакет HS45001M450001_2401002.zip не принят: архив не читается: ", false},
+        // Local headers only, the main file's claiming nearly 2^63 bytes.
+        HostileCase{"EntryClaimingMoreThanTheArchive",
+                    [](const QString& path, const QString& base) {
+                      WriteZip(path, {{base + QStringLiteral(".XML"), MainHead("2")}});
+                      QFile f(path);
+                      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                      QByteArray bytes = f.readAll();
+                      f.close();
+                      bytes.truncate(bytes.indexOf(QByteArray("PK\x01\x02", 4)));
+                      // Sizes to the Zip64 field, which says 2^63 - 16.
+                      const QByteArray extra =
+                          QByteArray::fromHex("010010000400000000000000f0ffffffffffff7f");
+                      bytes.replace(18, 8, QByteArray(8, '\xff'));
+                      bytes.replace(28, 2, QByteArray::fromHex("1400"));
+                      bytes.insert(30 + (base.size() + 4), extra);
+                      WriteBytes(path, bytes);
+                    },
+                    "Пакет HS45001M450001_2401002.zip не принят: архив не читается: ", false},
+        HostileCase{"MainFileCutShort",
+                    [](const QString& path, const QString& base) {
+                      QByteArray main = MainHead("2", {{"1001001"}, {"1001002"}});
+                      main.chop(30);
+                      WriteZip(path, {{base + QStringLiteral(".XML"), main}});
+                    },
+                    "Не определён счёт пакета: HS45001M450001_2401002.zip. Файл "
+                    "HS45001M450001_2401002.XML: файл не читается как XML: ",
+                    false},
+        HostileCase{"MainFileNotInItsDeclaredEncoding",
+                    [](const QString& path, const QString& base) {
+                      QByteArray main = MainHead("2");
+                      main.replace("windows-1251", "UTF-8");
+                      main.replace("<NSCHET>2", "<NSCHET>\xc0\xc1\xc2");
+                      WriteZip(path, {{base + QStringLiteral(".XML"), main}});
+                    },
+                    "Не определён счёт пакета: HS45001M450001_2401002.zip. Файл "
+                    "HS45001M450001_2401002.XML: файл не читается как XML: ",
+                    false, "UTF-8"},
         HostileCase{"Fifo",
                     [](const QString& path, const QString&) {
                       ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -605,10 +695,10 @@ INSTANTIATE_TEST_SUITE_P(
                              1,
                              {{"HT45M450001_2401001.zip", {}}},
                              false,
-                             nullptr,
+                             "Пакет HT45M450001_2401001.zip не принят: архив не читается: ",
                              false,
-                             true,
-                             true},
+                             false,
+                             false},
                       Layout{"MainFileNotXml",
                              1,
                              kRecv,
@@ -616,7 +706,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {{"HT45M450001_2401001.zip", {"!HT45M450001_2401001.XML"}},
                               {"HS45001M450001_2401002.zip", {"HS45001M450001_2401002.XML"}}},
                              false,
-                             "Не определён счёт пакета: HT45M450001_2401001.zip",
+                             "Не определён счёт пакета: HT45M450001_2401001.zip. Файл "
+                             "HT45M450001_2401001.XML: файл не читается как XML: ",
                              true,
                              true,
                              false},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <map>
 
@@ -651,4 +652,73 @@ TEST(SkinManager, LinksDropAManagerThatIsDestroyed) {
     c.reset();
     EXPECT_EQ(link.SkinManager, nullptr) << active;
   }
+}
+
+// The dialogs the hook skinned hear the form broadcasts and are redrawn
+// whole, frame included, after a repaint; the skinned menus follow the
+// popups being switched on; the two menu messages queued for the
+// application's window cut a popup's region.
+TEST(SkinManager, HookedDialogsAndMenus) {
+  SkinDir d;
+  TkSkinManagerComponent c;
+  ASSERT_TRUE(c.IsDefault());
+  std::map<int, int> heard;  // outlives the dialog, which reports its end
+  QWidget dialog;
+  dialog.show();
+  ws::Subclass(ws::HandleOf(&dialog), [&](ws::HWND, ws::Msg& m, const ws::NextHandler& n) {
+    if (m.msg == SM_SKINCMD && ws::HiWord(m.wParam) == scIsSkinned) {
+      m.result = 1;  // a skinned window: left out of the unskinned forms
+      return;
+    }
+    ++heard[m.msg == SM_SKINCMD ? int(SM_SKINCMD) + ws::HiWord(m.wParam) : int(m.msg)];
+    n(m);
+  });
+  TkAutoSkinProcs saved = AutoSkinProcs();
+  int syncs = 0;
+  std::vector<std::pair<QAction*, ws::HWND>> regions;
+  AutoSkinProcs().VisibleDialogs = [&] {
+    return dialog.isVisible() ? std::vector<ws::HWND>{ws::HandleOf(&dialog)}
+                              : std::vector<ws::HWND>{};
+  };
+  AutoSkinProcs().SyncMenus = [&](TkSkinableMenus& menus) {
+    EXPECT_EQ(&menus, &c.Menus);
+    ++syncs;
+  };
+  AutoSkinProcs().SetMenuRegion = [&](TkSkinableMenus&, QAction* item, ws::HWND wnd) {
+    regions.emplace_back(item, wnd);
+  };
+
+  c.SetSkinDirectory(d.dir.path());
+  c.SetSkinName(QStringLiteral("Fixture"));
+  EXPECT_EQ(heard[SM_SKINCMD + scNewSkin], 1);
+  EXPECT_EQ(heard[SM_SKINCMD + scRepaint], 1);
+  const int frames = heard[ws::WM_NCPAINT];
+  c.RepaintForms();
+  EXPECT_EQ(heard[SM_SKINCMD + scRepaint], 2);
+  EXPECT_GT(heard[ws::WM_NCPAINT], frames);
+  dialog.hide();
+  c.RepaintForms();
+  EXPECT_EQ(heard[SM_SKINCMD + scRepaint], 2);
+
+  c.SetSkinnedPopups(false);
+  c.SetSkinnedPopups(true);
+  c.SetSkinnedPopups(true);  // no change: nothing
+  EXPECT_EQ(syncs, 1);
+
+  QMenu menu;
+  QAction* first = menu.addAction(QStringLiteral("First"));
+  QAction* second = menu.addAction(QStringLiteral("Second"));
+  menu.popup(QPoint(200, 150));
+  ASSERT_TRUE(menu.isVisible());
+  EXPECT_TRUE(PostApplicationMessage(SM_MENUFINDWND, 0, ws::LPARAM(second)));
+  EXPECT_TRUE(PostApplicationMessage(SM_MENUFINDWND, 0, 0));  // no item: nothing
+  EXPECT_TRUE(PostApplicationMessage(SM_MENUSETRGN, 0, ws::LPARAM(ws::HandleOf(&menu))));
+  EXPECT_TRUE(regions.empty());  // queued, not yet delivered
+  QCoreApplication::processEvents();
+  ASSERT_EQ(regions.size(), 2u);
+  EXPECT_EQ(regions[0], std::pair(second, ws::HandleOf(&menu)));
+  EXPECT_EQ(regions[1], std::pair(static_cast<QAction*>(nullptr), ws::HandleOf(&menu)));
+  (void)first;
+  menu.hide();
+  AutoSkinProcs() = saved;
 }

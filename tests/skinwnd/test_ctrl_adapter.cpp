@@ -64,10 +64,10 @@ struct Adapter : ControlForm {
     label->setGeometry(150, 150, 80, 20);
     Show();
     SkinOn();
-    SetList(kButtons, {"QPushButton"});
-    SetList(kCheckBoxes, {"QCheckBox"});
-    SetList(kGroupBoxes, {"QGroupBox"});
-    SetList(kPanels, {"QFrame"});
+    SetList(kButtons, {"TButton"});
+    SetList(kCheckBoxes, {"TCheckBox"});
+    SetList(kGroupBoxes, {"TGroupBox"});
+    SetList(kPanels, {"TPanel"});
     adapter = std::make_unique<TkaCtrlAdapter>(provider);
   }
   void TearDown() override {
@@ -133,22 +133,22 @@ TEST_F(Adapter, ClassNamesDecideExactlyAndTheLowerListWins) {
   };
   const Case cases[] = {
       {"two lists: the lower index",
-       {{kEdits, {"QPushButton"}}, {kButtons, {"QPushButton"}}},
+       {{kEdits, {"TButton"}}, {kButtons, {"TButton"}}},
        {},
        true,
        true},
-      {"speed-button list only", {{kButtons, {}}, {kSpeed, {"QPushButton"}}}, {}, false, false},
+      {"speed-button list only", {{kButtons, {}}, {kSpeed, {"TButton"}}}, {}, false, false},
       {"the speed-button list decides nothing",
-       {{kButtons, {"QPushButton"}}, {kSpeed, {"QPushButton"}}},
+       {{kButtons, {"TButton"}}, {kSpeed, {"TButton"}}},
        {},
        true,
        false},
       {"a descendant is not its ancestor",
-       {{kButtons, {"QPushButton"}}},
+       {{kButtons, {"TButton"}}},
        QStringLiteral("TMyButton"),
        false,
        false},
-      {"names compare with case", {{kButtons, {"qpushbutton"}}}, {}, false, false},
+      {"names compare with case", {{kButtons, {"tbutton"}}}, {}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -46,7 +46,7 @@ struct MdiParent : ::testing::Test {
     QCoreApplication::processEvents();
     manager.SetSkinDirectory(dir.path());
     manager.SetSkinName(QStringLiteral("Scroll"));
-    manager.ThirdLists[0] = QStringList{QStringLiteral("QLineEdit")};
+    manager.ThirdLists[0] = QStringList{QStringLiteral("TEdit")};
     provider.link->UpdateIndexes();
   }
   static TkaMainWnd* WrapperOf(QWidget* w) { return WrapperOfWnd(ws::HandleOf(w)); }

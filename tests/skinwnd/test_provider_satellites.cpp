@@ -37,8 +37,8 @@ TEST(ProviderSatellites, ChildrenAndBorderFollowTheSkin) {
   TkSkinManagerComponent manager;
   manager.SetSkinDirectory(dir.path());
   manager.SetSkinName(QStringLiteral("Form"));
-  manager.ThirdLists[1] = QStringList{QStringLiteral("QPushButton")};
-  manager.ThirdLists[3] = QStringList{QStringLiteral("QCheckBox")};
+  manager.ThirdLists[1] = QStringList{QStringLiteral("TButton")};
+  manager.ThirdLists[3] = QStringList{QStringLiteral("TCheckBox")};
   manager.ShadowMargins = {6, 6, 8, 8};
   manager.SetExtendedBorders(true);
 

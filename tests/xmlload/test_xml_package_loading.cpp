@@ -593,6 +593,27 @@ TEST_F(Loading, ValuesThatCannotBeKeptAreSaid) {
             }));
 }
 
+// A date that is no date stops the load; the message names the case, so the
+// act's line says which one.
+TEST_F(Loading, ADateThatIsNoDateNamesItsCase) {
+  XCase good;
+  XCase bad;
+  bad.idcase = 2;
+  bad.nhistory = "H-77";
+  bad.dateZ2 = "2024-02-31";
+  Write({XPerson{}}, {good, bad});
+  try {
+    Load();
+    FAIL() << "loaded";
+  } catch (const XmlValueError& e) {
+    const QString text = QString::fromUtf8(e.what());
+    EXPECT_TRUE(
+        text.startsWith("случай (файл " + kPackage + ", N_ZAP 2, IDCASE 2, NHISTORY H-77): "))
+        << e.what();
+    EXPECT_TRUE(text.contains("2024-02-31") || text.contains("31.02.2024")) << e.what();
+  }
+}
+
 TEST_F(Loading, PersonThatCannotBeReadIsLoggedUnderItsHead) {
   XPerson p;
   p.dr = "двадцатое мая";

@@ -305,6 +305,9 @@ struct RawEntry {
   std::optional<std::uint32_t> declared_size;  // the uncompressed size both headers claim
   std::string extra;                           // the extra field of both headers
   std::uint32_t local_signature = 0x04034B50;
+  std::optional<std::uint32_t> declared_compressed;  // the compressed size both headers claim
+  std::uint16_t version_made_by = 10;                // high byte: the host (3 Unix)
+  std::uint32_t external_attributes = 0x20;          // Unix mode in the high half
 };
 
 // An archive of the entries, central directory and end record included.
@@ -321,7 +324,8 @@ inline std::string RawArchiveOf(const std::vector<RawEntry>& entries) {
     l.method = r.method;
     l.date_time = (45u << 25) | (6u << 21) | (15u << 16) | (12u << 11);
     l.crc32 = crc;
-    l.compressed_size = static_cast<std::uint32_t>(r.compressed.size());
+    l.compressed_size =
+        r.declared_compressed.value_or(static_cast<std::uint32_t>(r.compressed.size()));
     l.uncompressed_size = r.declared_size.value_or(static_cast<std::uint32_t>(r.original.size()));
     l.name_length = static_cast<std::uint16_t>(r.name.size());
     l.extra_length = static_cast<std::uint16_t>(r.extra.size());
@@ -329,7 +333,7 @@ inline std::string RawArchiveOf(const std::vector<RawEntry>& entries) {
     l.Write(reinterpret_cast<std::uint8_t*>(lh.data()));
     CentralDirHeader c;
     c.signature = 0x02014B50;
-    c.version_made_by = 10;
+    c.version_made_by = r.version_made_by;
     c.version_needed = 10;
     c.flags = r.flags;
     c.method = r.method;
@@ -339,7 +343,7 @@ inline std::string RawArchiveOf(const std::vector<RawEntry>& entries) {
     c.uncompressed_size = l.uncompressed_size;
     c.name_length = l.name_length;
     c.extra_length = l.extra_length;
-    c.external_attributes = 0x20;
+    c.external_attributes = r.external_attributes;
     c.local_header_offset = static_cast<std::uint32_t>(out.size());
     std::string ch(46, '\0');
     c.Write(reinterpret_cast<std::uint8_t*>(ch.data()));

@@ -106,6 +106,7 @@ TEST(ZipHostile, EntriesThatUnpackPastTheLimitsStopTheRunBeforeAnyByteIsWritten)
     const char* what;
     RawEntry entry;
     TExtractLimits limits;
+    const char* error;
   };
   TExtractLimits tight_ratio;
   tight_ratio.max_ratio = 100;
@@ -119,18 +120,20 @@ TEST(ZipHostile, EntriesThatUnpackPastTheLimitsStopTheRunBeforeAnyByteIsWritten)
   ASSERT_EQ(::statvfs(fs::temp_directory_path().c_str(), &v), 0);
   no_room.keep_free = static_cast<std::uint64_t>(v.f_bavail) * v.f_frsize - (1ull << 30);
   const Case cases[] = {
-      {"declared size far past the ratio", lying, TExtractLimits{}},
-      {"deflate bomb past a tight ratio", bomb, tight_ratio},
-      {"entry past the largest allowed", bomb, small_entries},
-      {"entry past the free space", lying, no_room},
+      {"declared size far past the ratio", lying, TExtractLimits{},
+       "\"HOLDING.XML\" would unpack to"},
+      {"deflate bomb past a tight ratio", bomb, tight_ratio, "\"HOLDING.XML\" would unpack to"},
+      {"entry past the largest allowed", bomb, small_entries, "\"HOLDING.XML\" would unpack to"},
+      // Room is not size: the message says what is free and what is needed.
+      {"entry past the free space", lying, no_room,
+       "\"HOLDING.XML\" needs 4294967280 bytes, but the destination has "},
   };
   for (const Case& c : cases) {
     TempDir dir;
     WriteFile(dir / "p.zip", RawArchiveOf({Stored("a.xml", "first"), c.entry}));
     Outcome o =
         ExtractAll(dir / "p.zip", dir / "out", [&](TQorUnZip& u) { u.SetExtractLimits(c.limits); });
-    EXPECT_NE(o.error.find("\"HOLDING.XML\" would unpack to"), std::string::npos)
-        << c.what << ": " << o.error;
+    EXPECT_NE(o.error.find(c.error), std::string::npos) << c.what << ": " << o.error;
     EXPECT_FALSE(fs::exists(dir / "out/HOLDING.XML")) << c.what;
     // Nothing but the earlier whole entry is there: no part file left.
     EXPECT_EQ(FilesUnder(dir / "out").size(), 1u) << c.what;
@@ -245,6 +248,57 @@ TEST(ZipHostile, AFailedEntryOrRunNeverCostsAnEarlierGoodResult) {
     EXPECT_EQ(o.extracted, 0) << c.what;
     EXPECT_EQ(FilesUnder(dir / "out"), (std::map<std::string, std::string>{{"HM.XML", "good"}}))
         << c.what;
+  }
+}
+
+// Local headers only (no directory to trust), the one entry claiming through
+// its Zip64 field nearly 2^63 bytes of data: the reader neither overflows its
+// arithmetic nor writes anything, and stops saying the data are not whole.
+TEST(ZipHostile, ALocalHeaderClaimingMoreThanTheArchiveHoldsIsNotExtracted) {
+  RawEntry huge = Stored("HM.XML", "main");
+  huge.declared_size = 0xFFFFFFFFu;
+  huge.declared_compressed = 0xFFFFFFFFu;
+  huge.extra = std::string("\x01\x00\x10\x00", 4) + std::string("\x04\0\0\0\0\0\0\0", 8) +
+               std::string("\xF0\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8);
+  const std::string whole = RawArchiveOf({huge, Stored("LM.XML", "persons")});
+  // Cut the directory and the end record off.
+  const std::string locals = whole.substr(0, whole.find(std::string("PK\x01\x02", 4)));
+  TempDir dir;
+  WriteFile(dir / "p.zip", locals);
+  Outcome o = ExtractAll(dir / "p.zip", dir / "out", [](TQorUnZip& u) {
+    u.SetIncompleteZipMode(TIncompleteZipMode::izAssumeBad);
+  });
+  EXPECT_EQ(o.extracted, 0);
+  EXPECT_EQ(o.error, "Premature end of file reached");
+  EXPECT_TRUE(FilesUnder(dir / "out").empty());
+}
+
+// Unix modes from the archive are kept as far as the process's umask allows,
+// without set-id bits and never writable by everyone.
+TEST(ZipHostile, ExtractedModesFollowTheUmaskAndAreNeverWorldWritable) {
+  struct Case {
+    mode_t umask;
+    std::uint32_t stored;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {022, 0100777, 0755}, {0, 0100777, 0775},   {077, 0104755, 0700},
+      {0, 0100666, 0664},   {022, 0100000, 0400}, {0, 0100002, 0400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::oct << "umask " << c.umask << " stored " << c.stored);
+    RawEntry e = Stored("HM.XML", "main");
+    e.version_made_by = 0x0314;
+    e.external_attributes = c.stored << 16;
+    TempDir dir;
+    WriteFile(dir / "p.zip", RawArchiveOf({e}));
+    const mode_t before = ::umask(c.umask);
+    Outcome o = ExtractAll(dir / "p.zip", dir / "out");
+    ::umask(before);
+    ASSERT_EQ(o.extracted, 1) << o.error;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "out/HM.XML").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
   }
 }
 

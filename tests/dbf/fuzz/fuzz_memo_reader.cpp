@@ -1,13 +1,15 @@
 // Fuzzes the memo reader: the first input byte picks the layout (dBase III,
 // dBase IV or FoxPro), the rest is the memo file; a fixed table points its
-// memo fields at the first blocks, and every memo is read.
+// memo fields at the first blocks, every memo is read, and one memo is
+// written over the first record's.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "dbf/dbf_errors.h"
-#include "fuzz_scratch.h"
 #include "dbf/table_builder.h"
 #include "dbf/table_handler.h"
+#include "fuzz_scratch.h"
 
 using namespace kelmo::dbf;
 
@@ -60,5 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const EDbfError&) {
   }
+  // A write through the memo file's own next-free and block pointers, the
+  // table's records left as they are: whatever the header claims, the file
+  // may grow by the memo and no more.
+  try {
+    DFO_dBHandler t(table, false, true, "");
+    t.GoTo(kMoveFirst);
+    GSobjMemo* file = t.OpenMemo();
+    int32_t block = t.MemoBlockOf(1);
+    const std::string text(600, 'w');
+    file->WriteMemoData(text.data(), block, static_cast<int32_t>(text.size()));
+  } catch (const EDbfError&) {
+  }
+  // (A dBase IV block may be a megabyte, so two blocks and the header.)
+  if (std::filesystem::file_size(memo) > size + (4u << 20)) __builtin_trap();
   return 0;
 }

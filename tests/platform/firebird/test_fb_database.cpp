@@ -12,6 +12,7 @@
 #include "firebird/database_error.h"
 #include "firebird/database_name.h"
 #include "firebird/fb_database.h"
+#include "firebird/fb_decimal.h"
 #include "firebird/fb_query.h"
 #include "firebird/fb_statement.h"
 
@@ -226,4 +227,123 @@ TEST_F(FbDatabaseTest, PreparedStatementOutlivesCommits) {
   q.Open();
   EXPECT_EQ(q.FieldByName("C").toInt(), 4);
   EXPECT_EQ(q.FieldByName("S").toDouble(), 46.0);
+}
+
+// Amounts of every NUMERIC kind come back as the exact decimal stored,
+// whether they went in as text or as an exact decimal: a round 100000 is
+// not "1e+05", and the largest NUMERIC(15,2) keeps its last kopeck.
+TEST_F(FbDatabaseTest, AmountsReadBackExactly) {
+  FbDatabase db("test_amounts");
+  db.setDatabaseName(dir.filePath("reg.fdb"));
+  db.setScriptFolder(scripts);
+  FbExecute(db, nullptr,
+            "create table AMOUNTS (N integer, A NUMERIC(18,2), B NUMERIC(15,2), C NUMERIC(18,4), "
+            "D NUMERIC(9,2))");
+  const char* amounts[] = {"0",       "0.01",        "99.99",           "100000",
+                           "1000000", "12000000.50", "9999999999999.99"};
+  FbTransaction tr(db);
+  FbStatement insert(db, &tr);
+  insert.Prepare("insert into AMOUNTS (N, A, B, C, D) values (:n, :a, :a, :exact, :small)");
+  int n = 0;
+  for (const char* text : amounts) {
+    insert.Set("n", ++n);
+    insert.Set("a", QString(text));
+    insert.Set("exact", QVariant::fromValue(*FbDecimal::Parse(text)));
+    insert.Set("small", n <= 5 ? QVariant(QString(text)) : QVariant());
+    insert.Exec();
+  }
+  tr.Commit();
+  FbQuery q(db);
+  q.setSql("select A, B, C, D, A + C S from AMOUNTS order by N");
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 7);
+  for (int row = 0; row < q.RecordCount(); ++row) {
+    const FbDecimal expected = *FbDecimal::Parse(amounts[row]);
+    SCOPED_TRACE(amounts[row]);
+    for (const char* column : {"A", "B", "C", "S"}) {
+      const QVariant v = q.Value(row, column);
+      ASSERT_EQ(v.metaType(), QMetaType::fromType<FbDecimal>()) << column;
+      const FbDecimal d = v.value<FbDecimal>();
+      EXPECT_EQ(d.Rescaled(4), expected.Rescaled(4).value() * (QString(column) == "S" ? 2 : 1))
+          << column;
+    }
+    EXPECT_EQ(q.Value(row, "B").toString(), FbDecimal::Parse(amounts[row])->ToString());
+    if (row < 5)
+      EXPECT_EQ(q.Value(row, "D").value<FbDecimal>().Rescaled(2), expected.Rescaled(2));
+    else
+      EXPECT_TRUE(q.Value(row, "D").isNull());
+  }
+  EXPECT_EQ(q.Value(3, "A").toString(), QString("100000"));
+  EXPECT_EQ(q.Value(6, "B").toString(), QString("9999999999999.99"));
+  EXPECT_EQ(q.Value(5, "C").toDouble(), 12000000.5);
+  EXPECT_EQ(q.Value(2, "A").toInt(), 100);
+  // The sum of a column is exact too.
+  q.setSql("select sum(B) from AMOUNTS");
+  q.Open();
+  EXPECT_EQ(q.Value(0, 0).toString(), QString("10000013100100.49"));
+}
+
+// Values are converted to the parameter's type as the program relies on:
+// an empty or unreadable text is 0 for a number, a decimal text is exact,
+// a date that is none is NULL, a text longer than its column is refused, a
+// number too large for its column is refused rather than wrapped.
+TEST_F(FbDatabaseTest, ParametersConvertToTheColumnsTypes) {
+  FbDatabase db("test_conversions");
+  db.setDatabaseName(dir.filePath("reg.fdb"));
+  db.setScriptFolder(scripts);
+  FbExecute(db, nullptr,
+            "create table V (N integer, S smallint, M NUMERIC(18,2), D date, V varchar(5), "
+            "T blob sub_type text)");
+  struct Case {
+    const char* column;
+    QVariant value;
+    const char* stored;  // as cast to text by the engine; nullptr: NULL
+  } cases[] = {
+      {"S", QString(""), "0"},
+      {"S", QString(" 12 "), "12"},
+      {"S", true, "1"},
+      {"M", QString("12.345"), "12.35"},
+      {"M", QString("-12.345"), "-12.35"},
+      {"M", QString("abc"), "0.00"},
+      {"M", QString("1e5"), "100000.00"},
+      {"M", 0.125, "0.13"},
+      {"M", QVariant::fromValue(FbDecimal{123455, 4}), "12.35"},
+      {"D", QDate(2019, 3, 1), "2019-03-01"},
+      {"D", QDate(), nullptr},
+      {"D", QString(""), nullptr},
+      {"V", QString("Ёлка"), "Ёлка"},
+      {"V", 12, "12"},
+      {"T", QString("текст блоба"), "текст блоба"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.value.toString().toStdString());
+    FbQuery ins(db);
+    ins.setSql(QString("insert into V (N, %1) values (:n, :v)").arg(c.column));
+    ins.setParam("n", ++n);
+    ins.setParam("v", c.value);
+    ins.ExecSQL();
+    FbQuery sel(db);
+    sel.setSql(QString("select cast(%1 as varchar(40)) from V where N = :n").arg(c.column));
+    sel.setParam("n", n);
+    sel.Open();
+    if (c.stored == nullptr)
+      EXPECT_TRUE(sel.Value(0, 0).isNull());
+    else
+      EXPECT_EQ(sel.Value(0, 0).toString(), QString(c.stored));
+  }
+  for (const auto& [column, value] :
+       {std::pair{"S", QVariant(70000)}, std::pair{"V", QVariant(QString("шестьбукв"))}}) {
+    FbQuery ins(db);
+    ins.setSql(QString("insert into V (N, %1) values (0, :v)").arg(column));
+    ins.setParam("v", value);
+    EXPECT_THROW(ins.ExecSQL(), DatabaseError) << column;
+  }
+  // A blob reads as its bytes; a name inside a literal is no parameter.
+  FbQuery q(db);
+  q.setSql("select T, ':n' || N from V where N = :n");
+  q.setParam("n", n);
+  q.Open();
+  EXPECT_EQ(QString::fromUtf8(q.Value(0, 0).toByteArray()), QString("текст блоба"));
+  EXPECT_EQ(q.Value(0, 1).toString(), QString(":n%1").arg(n));
 }

@@ -9,18 +9,29 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QTreeView>
 #include <functional>
 #include <memory>
 
@@ -96,32 +107,75 @@ TEST(WindowHandles, LifeParentsChildrenAndProperties) {
   EXPECT_EQ(HandleOf(nullptr), HWND(0));
 }
 
-// One table gives the platform's class names; a role given by the program
-// goes first.
+// A class of the program's own, named as the framework names classes.
+class TXtProgramEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  using QLineEdit::QLineEdit;
+};
+// One of the program's own not so named: it goes by its Qt family.
+class ProgramList : public QListWidget {
+  Q_OBJECT
+ public:
+  using QListWidget::QListWidget;
+};
+
+// One table gives the platform's and the framework's class names; a role
+// given by the program goes first. The parts a Qt widget makes of itself
+// have no framework name, nor has a plain container.
 TEST(WindowHandles, ClassNamesByWidgetFamily) {
   QWidget host;
+  auto* table = new QTableView(&host);
+  auto* combo = new QComboBox(&host);
+  combo->setEditable(true);
+  auto* plainFrame = new QFrame(&host);
   struct Case {
     QWidget* widget;
-    const char* name;
+    const char* platform;
+    const char* framework;
   } cases[] = {
-      {new QLineEdit(&host), "Edit"},
-      {new QTextEdit(&host), "Edit"},
-      {new QListWidget(&host), "ListBox"},
-      {new QComboBox(&host), "ComboBox"},
-      {new QPushButton(&host), "Button"},
-      {new QCheckBox(&host), "Button"},
-      {new QLabel(&host), "Static"},
-      {new QTabWidget(&host), "SysTabControl32"},
-      {new QToolBar(&host), "ToolbarWindow32"},
-      {new QTableView(&host), "SysListView32"},
-      {new QDialog(&host), "#32770"},
-      {new QMenu(&host), "#32768"},
-      {new QWidget(&host), ""},
+      {new QLineEdit(&host), "Edit", "TEdit"},
+      {new QTextEdit(&host), "Edit", "TRichEdit"},
+      {new QPlainTextEdit(&host), "Edit", "TMemo"},
+      {new QListWidget(&host), "ListBox", "TListBox"},
+      {combo, "ComboBox", "TComboBox"},
+      {combo->lineEdit(), "Edit", ""},
+      {new QPushButton(&host), "Button", "TButton"},
+      {new QCheckBox(&host), "Button", "TCheckBox"},
+      {new QRadioButton(&host), "Button", "TRadioButton"},
+      {new QGroupBox(&host), "Button", "TGroupBox"},
+      {new QLabel(&host), "Static", "TLabel"},
+      {plainFrame, "", "TPanel"},
+      {new QScrollArea(&host), "", "TScrollBox"},
+      {new QTabWidget(&host), "SysTabControl32", "TPageControl"},
+      {new QTabBar(&host), "SysTabControl32", "TTabControl"},
+      {new QToolBar(&host), "ToolbarWindow32", "TToolBar"},
+      {new QStatusBar(&host), "msctls_statusbar32", "TStatusBar"},
+      {new QSpinBox(&host), "msctls_updown32", "TSpinEdit"},
+      {table, "SysListView32", "TDBGrid"},
+      {new QTableWidget(&host), "SysListView32", "TStringGrid"},
+      {new QTreeView(&host), "SysListView32", "TTreeView"},
+      {table->horizontalHeader(), "SysHeader32", ""},
+      {table->verticalScrollBar(), "ScrollBar", ""},
+      {table->viewport(), "", ""},
+      {new QScrollBar(&host), "ScrollBar", "TScrollBar"},
+      {new TXtProgramEdit(&host), "Edit", "TXtProgramEdit"},
+      {new ProgramList(&host), "ListBox", "TListBox"},
+      {new QDialog(&host), "#32770", ""},
+      {new QMenu(&host), "#32768", ""},
+      {new QWidget(&host), "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(GetClassName(HandleOf(c.widget)), c.name) << c.name;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.widget->metaObject()->className());
+    EXPECT_EQ(GetClassName(HandleOf(c.widget)), c.platform);
+    EXPECT_EQ(FrameworkClassName(c.widget), c.framework);
+  }
   auto* gauge = new QFrame(&host);
   SetClassRole(gauge, QStringLiteral("TkGauge"));
   EXPECT_EQ(GetClassName(HandleOf(gauge)), QStringLiteral("TkGauge"));
+  EXPECT_EQ(FrameworkClassName(gauge), QStringLiteral("TkGauge"));
+  // A plain frame's descendants are not panels.
+  EXPECT_EQ(FrameworkClassName(new QStackedWidget(&host)), QString());
 }
 
 // The style word follows the widget; the bits a caller changed stay as it
@@ -215,7 +269,8 @@ TEST(WindowChain, EventsBecomeMessages) {
   rec.heard.clear();
   button->hide();
   button->show();
-  EXPECT_EQ(rec.heard, (std::vector<unsigned>{WM_SHOWWINDOW, WM_SHOWWINDOW}));
+  EXPECT_EQ(rec.heard, (std::vector<unsigned>{WM_SHOWWINDOW, CM_VISIBLECHANGED, WM_SHOWWINDOW,
+                                              CM_VISIBLECHANGED}));
   rec.heard.clear();
   button->setEnabled(false);
   button->setEnabled(true);
@@ -395,3 +450,5 @@ TEST(WindowHooks, FiltersPlayTheHooks) {
   UnhookWindowsHookEx(m);
   EXPECT_EQ(SetWindowsHookEx(99, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }), 0);
 }
+
+#include "test_window_messages.moc"

@@ -1,0 +1,62 @@
+// The descriptor areas of a prepared statement: its columns read into
+// QVariants and its parameters written from them. Texts travel as UTF-8
+// (the program's databases have always held its texts so), NUMERIC and
+// DECIMAL columns read as FbDecimal, blobs as their bytes. Only the files of
+// this folder include it.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "fb_client.h"
+
+namespace kelmo {
+
+class SqlDescriptor {
+ public:
+  SqlDescriptor();
+  XSQLDA* Get() { return area_.get(); }
+  int Count() const { return area_->sqld; }
+  // Room for `count` variables; the area is made anew when it is smaller.
+  // Returns whether it was made anew (the statement describes it again).
+  bool Reserve(int count);
+
+  // Columns, after the statement described them: a buffer for each in its
+  // described type.
+  void AllocateColumns();
+  QString ColumnName(int column) const;
+  // The column of the row last fetched. Raises FbFailure when a blob cannot
+  // be read.
+  QVariant Read(int column, isc_db_handle* db, isc_tr_handle* tr) const;
+
+  // Parameters, after the statement described them: their types are kept,
+  // every parameter starts NULL.
+  void KeepParameterTypes();
+  // Converts the value to the parameter's described type (a text is cut to
+  // the parameter's length at a character boundary; an empty or
+  // non-numeric text is 0 for a number; an invalid date is NULL). Raises
+  // FbFailure when a value does not fit or a blob cannot be written.
+  void Bind(int parameter, const QVariant& value, isc_db_handle* db, isc_tr_handle* tr);
+
+ private:
+  struct FreeArea {
+    void operator()(XSQLDA* area) const { std::free(area); }
+  };
+  struct Described {
+    short Type = 0;
+    short Length = 0;
+    short Scale = 0;
+    short SubType = 0;
+  };
+  void SetParameter(int parameter, short type, short scale, const void* data, size_t size);
+
+  std::unique_ptr<XSQLDA, FreeArea> area_;
+  std::vector<std::vector<char>> buffers_;
+  std::vector<short> indicators_;
+  std::vector<Described> described_;
+};
+
+}  // namespace kelmo
