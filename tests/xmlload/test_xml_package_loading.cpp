@@ -605,8 +605,9 @@ TEST_F(Loading, ADateThatIsNoDateNamesItsCase) {
   try {
     Load();
     FAIL() << "loaded";
-  } catch (const XmlValueError& e) {
-    const QString text = QString::fromUtf8(e.what());
+  } catch (const XmlPackageRefused& e) {
+    EXPECT_EQ(e.cause, XmlPackageRefused::Cause::Failed);
+    const QString text = e.Reason;
     EXPECT_TRUE(
         text.startsWith("случай (файл " + kPackage + ", N_ZAP 2, IDCASE 2, NHISTORY H-77): "))
         << e.what();
