@@ -64,7 +64,7 @@ QString RunLog::Save(const QString& folder, const QString& exeFolder, const QDat
   const QString dir = folder.isEmpty() ? exeFolder : folder;
   const QString path = QDir(dir).filePath(LogFileName(now));
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) return {};
   file.write(lines);
   return file.commit() ? path : QString();
 }
@@ -109,8 +109,8 @@ void WriteVersionBanner(const QString& path, int lineIndex, const QString& curre
   // The act with its banner replaces the act whole or not at all: a full
   // disk must not cost the act it was inserted into.
   QSaveFile file(path);
-  const bool written =
-      file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.flush();
+  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                       file.write(out) == out.size() && file.flush();
   // The act keeps its room for the lines of a run that breaks after this.
   if (written) ReserveActRoom(file.handle(), out.size());
   if (!written || !file.commit())
