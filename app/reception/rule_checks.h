@@ -34,9 +34,9 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
 std::unique_ptr<CheckRowSpool> OpenCheckProcedure(const ReceptionContext& ctx,
                                                   const QList<int>& reports);
 
-// Removes a case and everything loaded for it: its sheets and their
-// diagnoses, operations, parents, services and oncology rows. Its sanction
-// rows (mek_cases) stay, as its sanctions stay in the acts database.
+// Removes a case and everything loaded for it (domain/case_removal.h) but
+// its sanction rows (mek_cases), which stay as its sanctions stay in the
+// acts database.
 void RemoveCase(FbDatabase& db, FbTransaction& tr, int idIll);
 
 }  // namespace kelmo
