@@ -139,6 +139,7 @@ class Windows {
   std::unordered_map<QWidget*, HWND> byWidget;
   HWND last = 0;
   int lastHandler = 0;
+  bool adjusting = false;  // a window is moved to where its handler held it
   EventTranslator translator;
 };
 
@@ -421,6 +422,19 @@ bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
       return Send(h, WM_SIZE, how, MakeLParam(w->width(), w->height())) || a;
     }
     case QEvent::Move: {
+      // A window the window system moved hears of it as the platform's do
+      // before: a handler of WM_WINDOWPOSCHANGING may hold it elsewhere
+      // (a form snapping to the screen's edges).
+      if (w->isWindow() && detail::PlacingWindow() != h && !Table().adjusting) {
+        WINDOWPOS pos{h, 0, w->x(), w->y(), w->width(), w->height(), SWP_NOSIZE | SWP_NOZORDER};
+        Send(h, WM_WINDOWPOSCHANGING, 0, LPARAM(&pos));
+        if (IsWindow(h) && !(pos.flags & SWP_NOMOVE) && QPoint(pos.x, pos.y) != w->pos()) {
+          Table().adjusting = true;
+          w->move(pos.x, pos.y);
+          Table().adjusting = false;
+          return true;  // the move to the adjusted place has been told
+        }
+      }
       const bool a = Send(h, WM_WINDOWPOSCHANGED);
       return Send(h, WM_MOVE, 0, MakeLParam(w->x(), w->y())) || a;
     }
@@ -428,7 +442,8 @@ bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide: {
       const WPARAM shown = event->type() == QEvent::Show ? 1 : 0;
       const bool a = Send(h, WM_SHOWWINDOW, shown);
-      return Send(h, CM_VISIBLECHANGED, shown) || a;
+      const bool b = Send(h, CM_VISIBLECHANGED, shown);
+      return Send(h, CM_SHOWINGCHANGED, shown) || a || b;
     }
     case QEvent::Enter:
       return Send(h, CM_MOUSEENTER);
@@ -451,6 +466,9 @@ bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
       const bool a = Send(h, WM_ENABLE, w->isEnabled() ? 1 : 0);
       return Send(h, CM_ENABLEDCHANGED) || a;
     }
+    case QEvent::ApplicationPaletteChange:
+      // The system's colours changed: its windows hear of it.
+      return w->isWindow() && Send(h, WM_SYSCOLORCHANGE);
     case QEvent::FontChange:
       return Send(h, CM_FONTCHANGED);
     case QEvent::PaletteChange:

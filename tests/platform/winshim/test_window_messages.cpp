@@ -269,8 +269,9 @@ TEST(WindowChain, EventsBecomeMessages) {
   rec.heard.clear();
   button->hide();
   button->show();
-  EXPECT_EQ(rec.heard, (std::vector<unsigned>{WM_SHOWWINDOW, CM_VISIBLECHANGED, WM_SHOWWINDOW,
-                                              CM_VISIBLECHANGED}));
+  EXPECT_EQ(rec.heard,
+            (std::vector<unsigned>{WM_SHOWWINDOW, CM_VISIBLECHANGED, CM_SHOWINGCHANGED,
+                                   WM_SHOWWINDOW, CM_VISIBLECHANGED, CM_SHOWINGCHANGED}));
   rec.heard.clear();
   button->setEnabled(false);
   button->setEnabled(true);
