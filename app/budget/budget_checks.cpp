@@ -3,6 +3,8 @@
 // passes of tolerated errors and of errors of data entry.
 #include <QHash>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "budget_context.h"
@@ -17,10 +19,6 @@
 namespace kelmo {
 
 namespace {
-
-QString Plain(double v) {
-  return QString::number(v, 'g', QLocale::FloatingPointShortest);
-}
 
 // One row of SP_PROVERKI_B.
 class CheckRow {
@@ -231,45 +229,50 @@ Verdict Evaluate(const CheckRow& r, const RowFacts& f, Pass pass) {
   return v;
 }
 
-// A listed section of the act: its head, the stays listed and their sum.
+// A listed section of the act: its head, the stays listed and the sum of
+// their amounts in the institution's register `workbook`.
 class Section {
  public:
-  Section(BudgetContext& c, QString head) : c_(c), head_(std::move(head)) {}
+  Section(BudgetContext& c, QString head, QString workbook)
+      : c_(c), head_(std::move(head)), workbook_(std::move(workbook)) {}
 
+  // The stay's lines, then its amount added to the sum: an amount that is no
+  // number raises RegisterAmountError with the stay already listed.
   void ListStay(const QString& nomib, const QString& family, const QString& amount,
                 const QString& errors) {
     Open();
+    const QStringList pieces = ColumnPieces(errors, kTextWidth);
     c_.Act().WriteLine(QLatin1Char('|') + RightAligned(nomib, 15) + QLatin1Char('|') +
                        RightAligned(family, 20) + QLatin1Char('|') +
-                       RightAligned(TrimText(amount), 10) + QLatin1Char('|') + Piece(errors, 0) +
-                       QLatin1Char('|'));
-    Continue(errors, 1);
-    bool ok = false;
-    const double a =
-        QString(TrimText(amount)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (ok) sum_ += a;
+                       RightAligned(TrimText(amount), 10) + QLatin1Char('|') +
+                       Piece(pieces.first()));
+    Continue(pieces.mid(1));
+    if (const std::optional<Money> a = RegisterAmount(amount, workbook_, nomib)) sum_ += *a;
   }
   // A further sheet of a stay already listed.
   void ListNextSheet(const QString& errors) {
     c_.Act().WriteLine(Blank() + QStringLiteral("Следующий МТЛ:") + QString(51, QLatin1Char(' ')) +
                        QLatin1Char('|'));
-    Continue(errors, 0);
+    if (!errors.isEmpty()) Continue(ColumnPieces(errors, kTextWidth));
   }
   // Writes the total (or `none` when nothing was listed); returns the sum.
-  double Close(const QString& none) {
+  Money Close(const QString& none) {
     if (!opened_) {
       c_.Act().WriteLine(none);
-      return 0;
+      return Money();
     }
     c_.Act().WriteLines({RuleLine(QLatin1Char('-'), 115),
                          QLatin1Char('|') + RightAligned(QStringLiteral("ИТОГО СУММА "), 36) +
-                             QLatin1Char('|') + RightAligned(Plain(sum_), 10) + QLatin1Char('|'),
+                             QLatin1Char('|') + RightAligned(MoneyText(sum_), 10) +
+                             QLatin1Char('|'),
                          RuleLine(QLatin1Char('-'), 49)});
     return sum_;
   }
   bool Opened() const { return opened_; }
 
  private:
+  static constexpr int kTextWidth = 65;
+
   void Open() {
     if (opened_) return;
     opened_ = true;
@@ -287,18 +290,18 @@ class Section {
            QString(20, QLatin1Char(' ')) + QLatin1Char('|') + QString(10, QLatin1Char(' ')) +
            QLatin1Char('|');
   }
-  static QString Piece(const QString& text, int index) {
-    return text.mid(index * 65, 65).leftJustified(65, QLatin1Char(' '));
+  static QString Piece(const QString& piece) {
+    return piece.leftJustified(kTextWidth, QLatin1Char(' ')) + QLatin1Char('|');
   }
-  void Continue(const QString& errors, int from) {
-    for (int i = from; i * 65 < errors.size(); ++i)
-      c_.Act().WriteLine(Blank() + Piece(errors, i) + QLatin1Char('|'));
+  void Continue(const QStringList& pieces) {
+    for (const QString& piece : pieces) c_.Act().WriteLine(Blank() + Piece(piece));
   }
 
   BudgetContext& c_;
   QString head_;
+  QString workbook_;
   bool opened_ = false;
-  double sum_ = 0;
+  Money sum_;
 };
 
 // The register of treated patients, searched for a stay's amount.
@@ -308,8 +311,11 @@ class Register {
     if (!c.In.Receiving || !c.Excel) return;
     const QString path = c.FindWorkbook(QStringLiteral("sreestr%1.xls").arg(c.In.StacType));
     if (path.isEmpty()) return;
+    path_ = path;
     sheet_ = &c.Excel->Open(path.toStdString()).ActiveSheet();
   }
+  // The workbook searched; empty when none is.
+  const QString& Path() const { return path_; }
   // The amount of the first matching row above the register's total row.
   QString Amount(const QString& nomib, const QString& family, int sheets, bool nonEmpty) const {
     if (!sheet_) return {};
@@ -333,8 +339,23 @@ class Register {
   QString Cell(int row, int column) const {
     return QString::fromStdString(sheet_->Text(row, column));
   }
+  QString path_;
   workbook::Worksheet* sheet_ = nullptr;
 };
+
+// A tolerated pass over the check rows: a failure ends it with its section
+// closed on what was listed and a line saying why, and ends the run.
+void WalkSection(BudgetContext& c, Section& section, const std::function<void()>& walk) {
+  try {
+    walk();
+  } catch (const std::exception& e) {
+    c.St.IntakeAccepted = false;
+    if (section.Opened()) section.Close(QString());
+    c.Act().WriteLine(QStringLiteral("Проверка допустимых ошибок прервана: ") +
+                      QString::fromUtf8(e.what()));
+    throw;
+  }
+}
 
 FbQuery OpenChecks(BudgetContext& c) {
   FbQuery q(c.Svc.Db, &c.Svc.Tr);
@@ -400,8 +421,10 @@ void BlockingChecks(BudgetContext& c) {
   c.BeginPhase(QStringLiteral("Проверка ошибок..."), q.RecordCount());
   const Register reg(c);
   Section section(
-      c, QStringLiteral(
-             "Обнаружены ошибки, по которым прием реестра пролеченных больных не возможен:"));
+      c,
+      QStringLiteral(
+          "Обнаружены ошибки, по которым прием реестра пролеченных больных не возможен:"),
+      reg.Path());
   int previous = -1;
   bool previousBlocking = false;
   QList<int> blocking;
@@ -456,46 +479,54 @@ void ToleratedChecks(BudgetContext& c) {
   const Register reg(c);
   c.BeginPhase(QStringLiteral("Проверка допустимых ошибок..."), q.RecordCount());
   Section tolerated(
-      c, QStringLiteral(
-             "Обнаружены ошибки, которые не повлияют на прием реестра пролеченных больных:"));
-  for (q.First(); !q.Eof(); q.Next()) {
-    const CheckRow r(q);
-    const int idIll = r.I("ID_ILL");
-    if (HasBudgetSheets(c, idIll)) {
-      const Verdict v = Evaluate(r, FactsOf(c, q, idIll, Pass::Tolerated), Pass::Tolerated);
-      if (!v.Blocking && v.Tolerated)
-        tolerated.ListStay(r.Nomib(), r.T("FAMILY"), reg.Amount(r.Nomib(), r.T("FAMILY"), 1, true),
-                           v.Text);
+      c,
+      QStringLiteral(
+          "Обнаружены ошибки, которые не повлияют на прием реестра пролеченных больных:"),
+      reg.Path());
+  WalkSection(c, tolerated, [&] {
+    for (q.First(); !q.Eof(); q.Next()) {
+      const CheckRow r(q);
+      const int idIll = r.I("ID_ILL");
+      if (HasBudgetSheets(c, idIll)) {
+        const Verdict v = Evaluate(r, FactsOf(c, q, idIll, Pass::Tolerated), Pass::Tolerated);
+        if (!v.Blocking && v.Tolerated)
+          tolerated.ListStay(r.Nomib(), r.T("FAMILY"),
+                             reg.Amount(r.Nomib(), r.T("FAMILY"), 1, true), v.Text);
+      }
+      c.Step();
     }
-    c.Step();
-  }
+  });
   c.St.NonBlockingErrorsSum = tolerated.Close(QStringLiteral(
       "Ошибки, которые не влияют на прием реестра пролеченных больных не обнаружены."));
 
   c.BeginPhase(QStringLiteral("Проверка допустимых ошибок..."), q.RecordCount());
-  Section entry(c, QStringLiteral("Обнаружены ошибки, допущенные при формировании базы пролеченных "
-                                  "больных по программе \"Квиллон\":"));
-  for (q.First(); !q.Eof(); q.Next()) {
-    const CheckRow r(q);
-    if (HasBudgetSheets(c, r.I("ID_ILL"))) {
-      QString text;
-      if (r.Osh("OSH1"))
-        text = QStringLiteral("Невозм.ном.МТЛ.");
-      else if (r.Osh("OSH37"))
-        text = QStringLiteral("Наруш.нумер.МТЛов.");
-      if (!text.isEmpty())
-        entry.ListStay(r.Nomib(), r.T("FAMILY"), reg.Amount(r.Nomib(), r.T("FAMILY"), 1, true),
-                       text);
+  Section entry(c,
+                QStringLiteral("Обнаружены ошибки, допущенные при формировании базы пролеченных "
+                               "больных по программе \"Квиллон\":"),
+                reg.Path());
+  WalkSection(c, entry, [&] {
+    for (q.First(); !q.Eof(); q.Next()) {
+      const CheckRow r(q);
+      if (HasBudgetSheets(c, r.I("ID_ILL"))) {
+        QString text;
+        if (r.Osh("OSH1"))
+          text = QStringLiteral("Невозм.ном.МТЛ.");
+        else if (r.Osh("OSH37"))
+          text = QStringLiteral("Наруш.нумер.МТЛов.");
+        if (!text.isEmpty())
+          entry.ListStay(r.Nomib(), r.T("FAMILY"), reg.Amount(r.Nomib(), r.T("FAMILY"), 1, true),
+                         text);
+      }
+      c.Step();
     }
-    c.Step();
-  }
+  });
   c.St.EntryErrorsSum = entry.Close(QStringLiteral(
       "Ошибки, допущенные при формировании базы пролеченных больных по программе \"Квиллон\" не "
       "обнаружены."));
   if (c.In.Receiving)
     c.Act().WriteLine(
         QStringLiteral("Всего по некорректным данным : ") +
-        Plain(c.St.BlockingErrorsSum + c.St.NonBlockingErrorsSum + c.St.EntryErrorsSum));
+        MoneyText(c.St.BlockingErrorsSum + c.St.NonBlockingErrorsSum + c.St.EntryErrorsSum));
   if (c.Excel) c.Excel->CloseAll();
   c.Svc.Tr.Commit();
 }

@@ -5,10 +5,13 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include "budget_run.h"
 #include "dbfsql/xt_query.h"
 #include "domain/act_file.h"
+#include "domain/money.h"
 
 namespace kelmo {
 
@@ -27,9 +30,10 @@ struct BudgetState {
   QString RegisterVersion;
   int LpuInvoiceBedDays = 0;
   std::int64_t LpuInvoiceUnits = 0;  // 1/10 000 rouble
-  double BlockingErrorsSum = 0;
-  double NonBlockingErrorsSum = 0;
-  double EntryErrorsSum = 0;
+  // The error sections' totals of the register's amounts.
+  Money BlockingErrorsSum;
+  Money NonBlockingErrorsSum;
+  Money EntryErrorsSum;
   std::int64_t RunCostUnits = 0;  // 1/10 000 rouble
   int IntensiveDaysTotal = 0;
   double IntensiveCostTotal = 0;
@@ -39,6 +43,20 @@ struct BudgetState {
 // An amount in units of 1/10 000 rouble turned into kopecks, halves up:
 // the whole part of (units × 100 + 5000.001) / 10 000.
 std::int64_t KopecksHalfUp(std::int64_t units);
+
+// An amount of the institution's register that is not a number: the sums the
+// intake compares would be wrong without a sign, so the phase that reads it
+// ends (its section closed with what was listed) and so does the run.
+class RegisterAmountError : public std::runtime_error {
+ public:
+  RegisterAmountError(const QString& workbook, const QString& patient, const QString& text);
+};
+
+// The amount a register cell holds: nothing for an empty text; a number with
+// "." or "," before its decimals; anything else raises RegisterAmountError
+// naming the workbook and the patient's case-history number.
+std::optional<Money> RegisterAmount(const QString& text, const QString& workbook,
+                                    const QString& patient);
 
 struct BudgetContext {
   const BudgetInputs& In;

@@ -88,13 +88,8 @@ void SummaryRegister(BudgetContext& c, workbook::ExcelApplication& excel) {
                                       10000) /
                        10000;
   d.Number(16, 3, bedDays);
-  // The count of the report's stays goes beside the bed days.
-  FbQuery stays(c.Svc.Db, &c.Svc.Tr);
-  stays.setSql(QStringLiteral(
-      "select count(distinct m.id_ill) from mtl m where m.repn=:p_REPN and m.oplat=2"));
-  stays.setParam(QStringLiteral("p_REPN"), c.St.ReportNumber);
-  stays.Open();
-  d.Number(16, 5, stays.Value(0, 0).toInt());
+  // The line's cost stands in column E as in column I.
+  d.Text(16, 5, Plain(total));
   d.Text(16, 9, Plain(total));
   d.Text(17, 1, QStringLiteral("ВСЕГО"));
   d.Number(17, 3, bedDays);

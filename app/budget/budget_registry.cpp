@@ -35,6 +35,23 @@ QString BudgetContext::FindWorkbook(const QString& xlsName) const {
   return FindInstitutionWorkbook(In.RegistryFolder, xlsName);
 }
 
+RegisterAmountError::RegisterAmountError(const QString& workbook, const QString& patient,
+                                         const QString& text)
+    : std::runtime_error((QStringLiteral("Сумма больного ") + patient +
+                          QStringLiteral(" в реестре пролеченных больных ") +
+                          QFileInfo(workbook).fileName() +
+                          QStringLiteral(" не является числом: \"") + text + QLatin1Char('"'))
+                             .toStdString()) {}
+
+std::optional<Money> RegisterAmount(const QString& text, const QString& workbook,
+                                    const QString& patient) {
+  const QString trimmed = TrimText(text);
+  if (trimmed.isEmpty()) return std::nullopt;
+  const std::optional<Money> amount = Money::FromString(trimmed);
+  if (!amount) throw RegisterAmountError(workbook, patient, trimmed);
+  return amount;
+}
+
 void BudgetContext::BeginPhase(const QString& caption, int count) const {
   Svc.User.BeginPhase(caption, count);
 }

@@ -20,8 +20,9 @@ std::int64_t KopecksHalfUp(std::int64_t units) {
 
 namespace {
 
-QString Plain(double v) {
-  return QString::number(v, 'g', QLocale::FloatingPointShortest);
+// Whole kopecks as plain decimal text: 12050 → "120.5".
+QString PlainKopecks(std::int64_t kopecks) {
+  return MoneyText(Money::FromUnits(kopecks * 100));
 }
 
 // The computed cost stored for the report (SUM_DBF), in 1/10 000 rouble.
@@ -46,26 +47,20 @@ int CalcBedDays(BudgetContext& c) {
   return q.Eof() ? 0 : q.Value(0, 0).toInt();
 }
 
-// Money as the act's summary writes it: two decimals with the program's
-// point and the rouble sign.
-QString Currency(double v) {
-  return QString::number(v, 'f', 2) + QStringLiteral(" р.");
-}
-
 }  // namespace
 
 void SearchSumDifferences(BudgetContext& c) {
   const std::int64_t invoice = c.St.LpuInvoiceUnits;
   const std::int64_t calc = CalcUnits(c);
-  const std::int64_t difference =
-      invoice - calc - static_cast<std::int64_t>(std::nearbyint(c.St.BlockingErrorsSum * 10000));
+  const std::int64_t difference = invoice - calc - c.St.BlockingErrorsSum.units();
   if (!c.In.Receiving || TrimText(c.St.RegisterVersion) != c.In.ReportFooter) return;
-  const double d = static_cast<double>(KopecksHalfUp(difference)) / 100;
+  const std::int64_t d = KopecksHalfUp(difference);
   if (d == 0 || invoice <= 0) return;
   c.St.IntakeAccepted = false;
   const QString rule = RuleLine(QLatin1Char('-'), 92);
   c.Act().WriteLines(
-      {QStringLiteral("Обнаружена разница в сумме по ошибкам и в расчитанной сумме: ") + Plain(d),
+      {QStringLiteral("Обнаружена разница в сумме по ошибкам и в расчитанной сумме: ") +
+           PlainKopecks(d),
        QStringLiteral("В связи с этим проведено сравнение реестров пролеченных больных, "
                       "предоставленного ЛПУ и"),
        QStringLiteral("сформированного в ZEVU."), QStringLiteral("Получены следующие результаты:"),
@@ -82,18 +77,17 @@ void SearchSumDifferences(BudgetContext& c) {
   for (const char* p : {"repn2", "repn3", "repn4"}) q.setParam(QString::fromLatin1(p), 0);
   q.Open();
   c.BeginPhase(QStringLiteral("Поиск разницы в суммах... "), q.RecordCount());
-  workbook::Worksheet& sheet =
-      c.Excel
-          ->Open(c.FindWorkbook(QStringLiteral("sreestr%1.xls").arg(c.In.StacType)).toStdString())
-          .ActiveSheet();
+  const QString registerPath = c.FindWorkbook(QStringLiteral("sreestr%1.xls").arg(c.In.StacType));
+  workbook::Worksheet& sheet = c.Excel->Open(registerPath.toStdString()).ActiveSheet();
   auto cell = [&](int row, int col) { return QString::fromStdString(sheet.Text(row, col)); };
-  double total = 0;
+  Money total;
   for (q.First(); !q.Eof(); q.Next()) {
     const QString nomib = TrimText(q.FieldByName(QStringLiteral("NOMIB")).toString());
     const QString family = TrimText(q.FieldByName(QStringLiteral("FAMILY")).toString());
     const QString dr = ShortDateText(q.FieldByName(QStringLiteral("DR")).toDate());
     const int kol = q.FieldByName(QStringLiteral("KOL")).toInt();
-    const double computed = q.FieldByName(QStringLiteral("MTLCOSTMTL")).toDouble();
+    const Money computed =
+        Money::FromDouble(q.FieldByName(QStringLiteral("MTLCOSTMTL")).toDouble());
     for (int row = 7; row <= sheet.LastRow(); ++row) {
       const QString c2 = TrimText(cell(row, 2));
       if (TrimText(cell(row, 3)).toUpper().contains(QStringLiteral("ИТОГО"))) break;
@@ -103,18 +97,18 @@ void SearchSumDifferences(BudgetContext& c) {
                          cell(row, 3).contains(family) && cell(row, 4).contains(dr);
       if (!match) continue;
       const QString lpuText = TrimText(cell(row, 14));
-      const double lpu = QString(lpuText).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-      if (std::nearbyint(computed * 100) != std::nearbyint(lpu * 100)) {
+      // An empty amount is no amount; one that is not a number ends the run.
+      const Money lpu = RegisterAmount(lpuText, registerPath, nomib).value_or(Money());
+      if (DivideRoundHalfEven(computed.units(), 100) != DivideRoundHalfEven(lpu.units(), 100)) {
         const QString name = TrimText(q.FieldByName(QStringLiteral("NAME")).toString());
         const QString father = TrimText(q.FieldByName(QStringLiteral("FATHER")).toString());
-        c.Act().WriteLine(
-            TableRow({{nomib, 10},
-                      {family + QLatin1Char(' ') + name.left(1) + QLatin1Char('.') +
-                           father.left(1) + QLatin1Char('.'),
-                       30},
-                      {lpuText, 15},
-                      {QString::number(std::nearbyint(computed * 100) / 100, 'f', 2), 15},
-                      {Plain(std::trunc((lpu - computed) * 100 + 0.5000001) / 100), 16}}));
+        c.Act().WriteLine(TableRow({{nomib, 10},
+                                    {family + QLatin1Char(' ') + name.left(1) + QLatin1Char('.') +
+                                         father.left(1) + QLatin1Char('.'),
+                                     30},
+                                    {lpuText, 15},
+                                    {MoneyText(RoundToKopecks(computed)), 15},
+                                    {PlainKopecks(KopecksHalfUp((lpu - computed).units())), 16}}));
         total += lpu - computed;
       }
       break;
@@ -122,10 +116,10 @@ void SearchSumDifferences(BudgetContext& c) {
     c.Step();
   }
   c.Excel->CloseAll();
-  c.Act().WriteLines({rule,
-                      TableRow({{QStringLiteral("ИТОГО"), 73},
-                                {Plain(std::trunc(total * 100 + 0.5000001) / 100), 16}}),
-                      rule});
+  c.Act().WriteLines(
+      {rule,
+       TableRow({{QStringLiteral("ИТОГО"), 73}, {PlainKopecks(KopecksHalfUp(total.units())), 16}}),
+       rule});
 }
 
 void WriteSummary(BudgetContext& c) {
@@ -133,17 +127,17 @@ void WriteSummary(BudgetContext& c) {
   const std::int64_t calc = CalcUnits(c);
   const int invoiceDays = c.In.Receiving ? c.St.LpuInvoiceBedDays : 0;
   const int calcDays = CalcBedDays(c);
-  const double intensiveCost = std::trunc(c.St.IntensiveCostTotal * 100 + 0.5000001) / 100;
+  const Money intensiveCost = Money::FromUnits(
+      static_cast<std::int64_t>(std::trunc(c.St.IntensiveCostTotal * 100 + 0.5000001)) * 100);
   if (calc == 0) c.St.IntakeAccepted = false;
   QStringList lines{QString()};
   if (c.In.Receiving)
-    lines << QStringLiteral("         Сумма по счету: ") +
-                 Currency(static_cast<double>(invoice) / 10000);
-  lines << QStringLiteral("      Сумма по расчетам: ") + Currency(static_cast<double>(calc) / 10000)
-        << QStringLiteral("  В т.ч. по инт.терапии: ") + Currency(intensiveCost);
+    lines << QStringLiteral("         Сумма по счету: ") + CurrencyText(Money::FromUnits(invoice));
+  lines << QStringLiteral("      Сумма по расчетам: ") + CurrencyText(Money::FromUnits(calc))
+        << QStringLiteral("  В т.ч. по инт.терапии: ") + CurrencyText(intensiveCost);
   if (c.In.Receiving)
     lines << QStringLiteral("       Разница в суммах: ") +
-                 Currency(static_cast<double>(KopecksHalfUp(invoice - calc)) / 100)
+                 CurrencyText(Money::FromUnits(KopecksHalfUp(invoice - calc) * 100))
           << QStringLiteral("    Койко-дней по счету: ") + QString::number(invoiceDays);
   lines << QStringLiteral(" Койко-дней по расчетам: ") + QString::number(calcDays)
         << QStringLiteral("  В т.ч. по инт.терапии: ") + QString::number(c.St.IntensiveDaysTotal);

@@ -231,9 +231,12 @@ TariffSums ReadTariffSums(const InsurerDocumentContext& ctx, const QString& poli
   return s;
 }
 
+// The additional-tariff invoices keep their plain names ("Sfakt1_FF",
+// "Modern1_FF"): each insurer's lie in its own folder, where no other
+// insurer's can take their place.
 QString TariffName(const InsurerDocumentContext& ctx, const QString& stem, const QString& kind) {
-  return ctx.DocumentFile(stem + N(ctx) + QLatin1Char('_') + kind + Pay(ctx) + QLatin1Char('_') +
-                          ctx.Insurer.ShortName + QStringLiteral(".xlsx"));
+  const QString name = stem + N(ctx) + QLatin1Char('_') + kind + QStringLiteral(".xlsx");
+  return ctx.In.XmlPackageMode ? ctx.DocumentFile(name) : ctx.CurrentFile(name);
 }
 
 // The care kind the additional-tariff documents write: the last report's.

@@ -39,7 +39,10 @@ void WriteAdditionalTariffInvoices(DocumentRun& run, DocumentSet set, int repn, 
 
 // The names of the saved invoices (full paths).
 QString LocalInvoiceName(const DocumentRun& run, int dopfond);
-QString OutOfRegionInvoiceName(const DocumentRun& run, int stacType, int dopfond);
+// An out-of-region report of an in-patient type that an earlier report of the
+// run's list already has carries its number, so that it keeps an invoice of
+// its own.
+QString OutOfRegionInvoiceName(const DocumentRun& run, const rRepn& report, int dopfond);
 QString OneChannelInvoiceName(const DocumentRun& run, DocumentSet set, bool outOfRegion);
 // kind "FF", "TF" or "TR".
 QString AdditionalTariffName(const DocumentRun& run, DocumentSet set, const QString& kind, int repn,

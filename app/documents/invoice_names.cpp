@@ -29,9 +29,14 @@ QString LocalInvoiceName(const DocumentRun& run, int dopfond) {
   return run.TempFile(QStringLiteral("Sfakt") + Suffix(dopfond) + W(run) + QStringLiteral(".xlsx"));
 }
 
-QString OutOfRegionInvoiceName(const DocumentRun& run, int stacType, int dopfond) {
-  return run.TempFile(QStringLiteral("Иногородние/Sfakti") + QString::number(stacType) +
-                      Suffix(dopfond) + W(run) + QStringLiteral(".xlsx"));
+QString OutOfRegionInvoiceName(const DocumentRun& run, const rRepn& report, int dopfond) {
+  QString own;
+  for (const rRepn& earlier : run.Reports[Population::OutOfRegion]) {
+    if (earlier.Repn == report.Repn) break;
+    if (earlier.TipStac == report.TipStac) own = QLatin1Char('_') + QString::number(report.Repn);
+  }
+  return run.TempFile(QStringLiteral("Иногородние/Sfakti") + QString::number(report.TipStac) +
+                      Suffix(dopfond) + own + W(run) + QStringLiteral(".xlsx"));
 }
 
 QString OneChannelInvoiceName(const DocumentRun& run, DocumentSet set, bool outOfRegion) {

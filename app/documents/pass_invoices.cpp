@@ -183,7 +183,7 @@ void WriteOutOfRegionInvoice(DocumentRun& run, const rRepn& report, int dopfond)
   WriteSignatureBlock(sheet, {{r + 3, 1}, {r + 3, 2}, {r + 3, 6}, {r + 3, 8}, {r + 5, 1}}, run.Lpu);
   // A failed save leaves the run going without this invoice.
   if (RoundToKopecks(saveTotal) > Money())
-    SaveDocument(run, doc, OutOfRegionInvoiceName(run, report.TipStac, dopfond), true);
+    SaveDocument(run, doc, OutOfRegionInvoiceName(run, report, dopfond), true);
 }
 
 }  // namespace kelmo

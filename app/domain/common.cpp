@@ -32,6 +32,20 @@ QString MoneyStr(Money value) {
       .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString CurrencyText(Money value) {
+  const QString plain = MoneyStr(value);
+  const bool negative = plain.startsWith(QLatin1Char('-'));
+  const QString digits =
+      plain.mid(negative ? 1 : 0, plain.indexOf(QLatin1Char('.')) - (negative ? 1 : 0));
+  QString grouped;
+  for (qsizetype i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += QLatin1Char(' ');
+    grouped += digits[i];
+  }
+  return (negative ? QStringLiteral("-") : QString()) + grouped +
+         plain.mid(plain.indexOf(QLatin1Char('.'))) + QStringLiteral(" р.");
+}
+
 QString MoneyText(Money value) {
   const std::int64_t u = value.units();
   const std::int64_t a = u < 0 ? -u : u;

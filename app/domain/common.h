@@ -31,6 +31,12 @@ QString TrimText(const QString& text);
 // "." whatever the locale: 5 → "5.00", 1234.5 → "1234.50", -0.004 → "0.00".
 QString MoneyStr(Money value);
 
+// The amount in the currency format of the fund's workstations (the Russian
+// regional settings, with the program's "." before the decimals): rounded to
+// kopecks (halves to even), thousands grouped by blanks, " р." after it and
+// "-" before a negative amount: 59420 → "59 420.00 р.", -0.5 → "-0.50 р.".
+QString CurrencyText(Money value);
+
 // An amount as its field gives it, without trailing zeros: 25000, 25123.4,
 // 1500.25 (up to four decimals, "." whatever the locale).
 QString MoneyText(Money value);

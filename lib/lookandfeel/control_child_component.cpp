@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "lookandfeel/library_pictures.h"
 #include "lookandfeel/message_window.h"
+#include "lookandfeel/screen_cursors.h"
 
 namespace kelmo::le {
 namespace {
@@ -23,6 +25,15 @@ TleControlChildComponent::~TleControlChildComponent() {
 
 void StartControlsModule() {
   if (IsControlClassRegistered("TleControlChildComponent")) return;
+  // The library's cursors, under the numbers its controls ask for.
+  static const char* const kCursors[] = {
+      "CX_DRAGCOPYCURSOR", "CX_FULLSCROLLCURSOR",  "CX_HORSCROLLCURSOR",  "CX_VERSCROLLCURSOR",
+      "CX_UPSCROLLCURSOR", "CX_RIGHTSCROLLCURSOR", "CX_DOWNSCROLLCURSOR", "CX_LEFTSCROLLCURSOR",
+      "CX_REMOVECURSOR",   "CX_VERTSIZECURSOR",    "CX_HORZSIZECURSOR",   "CX_MULTIDRAGCURSOR",
+      "CX_NODROPCURSOR",   "CX_DRAGCURSOR"};
+  int id = crDragCopy;
+  for (const char* name : kCursors) SetScreenCursor(id++, LibraryCursor(QLatin1String(name)));
+  SetScreenCursor(crHand, QCursor(Qt::PointingHandCursor));
   ControlClasses().emplace_back("TleControlChildComponent");
 }
 

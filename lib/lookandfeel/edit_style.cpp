@@ -1,6 +1,9 @@
 // Edit styles and the default edit style controller.
 #include "lookandfeel/edit_style.h"
 
+#include "lookandfeel/library_pictures.h"
+#include "lookandfeel/screen_cursors.h"
+
 namespace kelmo::le {
 namespace {
 
@@ -103,6 +106,7 @@ TleEditStyleController* DefaultEditStyleController() {
 
 void StartEditStyles() {
   if (DefaultEdit()) return;
+  SetScreenCursor(crMouseWheel, LibraryCursor(QStringLiteral("LEEDIT_MOUSEWHEEL")));
   DefaultEdit() = std::make_unique<TleEditStyleController>(nullptr);
   SetDefaultStyleController(DefaultEdit().get());
   SetResourceTextHook(&LocalizeHook);

@@ -3,6 +3,7 @@
 
 #include <QPainter>
 
+#include "lookandfeel/library_pictures.h"
 #include "lookandfeel/office11_colors.h"
 #include "lookandfeel/painters.h"
 
@@ -13,6 +14,7 @@ struct Resources {
   std::unique_ptr<TleRadioButtonImageList> radio;
   std::vector<QImage> indicators;
   QImage patterns[2];
+  QImage autoHide[2];  // off, on
   QSize checkBox{13, 13};
   std::unique_ptr<TleSystemPaletteChangedNotifier> notifier;
 };
@@ -302,6 +304,10 @@ const QImage& ScrollPatternBitmap(bool pressed) {
   return p;
 }
 
+const QImage& AutoHideBitmap(bool on) {
+  return R().autoHide[on ? 1 : 0];
+}
+
 QSize CheckBoxSize() {
   return R().checkBox;
 }
@@ -311,6 +317,8 @@ void StartPainterResources() {
   for (int k = 0; k < 5; ++k) R().indicators.push_back(IndicatorGlyph(k));
   R().patterns[0] = Pattern(false);
   R().patterns[1] = Pattern(true);
+  R().autoHide[0] = AutoHidePicture(false);
+  R().autoHide[1] = AutoHidePicture(true);
   R().notifier = std::make_unique<TleSystemPaletteChangedNotifier>(true);
   R().notifier->ColorChangedHandler = [] {
     if (R().radio) R().radio->RebuildRadioImages();
@@ -321,6 +329,8 @@ void StartPainterResources() {
 
 void StopPainterResources() {
   R().notifier.reset();
+  R().autoHide[0] = QImage();
+  R().autoHide[1] = QImage();
   R().patterns[0] = QImage();
   R().patterns[1] = QImage();
   R().indicators.clear();

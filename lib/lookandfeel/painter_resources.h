@@ -1,7 +1,8 @@
 // The bitmaps and measurements the painters share: the radio-button images
 // of the four non-native looks (128, built pixel by pixel from the radio
 // shape and rebuilt when the system colours change), the row-indicator
-// images, the two 8 by 8 scroll-track patterns and the check-box size. All
+// images, the two 8 by 8 scroll-track patterns, the two auto-hide bitmaps
+// and the check-box size. All
 // images are our own, made by code.
 #pragma once
 
@@ -57,6 +58,9 @@ bool RadioImagesExist();
 const QImage& IndicatorImage(int index);
 // The scroll-track patterns, normal and pressed.
 const QImage& ScrollPatternBitmap(bool pressed);
+// The auto-hide pin pictures (16 by 16, transparent around the pin) kept
+// from start-up to close-down; nothing draws them.
+const QImage& AutoHideBitmap(bool on);
 QSize CheckBoxSize();
 
 // Start-up and close-down of the painter module's resources.

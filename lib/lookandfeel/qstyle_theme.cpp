@@ -6,9 +6,13 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOption>
+#include <QWidget>
+#include <algorithm>
 #include <vector>
 
 #include "winshim/draw_text.h"
+#include "winshim/system_profile.h"
+#include "winshim/theme.h"
 
 namespace kelmo::le {
 namespace {
@@ -150,6 +154,134 @@ class QStyleTheme : public UxThemeApi {
     return S_OK;
   }
 
+  // The rest of the engine's functions. The style defines no theme
+  // properties of its own (the Get...(property) family answers E_FAIL);
+  // the system values come from the window layer's profile and the
+  // application's fonts, measures from the DC's font.
+  HResult DrawThemeIcon(ThemeHandle theme, winshim::Dc& dc, int, int, const Rect& r,
+                        const QImage& icon) override {
+    if (!Valid(theme)) return E_FAIL;
+    dc.DrawIconEx(r.left, r.top, icon.convertToFormat(QImage::Format_ARGB32), r.Width(),
+                  r.Height());
+    return S_OK;
+  }
+  HResult DrawThemeParentBackground(winshim::HWND child, winshim::Dc& dc,
+                                    const Rect* rect) override {
+    QWidget* w = winshim::WidgetOf(child);
+    QWidget* parent = w ? w->parentWidget() : nullptr;
+    if (!parent) return E_FAIL;
+    const Rect r = rect ? *rect : Rect{0, 0, w->width(), w->height()};
+    winshim::FillSolidRect(dc, r,
+                           winshim::FromQColor(parent->palette().color(parent->backgroundRole())));
+    return S_OK;
+  }
+  HResult EnableThemeDialogTexture(winshim::HWND wnd, unsigned flags) override {
+    if (!winshim::IsWindow(wnd)) return E_FAIL;
+    // ETDT_DISABLE 1, ETDT_ENABLE 2.
+    if (flags & 2) dialogTextures_.push_back(wnd);
+    if (flags & 1) std::erase(dialogTextures_, wnd);
+    return S_OK;
+  }
+  bool IsThemeDialogTextureEnabled(winshim::HWND wnd) override {
+    return std::find(dialogTextures_.begin(), dialogTextures_.end(), wnd) != dialogTextures_.end();
+  }
+  unsigned GetThemeAppProperties() override { return appProperties_; }
+  void SetThemeAppProperties(unsigned flags) override { appProperties_ = flags; }
+  HResult GetThemeBackgroundExtent(ThemeHandle theme, winshim::Dc*, int part, int,
+                                   const Rect& content, Rect& extent) override {
+    if (!Valid(theme)) return E_FAIL;
+    const int m = ContentMargin(ClassOf(theme), part);
+    extent = content.Inflate(m, m);
+    return S_OK;
+  }
+  HResult GetThemeBool(ThemeHandle, int, int, int, bool&) override { return E_FAIL; }
+  HResult GetThemeInt(ThemeHandle, int, int, int, int&) override { return E_FAIL; }
+  HResult GetThemeEnumValue(ThemeHandle, int, int, int, int&) override { return E_FAIL; }
+  HResult GetThemeMetric(ThemeHandle, winshim::Dc*, int, int, int, int&) override { return E_FAIL; }
+  HResult GetThemeIntList(ThemeHandle, int, int, int, std::vector<int>&) override { return E_FAIL; }
+  HResult GetThemeMargins(ThemeHandle theme, winshim::Dc*, int part, int, int, const Rect*,
+                          Rect& margins) override {
+    if (!Valid(theme)) return E_FAIL;
+    const int m = ContentMargin(ClassOf(theme), part);
+    margins = {m, m, m, m};
+    return S_OK;
+  }
+  HResult GetThemePosition(ThemeHandle, int, int, int, QPoint&) override { return E_FAIL; }
+  HResult GetThemeRect(ThemeHandle, int, int, int, Rect&) override { return E_FAIL; }
+  HResult GetThemeString(ThemeHandle, int, int, int, QString&) override { return E_FAIL; }
+  HResult GetThemeFilename(ThemeHandle, int, int, int, QString&) override { return E_FAIL; }
+  HResult GetThemeFont(ThemeHandle, winshim::Dc*, int, int, int, QFont&) override { return E_FAIL; }
+  HResult GetThemePropertyOrigin(ThemeHandle theme, int, int, int, int& origin) override {
+    if (!Valid(theme)) return E_FAIL;
+    origin = 4;  // PO_NOTFOUND
+    return S_OK;
+  }
+  HResult GetThemeDocumentationProperty(const QString&, const QString& property,
+                                        QString& value) override {
+    if (property.compare("DisplayName", Qt::CaseInsensitive) != 0) return E_FAIL;
+    value = qApp->style()->name();
+    return S_OK;
+  }
+  bool GetThemeSysBool(ThemeHandle, int) override { return false; }
+  winshim::ColorRef GetThemeSysColor(ThemeHandle, int colorId) override {
+    return winshim::GetSysColor(colorId);
+  }
+  std::optional<winshim::ColorRef> GetThemeSysColorBrush(ThemeHandle, int colorId) override {
+    if (colorId < 0 || colorId >= winshim::COLOR_COUNT) return std::nullopt;
+    return winshim::GetSysColor(colorId);
+  }
+  HResult GetThemeSysFont(ThemeHandle, int fontId, QFont& font) override {
+    // TMT_CAPTIONFONT 801 .. TMT_MSGBOXFONT 806.
+    static const char* const kClasses[] = {"QMdiSubWindowTitleBar",
+                                           "QMdiSubWindowTitleBar",
+                                           "QMenu",
+                                           "QStatusBar",
+                                           "QMessageBox",
+                                           "QMessageBox"};
+    if (fontId < 801 || fontId > 806) return E_FAIL;
+    font = QApplication::font(kClasses[fontId - 801]);
+    return S_OK;
+  }
+  HResult GetThemeSysInt(ThemeHandle, int, int&) override { return E_FAIL; }
+  int GetThemeSysSize(ThemeHandle, int sizeId) override {
+    return winshim::GetSystemMetrics(sizeId);
+  }
+  HResult GetThemeSysString(ThemeHandle, int, QString&) override { return E_FAIL; }
+  HResult GetThemeTextExtent(ThemeHandle theme, winshim::Dc* dc, int, int, const QString& text,
+                             int count, unsigned flags, const Rect* bounding,
+                             Rect& extent) override {
+    if (!Valid(theme)) return E_FAIL;
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    winshim::Dc own(scratch);
+    winshim::Dc& measure = dc ? *dc : own;
+    extent = bounding ? *bounding : Rect{0, 0, 0, 0};
+    winshim::DrawText(measure, count < 0 ? text : text.left(count), extent,
+                      flags | winshim::DT_CALCRECT);
+    return S_OK;
+  }
+  HResult GetThemeTextMetrics(ThemeHandle theme, winshim::Dc* dc, int, int,
+                              ThemeTextMetrics& metrics) override {
+    if (!Valid(theme)) return E_FAIL;
+    const QFontMetrics m(dc ? dc->CurrentFont().qfont : QApplication::font());
+    metrics = {m.height(), m.ascent(), m.descent(), m.averageCharWidth(), m.maxWidth()};
+    return S_OK;
+  }
+  ThemeHandle GetWindowTheme(winshim::HWND) override { return 0; }
+  HResult HitTestThemeBackground(ThemeHandle theme, winshim::Dc*, int, int, unsigned, const Rect& r,
+                                 QPoint point, int& hitCode) override {
+    if (!Valid(theme)) return E_FAIL;
+    hitCode = r.ToQRect().contains(point) ? 1 : 0;  // HTCLIENT or HTNOWHERE
+    return S_OK;
+  }
+  bool IsAppThemed() override { return true; }
+  bool IsThemePartDefined(ThemeHandle theme, int part, int) override {
+    return Valid(theme) && part >= 0;
+  }
+  HResult SetWindowTheme(winshim::HWND wnd, const std::optional<QString>& subAppName,
+                         const std::optional<QString>& subIdList) override {
+    return winshim::SetWindowTheme(wnd, subAppName, subIdList) ? S_OK : E_FAIL;
+  }
+
  private:
   bool Valid(ThemeHandle h) const { return h >= 1 && h <= opened_.size(); }
   QString ClassOf(ThemeHandle h) const { return opened_[h - 1]; }
@@ -275,6 +407,8 @@ class QStyleTheme : public UxThemeApi {
   }
 
   std::vector<QString> opened_;
+  std::vector<winshim::HWND> dialogTextures_;
+  unsigned appProperties_ = 7;  // STAP_ALLOW_NONCLIENT, _CONTROLS, _WEBCONTENT
 };
 
 }  // namespace

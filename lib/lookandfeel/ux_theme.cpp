@@ -1,6 +1,7 @@
 // Binding of the visual-style engine.
 #include "lookandfeel/ux_theme.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kelmo::le {
@@ -11,6 +12,7 @@ struct Binding {
   bool xpOrLater = false;
   UxThemeLoader loader = nullptr;
   std::unique_ptr<UxThemeApi> engine;
+  std::array<bool, kUxThemeFunctionNames.size()> bound{};
 };
 
 Binding& State() {
@@ -40,9 +42,23 @@ void SetUxThemeLoader(UxThemeLoader loader) {
 
 void LoadUxTheme() {
   if (DetectXPOrLater() && State().loader) State().engine = State().loader();
+  if (State().engine) BindUxThemeFunctions();
+}
+void BindUxThemeFunctions() {
+  for (std::size_t i = 0; i < kUxThemeFunctionNames.size(); ++i)
+    State().bound[i] = State().engine && State().engine->Exports(kUxThemeFunctionNames[i]);
+}
+bool UxThemeFunctionBound(std::string_view name) {
+  for (std::size_t i = 0; i < kUxThemeFunctionNames.size(); ++i)
+    if (kUxThemeFunctionNames[i] == name) return State().bound[i];
+  return false;
+}
+int BoundUxThemeFunctionCount() {
+  return static_cast<int>(std::count(State().bound.begin(), State().bound.end(), true));
 }
 void FreeUxTheme() {
   State().engine.reset();
+  State().bound.fill(false);
 }
 bool UxThemeLoaded() {
   return State().engine != nullptr;

@@ -1,16 +1,15 @@
 #include "skin/control_utils.h"
 
-#include <QGuiApplication>
-#include <QPainter>
+#include <QCursor>
 #include <QPointer>
-#include <QScreen>
-#include <memory>
 
-#include "skin/paint_primitives.h"
+#include "extctl/xt_align.h"
+#include "skin/skin_link.h"
 #include "skin/skin_messages.h"
 #include "skin/skin_state.h"
+#include "winshim/draw_text.h"
+#include "winshim/non_client.h"
 #include "winshim/system_profile.h"
-#include "winshim/timers.h"
 
 namespace kelmo::skin {
 namespace ws = winshim;
@@ -24,31 +23,6 @@ std::vector<QPointer<QWidget>> Children(QWidget* w) {
   return out;
 }
 
-// The window the animation draws into: never activated, never painting a
-// background of its own.
-class TOutputWindow : public QWidget {
- public:
-  TOutputWindow()
-      : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
-    setWindowTitle(QStringLiteral("kaOutputWindow"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-  }
-  void Show(const QImage& image) {
-    image_ = image;
-    repaint();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.drawImage(0, 0, image_);
-  }
-
- private:
-  QImage image_;
-};
-
 }  // namespace
 
 QWidget* BroadcastToControls(QWidget* container, ws::Msg msg) {
@@ -56,9 +30,11 @@ QWidget* BroadcastToControls(QWidget* container, ws::Msg msg) {
   for (const QPointer<QWidget>& child : Children(container)) {
     if (!child) continue;
     const ws::HWND h = ws::FindHandle(child);
-    if (h && AskWnd(h, scIsSkinned)) {
+    if (IsGraphicControl(child) || (h && AskWnd(h, scIsSkinned))) {
+      // A graphic child hears it itself (when anything of it listens), a
+      // skinned one carries it on to its own children.
       ws::Msg m = msg;
-      ws::DispatchMessage(h, m);
+      if (h) ws::DispatchMessage(h, m);
     } else {
       BroadcastToControls(child, msg);
     }
@@ -76,7 +52,14 @@ void BroadcastToChildWindows(ws::HWND window, ws::Msg msg) {
 void RecheckHotChildren(QWidget* container) {
   if (FormAnimating() || !container) return;
   for (const QPointer<QWidget>& child : Children(container))
-    if (child && child->isVisible()) SkinCommandToControl(child, scRecheckHot, 0);
+    if (child && child->isVisible() && !IsGraphicControl(child))
+      SkinCommandToControl(child, scRecheckHot, 0);
+}
+
+void RecheckHotWindows(ws::HWND window) {
+  for (ws::HWND child : ws::GetChildren(window))
+    if (ws::GetWindowLong(child, ws::GWL_STYLE) & ws::WS_CHILD)
+      SendSkinCommand(child, scRecheckHot, 0);
 }
 
 TColor GetWndBgColor(ws::HWND window) {
@@ -109,59 +92,73 @@ void RedrawWindowWhole(ws::HWND window) {
   w->repaint();
 }
 
-int AnimShowForm(QWidget* form, int time, const QImage* screen) {
-  if (!form) return 0;
-  SetFormAnimating(true);
-  QPointer<QWidget> guard(form);
-  std::unique_ptr<TOutputWindow> output;
-  // Whichever way the animation ends, the form is shown and drawn again.
-  struct Finish {
-    QPointer<QWidget>& form;
-    std::unique_ptr<TOutputWindow>& output;
-    ~Finish() {
-      SetFormAnimating(false);
-      output.reset();
-      if (!form) return;
-      ws::SendMessage(ws::HandleOf(form), ws::WM_SETREDRAW, 1);
-      form->update();
-    }
-  } finish{guard, output};
+QPoint GetCursorPoint() {
+  return QCursor::pos();
+}
 
-  const QRect place = form->frameGeometry();
-  if (place.isEmpty()) return 0;
-  QImage under;
-  if (screen)
-    under = *screen;
-  else if (QScreen* s = QGuiApplication::primaryScreen())
-    under = s->grabWindow(0, place.x(), place.y(), place.width(), place.height()).toImage();
-  if (under.isNull()) return 0;
-  under = under.scaled(place.size()).convertToFormat(QImage::Format_BGR888);
-
-  const bool drawing = form->updatesEnabled();
-  form->setUpdatesEnabled(true);
-  const QImage picture =
-      form->grab().toImage().scaled(place.size()).convertToFormat(QImage::Format_BGR888);
-  form->setUpdatesEnabled(drawing);
-  if (picture.isNull()) return 0;
-
-  output = std::make_unique<TOutputWindow>();
-  output->setGeometry(place);
-  output->show();
-  const int frames = time / 8;
-  int shown = 0;
-  if (frames > 0) {
-    QImage mix = CreateBmp32(picture.width(), picture.height());
-    for (int i = 0; i <= frames; ++i) {
-      const int w = std::max(0, 255 - i * (255 / frames));
-      MixBitmaps(mix, under, picture, w, nullptr);
-      output->Show(mix);
-      ++shown;
-      if (i < frames) ws::Sleep(8);
-      if (!guard) return shown;
+void MoveAfterControl(QWidget* control, QWidget* other) {
+  if (!control || !other || control == other || control->parentWidget() != other->parentWidget() ||
+      !control->parentWidget())
+    return;
+  // Qt's child list is the stacking order, bottom first: the control goes
+  // under the sibling that lay just above the other one.
+  const QObjectList& siblings = control->parentWidget()->children();
+  QWidget* above = nullptr;
+  for (qsizetype i = siblings.indexOf(other) + 1; i < siblings.size(); ++i) {
+    auto* w = qobject_cast<QWidget*>(siblings[i]);
+    if (w && w != control && !w->isWindow()) {
+      above = w;
+      break;
     }
   }
-  output->Show(picture);
-  return shown;
+  if (above)
+    control->stackUnder(above);
+  else
+    control->raise();
+}
+
+void UpdateFormProvider(QWidget* form) {
+  if (!form) return;
+  if (auto* provider = reinterpret_cast<TkFormProviderHooks*>(
+          SendSkinCommand(ws::HandleOf(form), scGetProvider, 0)))
+    provider->SkinChanged();
+}
+
+ws::Rect ClientRectInWindow(ws::HWND window) {
+  const ws::Rect client = ws::GetClientRect(window);
+  const ws::Rect frame = ws::GetWindowRect(window);
+  const QPoint origin = ws::ClientToScreen(window, QPoint(0, 0));
+  return client.Offset(origin.x() - frame.left, origin.y() - frame.top);
+}
+
+int AlignedChildrenExtent(const QWidget* container, TAlign alignment, bool withGraphic) {
+  const bool vertical = alignment == TAlign::alTop || alignment == TAlign::alBottom;
+  const bool horizontal = alignment == TAlign::alLeft || alignment == TAlign::alRight;
+  if (!container || (!vertical && !horizontal)) return 0;
+  int extent = 0;
+  for (const QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow() || !child->isVisible() || ControlAlign(child) != alignment) continue;
+    if (IsGraphicControl(child) && !withGraphic) continue;
+    extent += vertical ? child->height() : child->width();
+  }
+  return extent;
+}
+
+unsigned TextFlagsOf(const QWidget* control, TAlignment alignment) {
+  const bool rtl = control && control->layoutDirection() == Qt::RightToLeft;
+  unsigned flags = ws::DT_VCENTER | ws::DT_EXPANDTABS;
+  switch (alignment) {
+    case TAlignment::taLeftJustify:
+      flags |= rtl ? ws::DT_RIGHT : ws::DT_LEFT;
+      break;
+    case TAlignment::taRightJustify:
+      flags |= rtl ? ws::DT_LEFT : ws::DT_RIGHT;
+      break;
+    case TAlignment::taCenter:
+      flags |= ws::DT_CENTER;
+      break;
+  }
+  return rtl ? flags | ws::DT_RTLREADING : flags;
 }
 
 }  // namespace kelmo::skin

@@ -7,12 +7,15 @@
 // walked in the order they got their window handles. GUI thread only.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <vector>
 
 #include "skin/skin_data.h"
+#include "winshim/layered_window.h"
 #include "winshim/window.h"
 
 namespace kelmo::skin {
@@ -40,6 +43,23 @@ class TkFormProviderHooks {
   virtual void RefreshFrame() {}
   // Forgets the copy of the caption strip (its link's section changed).
   virtual void DropCaptionCopy() {}
+  // Told that the skin changed (a provider has nothing to do then).
+  virtual void SkinChanged() {}
+
+  // What the form-show animation asks: the extended-border window
+  // (nullptr without one); the frame painted into the provider's cache,
+  // that picture (32-bit with an extended border); where the form's window
+  // lies in it; the client area in the form's own coordinates; the border
+  // window's place left of and above the form's window; the border
+  // window's region given back; the form's region for a plain animation's
+  // window (its transparent areas rebuilt first; empty: none).
+  virtual winshim::LayeredWindow* ExtBorderWindow() { return nullptr; }
+  virtual const QImage* PaintFrameForAnimation() { return nullptr; }
+  virtual QPoint FormOffsetInFrame() const { return {}; }
+  virtual QRect ClientRectOfForm() const { return {}; }
+  virtual QPoint ExtBorderOffsets() const { return {}; }
+  virtual void RestoreExtBorderRegion() {}
+  virtual QRegion FormRegion() { return {}; }
   bool InAnimation = false;
 };
 

@@ -170,6 +170,16 @@ class TkSkinProvider : public skin::TkFormProviderHooks,
   // without a top item.
   bool RefreshMenuBar();
   void SkinChangedHook() {}
+  void SkinChanged() override { SkinChangedHook(); }
+  void DropCaptionCopy() override { CaptionCopy = QImage(); }
+  // What the form-show animation asks (provider_animation.cpp).
+  winshim::LayeredWindow* ExtBorderWindow() override;
+  const QImage* PaintFrameForAnimation() override;
+  QPoint FormOffsetInFrame() const override;
+  QRect ClientRectOfForm() const override;
+  QPoint ExtBorderOffsets() const override;
+  void RestoreExtBorderRegion() override;
+  QRegion FormRegion() override;
   void UpdateExtBorders(bool enable);
   void SetMdiSupport(bool on);
   void SetSysMenuStyle(bool on);

@@ -66,7 +66,7 @@ TEST_F(BudgetButton, FormsTheDocumentsAndArchives) {
   EXPECT_EQ(TheRunState().ProtocolPath, protocol);
   EXPECT_FALSE(h.forms.fmPrgs->isVisible());
   const QStringList act = ReadActLines(protocol);
-  EXPECT_TRUE(act.contains(QStringLiteral("      Сумма по расчетам: 43420.00 р.")))
+  EXPECT_TRUE(act.contains(QStringLiteral("      Сумма по расчетам: 43 420.00 р.")))
       << act.join(QLatin1Char('\n')).toStdString();
   EXPECT_FALSE(
       act.contains(QStringLiteral("Суммы предоставленные ЛПУ и посчитанные ZEVU сошлись.")));
@@ -83,6 +83,9 @@ TEST_F(BudgetButton, FormsTheDocumentsAndArchives) {
   auto& s = sfakt->ActiveSheet();
   EXPECT_EQ(s.Text(17, 1), "ВСЕГО");
   EXPECT_EQ(s.Value(17, 3).Number(), 43);
+  // The line's cost in column E as in column I.
+  EXPECT_EQ(s.Text(16, 5), "43420");
+  EXPECT_EQ(s.Text(16, 9), "43420");
   EXPECT_EQ(s.Text(17, 9), "43420");
   EXPECT_EQ(s.Text(19, 2), "Иванов И. И.");  // a name with points stays
   auto reg =

@@ -61,8 +61,8 @@ TEST(BudgetRun, ReceivesAndCostsAFullRegistry) {
       << f.protocol.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(f.Has(
       QStringLiteral("Количество койко-дней предоставленное ЛПУ и посчитанное ZEVU сошлось.")));
-  EXPECT_TRUE(f.Has(QStringLiteral("         Сумма по счету: 59420.00 р.")));
-  EXPECT_TRUE(f.Has(QStringLiteral("  В т.ч. по инт.терапии: 2400.00 р.")));
+  EXPECT_TRUE(f.Has(QStringLiteral("         Сумма по счету: 59 420.00 р.")));
+  EXPECT_TRUE(f.Has(QStringLiteral("  В т.ч. по инт.терапии: 2 400.00 р.")));
   EXPECT_TRUE(f.Has(QStringLiteral(" Койко-дней по расчетам: 59")));
   EXPECT_TRUE(
       f.Has(QStringLiteral("|            105|           ДМИТРИЕВ,|          |В фамилии бол.есть "
@@ -110,6 +110,34 @@ TEST(BudgetRun, ReceivesAndCostsAFullRegistry) {
       f.Rows(QStringLiteral("select NACH, KON from OTPUSK where REPN=%1").arg(out.ReportNumber))
           .size(),
       1);
+}
+
+TEST(BudgetRun, RegisterOfThisVersionIsComparedCaseByCase) {
+  BudgetFixture f;
+  WriteBudgetRegistry(f.registry, {Stay(1, QStringLiteral("АНДРЕЕВ"), M(2), M(12))});
+  WriteBudgetWorkbooks(f.registry, 1, 10120.50, 10,
+                       {{QStringLiteral("101"), QStringLiteral("АНДРЕЕВ"), QDate(1960, 5, 20),
+                         QStringLiteral("10120,50")}},
+                       f.in.ReportFooter);
+  const BudgetOutcome out = f.Run();
+  ASSERT_EQ(out.Stop, BudgetStop::None) << f.protocol.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(out.Accepted);
+  const qsizetype at = f.protocol.indexOf(
+      QStringLiteral("Обнаружена разница в сумме по ошибкам и в расчитанной сумме: 120.5"));
+  ASSERT_GE(at, 0) << f.protocol.join(QLatin1Char('\n')).toStdString();
+  // Amounts as plain decimals: no trailing zeros.
+  EXPECT_EQ(f.protocol.value(at + 7),
+            QStringLiteral("|       101|                  АНДРЕЕВ И.И.|       10120,50|          "
+                           "10000|           120.5|"))
+      << f.protocol.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(f.protocol.value(at + 9), QStringLiteral("|") +
+                                          QStringLiteral("ИТОГО").rightJustified(73) +
+                                          QStringLiteral("|           120.5|"));
+  // The summary's amounts in the currency format, thousands grouped.
+  EXPECT_TRUE(f.Has(QStringLiteral("         Сумма по счету: 10 120.50 р.")));
+  EXPECT_TRUE(f.Has(QStringLiteral("      Сумма по расчетам: 10 000.00 р.")));
+  EXPECT_TRUE(f.Has(QStringLiteral("       Разница в суммах: 120.50 р.")));
+  EXPECT_TRUE(f.Has(QStringLiteral("Суммы предоставленные ЛПУ и посчитанные ZEVU не сошлись.")));
 }
 
 TEST(BudgetRun, DayHospitalCountsLicensedWorkingDays) {

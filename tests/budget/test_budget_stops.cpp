@@ -250,6 +250,39 @@ TEST(BudgetStops, BlockingStaysAreListedAndRemoved) {
             QStringList{QStringLiteral("3")});
 }
 
+// A register amount that is not a number ends the pass that reads it: the
+// stay stays listed, the section is closed, the act says why, and the run
+// ends with the error, so no section's total is too low without a sign.
+TEST(BudgetStops, RegisterAmountThatIsNoNumberEndsTheRun) {
+  BudgetFixture f;
+  BudgetStay s = Stay(2, QStringLiteral("БОРИСОВ"), M(2), M(12));
+  s.Sheets[0].Diag = QStringLiteral("X99");
+  WriteBudgetRegistry(f.registry, {s});
+  WriteBudgetWorkbooks(f.registry, 1, 10000, 10,
+                       {{QStringLiteral("102"), QStringLiteral("БОРИСОВ"), QDate(1960, 5, 20),
+                         QStringLiteral("девять тысяч")}},
+                       QString());
+  try {
+    f.Run();
+    FAIL() << "the run went on";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              QStringLiteral("Сумма больного 102 в реестре пролеченных больных sreestr1.xlsx не "
+                             "является числом: \"девять тысяч\""));
+  }
+  const QStringList act = ReadProtocol(f.ProtocolName());
+  // The stay is listed with the amount as the register gives it.
+  EXPECT_EQ(act.filter(QStringLiteral("|            102|             БОРИСОВ|девять тысяч|Несоот."))
+                .size(),
+            1)
+      << act.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(act.contains(QStringLiteral("|                        ИТОГО СУММА |         0|")));
+  EXPECT_TRUE(
+      act.contains(QStringLiteral("Проверка ошибок прервана: Сумма больного 102 в реестре "
+                                  "пролеченных больных sreestr1.xlsx не является числом: "
+                                  "\"девять тысяч\"")));
+}
+
 // The check pass failing half-way: the blocking stays found before the
 // failure go with all their rows, and the protocol ends saying the intake was
 // broken, not with a summary.

@@ -294,16 +294,15 @@ TEST_F(InsurerDocumentsTest, TwoInsurersGetTheirInvoicesInTheirOwnFolders) {
   // report 12; no pass-1 invoice of 11 and 12; FF, TF and the Modern form;
   // the bed-profile registers of both passes and a treated-patient register
   // per report.
-  EXPECT_EQ(
-      Files(QStringLiteral("2778")),
-      QStringList(
-          {"Modern1_FF(ОМС)_Бервин.xlsx", "Profils(ОМС)_Бервин.xlsx",
-           "Profils_NCZ(ОМС)_Бервин.xlsx", "Sfakt(ОМС)_Бервин_ON.xlsx", "Sfakt1(ОМС)_Бервин.xlsx",
-           "Sfakt1_11(ОМС)_Бервин.xlsx", "Sfakt1_FF(ОМС)_Бервин.xlsx", "Sfakt1_TF(ОМС)_Бервин.xlsx",
-           "Sfakt2(ОМС)_Бервин.xlsx", "Sfakt_NSZ1(ОМС)_Бервин.xlsx", "Sreestr1(ОМС)_Бервин.xlsx",
-           "Sreestr1_11(ОМС)_Бервин.xlsx", "Sreestr2(ОМС)_Бервин.xlsx", "keep.xlsx"}));
+  EXPECT_EQ(Files(QStringLiteral("2778")),
+            QStringList({"Modern1_FF.xlsx", "Profils(ОМС)_Бервин.xlsx",
+                         "Profils_NCZ(ОМС)_Бервин.xlsx", "Sfakt(ОМС)_Бервин_ON.xlsx",
+                         "Sfakt1(ОМС)_Бервин.xlsx", "Sfakt1_11(ОМС)_Бервин.xlsx", "Sfakt1_FF.xlsx",
+                         "Sfakt1_TF.xlsx", "Sfakt2(ОМС)_Бервин.xlsx", "Sfakt_NSZ1(ОМС)_Бервин.xlsx",
+                         "Sreestr1(ОМС)_Бервин.xlsx", "Sreestr1_11(ОМС)_Бервин.xlsx",
+                         "Sreestr2(ОМС)_Бервин.xlsx", "keep.xlsx"}));
   EXPECT_EQ(Files(QStringLiteral("2779")),
-            QStringList({"Profils(ОМС)_ЗНТ.xlsx", "Sfakt1(ОМС)_ЗНТ.xlsx", "Sfakt1_FF(ОМС)_ЗНТ.xlsx",
+            QStringList({"Profils(ОМС)_ЗНТ.xlsx", "Sfakt1(ОМС)_ЗНТ.xlsx", "Sfakt1_FF.xlsx",
                          "Sreestr1(ОМС)_ЗНТ.xlsx"}))
       << Files(QStringLiteral("2779")).join(QLatin1Char(' ')).toStdString();
   // The bill of insurer 2778 lies in "temp" itself.
@@ -362,7 +361,7 @@ TEST_F(InsurerDocumentsTest, TwoInsurersGetTheirInvoicesInTheirOwnFolders) {
   EXPECT_EQ(Cell(on, "F19"), "/Сидорова А.А./");
 
   // FF: cases 1 and 2 (7 additional days, 50), the child case 2 (3, 20).
-  Worksheet& ff = Read(Doc("2778", QStringLiteral("Sfakt1_FF(ОМС)_Бервин.xlsx")));
+  Worksheet& ff = Read(Doc("2778", QStringLiteral("Sfakt1_FF.xlsx")));
   EXPECT_EQ(Cell(ff, "B5"), "40101 УФК по Толвенской области ГРКЦ Толвен");
   EXPECT_EQ(Cell(ff, "B7"), "043735000");
   EXPECT_EQ(Cell(ff, "A8"), "КБК");
@@ -383,7 +382,7 @@ TEST_F(InsurerDocumentsTest, TwoInsurersGetTheirInvoicesInTheirOwnFolders) {
   EXPECT_EQ(Cell(ff, "I17"), "20");
   EXPECT_EQ(Cell(ff, "I18"), "50");
   EXPECT_EQ(Cell(ff, "I20"), "/Сидорова А.А./");
-  Worksheet& tf = Read(Doc("2778", QStringLiteral("Sfakt1_TF(ОМС)_Бервин.xlsx")));
+  Worksheet& tf = Read(Doc("2778", QStringLiteral("Sfakt1_TF.xlsx")));
   EXPECT_EQ(Cell(tf, "B5"), "40602 Банк");
   EXPECT_EQ(Cell(tf, "B7"), "043735002");
   EXPECT_EQ(Cell(tf, "B9"), "Филиал «Бервинта»");
@@ -392,7 +391,7 @@ TEST_F(InsurerDocumentsTest, TwoInsurersGetTheirInvoicesInTheirOwnFolders) {
   EXPECT_EQ(Cell(tf, "E16"), "5");
   EXPECT_EQ(Cell(tf, "I16"), "12.5");
   EXPECT_EQ(Cell(tf, "E17"), "0");  // the child has no territorial tariff
-  Worksheet& modern = Read(Doc("2778", QStringLiteral("Modern1_FF(ОМС)_Бервин.xlsx")));
+  Worksheet& modern = Read(Doc("2778", QStringLiteral("Modern1_FF.xlsx")));
   EXPECT_EQ(Cell(modern, "A1"), "ГБУ «Больница №1»");
   EXPECT_EQ(Cell(modern, "A7"), "ИНН 4500000001 \\ КПП 450001001");
   EXPECT_EQ(Cell(modern, "F7"), "Сч. №40101");
@@ -420,7 +419,7 @@ TEST_F(InsurerDocumentsTest, TwoInsurersGetTheirInvoicesInTheirOwnFolders) {
   EXPECT_EQ(Cell(bill, "A28"), "Руководитель учреждения__________________(Петров П.П.)");
 
   // 2779 bills its own payer; its FF never replaced 2778's.
-  Worksheet& ff79 = Read(Doc("2779", QStringLiteral("Sfakt1_FF(ОМС)_ЗНТ.xlsx")));
+  Worksheet& ff79 = Read(Doc("2779", QStringLiteral("Sfakt1_FF.xlsx")));
   EXPECT_EQ(Cell(ff79, "B10"), "Филиал «Тальви»");
   EXPECT_EQ(Cell(ff79, "I16"), "8");
   EXPECT_EQ(Cell(ff79, "C17"), "");  // no child: the children's cells stay empty
@@ -435,14 +434,14 @@ TEST_F(InsurerDocumentsTest, WithoutAPackageEveryReportAndPassHasItsOwnFile) {
   WriteInsurerDocuments(in, services);
   // The registers too: the bed-profile registers of both passes and a
   // treated-patient register per report, each under a name of its own.
+  // The additional-tariff invoices, under their plain names, beside them.
+  const QStringList tariffs = {"Modern1_FF.xlsx", "Sfakt1_FF.xlsx", "Sfakt1_TF.xlsx"};
   EXPECT_EQ(Sorted(QDir(in.CurrentFolder)),
-            QStringList({"Profils1.xlsx", "Profils1_NCZ.xlsx", "Sfakt1.xlsx", "Sfakt1_11.xlsx",
-                         "Sfakt1_12.xlsx", "Sfakt1_NSZ.xlsx", "Sfakt1_ON.xlsx", "Sreestr1.xlsx",
-                         "Sreestr1_11.xlsx", "Sreestr1_12.xlsx", "Счет1.xlsx"}));
-  // The additional-tariff invoices stay in the insurer's document folder.
-  const QStringList tariffs = {"Modern1_FF(ОМС)_Бервин.xlsx", "Sfakt1_FF(ОМС)_Бервин.xlsx",
-                               "Sfakt1_TF(ОМС)_Бервин.xlsx"};
-  EXPECT_EQ(Files(QStringLiteral("2778")), tariffs);
+            QStringList({"Modern1_FF.xlsx", "Profils1.xlsx", "Profils1_NCZ.xlsx", "Sfakt1.xlsx",
+                         "Sfakt1_11.xlsx", "Sfakt1_12.xlsx", "Sfakt1_FF.xlsx", "Sfakt1_NSZ.xlsx",
+                         "Sfakt1_ON.xlsx", "Sfakt1_TF.xlsx", "Sreestr1.xlsx", "Sreestr1_11.xlsx",
+                         "Sreestr1_12.xlsx", "Счет1.xlsx"}));
+  EXPECT_TRUE(Files(QStringLiteral("2778")).isEmpty());
   // Without the insurer's own folder they all go to the document folder,
   // never to the process's current folder.
   in.CurrentFolder.clear();
@@ -480,8 +479,8 @@ TEST_F(InsurerDocumentsTest, MissingTemplatesAreToldOrSkipped) {
   EXPECT_EQ(user.messages, QStringList({missing, missing}));
   EXPECT_EQ(user.captions, QStringList({"Ошибка", "Ошибка"}));
   QStringList files = Files(QStringLiteral("2778"));
-  EXPECT_FALSE(files.contains(QStringLiteral("Sfakt1_FF(ОМС)_Бервин.xlsx")));
-  EXPECT_TRUE(files.contains(QStringLiteral("Modern1_FF(ОМС)_Бервин.xlsx")));
+  EXPECT_FALSE(files.contains(QStringLiteral("Sfakt1_FF.xlsx")));
+  EXPECT_TRUE(files.contains(QStringLiteral("Modern1_FF.xlsx")));
   EXPECT_TRUE(files.contains(QStringLiteral("Sfakt_NSZ1(ОМС)_Бервин.xlsx")));
 
   // No Modern or Bill: skipped silently.
@@ -493,8 +492,8 @@ TEST_F(InsurerDocumentsTest, MissingTemplatesAreToldOrSkipped) {
   WriteInsurerDocuments(in, services);
   EXPECT_TRUE(user.messages.isEmpty());
   files = Files(QStringLiteral("2778"));
-  EXPECT_FALSE(files.contains(QStringLiteral("Modern1_FF(ОМС)_Бервин.xlsx")));
-  EXPECT_TRUE(files.contains(QStringLiteral("Sfakt1_FF(ОМС)_Бервин.xlsx")));
+  EXPECT_FALSE(files.contains(QStringLiteral("Modern1_FF.xlsx")));
+  EXPECT_TRUE(files.contains(QStringLiteral("Sfakt1_FF.xlsx")));
   EXPECT_FALSE(QFileInfo::exists(QDir(registry).filePath(QStringLiteral("temp/Счет(ОМС).xlsx"))));
 
   // No sfakt_on: told, and the operation ends there.

@@ -54,6 +54,19 @@ TEST(Common, MoneyStrRoundsHalfToEvenWithAPoint) {
   QLocale::setDefault(QLocale::c());
 }
 
+TEST(Common, CurrencyTextGroupsThousands) {
+  struct Case {
+    const char* value;
+    const char* text;
+  } cases[] = {
+      {"59420", "59 420.00 р."},  {"0", "0.00 р."},
+      {"999.995", "1 000.00 р."}, {"1234567.891", "1 234 567.89 р."},
+      {"-0.5", "-0.50 р."},       {"-120000.5", "-120 000.50 р."},
+      {"100", "100.00 р."},       {"-0.004", "0.00 р."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CurrencyText(M(c.value)), QString(c.text)) << c.value;
+}
+
 TEST(Common, MoneyValues) {
   EXPECT_EQ(M("1234.5678").units(), 12345678);
   EXPECT_EQ(M("1,5").units(), 15000);

@@ -9,7 +9,9 @@
 
 #include "lookandfeel/control_child_component.h"
 #include "lookandfeel/editors_startup.h"
+#include "lookandfeel/library_pictures.h"
 #include "lookandfeel/message_window.h"
+#include "lookandfeel/screen_cursors.h"
 #include "qt_test_application.h"
 
 namespace kelmo::le {
@@ -54,6 +56,49 @@ TEST(MessageWindow, TheWindowGoesWithTheObject) {
   EXPECT_FALSE(winshim::IsWindow(h));
   QCoreApplication::sendPostedEvents();  // nothing left to deliver to
   EXPECT_EQ(winshim::SendMessage(h, 0x0400), 0);
+}
+
+// The library's cursors are registered under their numbers: pictures of
+// its own at 2100 to 2113 and 4101, the system's hand at -2099.
+TEST(ScreenCursors, TheLibrarysCursorsAreRegisteredAtStartUp) {
+  StartEditorsLibrary();
+  for (int id = crDragCopy; id <= crDrag; ++id) {
+    const auto cursor = ScreenCursor(id);
+    ASSERT_TRUE(cursor) << id;
+    EXPECT_EQ(cursor->shape(), Qt::BitmapCursor) << id;
+    EXPECT_EQ(cursor->pixmap().size(), QSize(32, 32)) << id;
+  }
+  ASSERT_TRUE(ScreenCursor(crMouseWheel));
+  EXPECT_EQ(ScreenCursor(crMouseWheel)->shape(), Qt::BitmapCursor);
+  ASSERT_TRUE(ScreenCursor(crHand));
+  EXPECT_EQ(ScreenCursor(crHand)->shape(), Qt::PointingHandCursor);
+  EXPECT_FALSE(ScreenCursor(2114));
+  StopEditorsLibrary();
+
+  // Each picture is its own, with a shape on a transparent ground and its
+  // hot spot on the picture.
+  struct Case {
+    const char* name;
+    QPoint hotSpot;
+  };
+  QImage previous;
+  for (const Case& c : {Case{"CX_DRAGCOPYCURSOR", {0, 0}},
+                        {"CX_FULLSCROLLCURSOR", {15, 15}},
+                        {"CX_NODROPCURSOR", {15, 15}},
+                        {"LEEDIT_MOUSEWHEEL", {15, 15}}}) {
+    const auto picture = LibraryCursorPicture(c.name);
+    ASSERT_TRUE(picture) << c.name;
+    EXPECT_EQ(picture->hotSpot, c.hotSpot) << c.name;
+    EXPECT_EQ(qAlpha(picture->image.pixel(31, 0)), 0) << c.name;
+    int shown = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) shown += qAlpha(picture->image.pixel(x, y)) != 0;
+    EXPECT_GT(shown, 20) << c.name;
+    EXPECT_NE(picture->image, previous) << c.name;
+    previous = picture->image;
+  }
+  EXPECT_FALSE(LibraryCursorPicture("CX_NONE"));
+  EXPECT_EQ(LibraryCursor("CX_NONE").shape(), Qt::ArrowCursor);
 }
 
 TEST(MessageWindow, SharedFromFirstUseToTheControlsCloseDown) {

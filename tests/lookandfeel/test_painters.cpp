@@ -455,6 +455,25 @@ TEST_F(Painters, IndicatorsAndNavigationHeaders) {
   EXPECT_GT(Count(clWindowText), 10);
 }
 
+// The two auto-hide bitmaps live from start-up to close-down: 16 by 16,
+// transparent around their pins, each its own.
+TEST(PainterResources, AutoHideBitmaps) {
+  EXPECT_TRUE(AutoHideBitmap(true).isNull());
+  StartPainterResources();
+  for (bool on : {true, false}) {
+    const QImage& pin = AutoHideBitmap(on);
+    ASSERT_EQ(pin.size(), QSize(16, 16)) << on;
+    EXPECT_EQ(qAlpha(pin.pixel(0, 0)), 0) << on;
+    int shown = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) shown += qAlpha(pin.pixel(x, y)) != 0;
+    EXPECT_GT(shown, 10) << on;
+  }
+  EXPECT_NE(AutoHideBitmap(true), AutoHideBitmap(false));
+  StopPainterResources();
+  EXPECT_TRUE(AutoHideBitmap(false).isNull());
+}
+
 TEST_F(Painters, RadioImages) {
   TleRadioButtonImageList& list = SharedRadioImages();
   EXPECT_EQ(list.ImageCount(), 128);

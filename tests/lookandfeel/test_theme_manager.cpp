@@ -5,10 +5,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QWidget>
 
 #include "fake_theme.h"
 #include "lookandfeel/qstyle_theme.h"
 #include "qt_test_application.h"
+#include "winshim/system_profile.h"
+#include "winshim/theme.h"
 
 namespace kelmo::le {
 namespace {
@@ -95,6 +98,96 @@ TEST(ThemeManager, ThemeChangeClosesAndReopensWithTheSameList) {
   EXPECT_EQ(heard, 2);
   ThemeHandleOf(tkListView);
   EXPECT_EQ(ThemeLog().opened.back(), "TreeView");
+}
+
+// Every one of the engine's 46 functions is bound by name; an engine that
+// lacks some leaves those unbound, and without an engine none is.
+TEST(ThemeBinding, EveryFunctionIsBoundByName) {
+  {
+    ThemeBinding b(true);
+    EXPECT_EQ(BoundUxThemeFunctionCount(), 46);
+    for (std::string_view name : kUxThemeFunctionNames) EXPECT_TRUE(UxThemeFunctionBound(name));
+    EXPECT_FALSE(UxThemeFunctionBound("NoSuchFunction"));
+  }
+  EXPECT_EQ(BoundUxThemeFunctionCount(), 0);
+  struct Older : test::FakeTheme {
+    bool Exports(std::string_view name) const override {
+      return name != "GetThemeSysFont" && name != "SetWindowTheme";
+    }
+  };
+  SetUxThemeLoader([]() -> std::unique_ptr<UxThemeApi> { return std::make_unique<Older>(); });
+  LoadUxTheme();
+  EXPECT_EQ(BoundUxThemeFunctionCount(), 44);
+  EXPECT_FALSE(UxThemeFunctionBound("GetThemeSysFont"));
+  EXPECT_TRUE(UxThemeFunctionBound("GetThemeSysColor"));
+  // A function the engine does not implement answers that it does not.
+  QFont font;
+  EXPECT_EQ(UxTheme().GetThemeSysFont(0, 801, font), E_NOTIMPL);
+  FreeUxTheme();
+  SetUxThemeLoader(nullptr);
+}
+
+// The QStyle engine answers the rest of the functions from the window
+// layer's profile, the application's fonts and the DC's font.
+TEST(QStyleTheme, AnswersTheRestOfTheFunctions) {
+  auto theme = CreateQStyleTheme();
+  const ThemeHandle button = theme->OpenThemeData("Button");
+  EXPECT_TRUE(theme->IsAppThemed());
+  EXPECT_TRUE(theme->IsThemePartDefined(button, 1, 1));
+  EXPECT_FALSE(theme->IsThemePartDefined(0, 1, 1));
+  EXPECT_EQ(theme->GetThemeSysColor(button, winshim::COLOR_BTNFACE),
+            winshim::GetSysColor(winshim::COLOR_BTNFACE));
+  EXPECT_EQ(theme->GetThemeSysColorBrush(button, winshim::COLOR_WINDOW),
+            winshim::GetSysColor(winshim::COLOR_WINDOW));
+  EXPECT_FALSE(theme->GetThemeSysColorBrush(button, 999));
+  EXPECT_EQ(theme->GetThemeSysSize(button, winshim::SM_CXVSCROLL),
+            winshim::GetSystemMetrics(winshim::SM_CXVSCROLL));
+  QFont font;
+  EXPECT_EQ(theme->GetThemeSysFont(button, 801, font), S_OK);
+  EXPECT_EQ(theme->GetThemeSysFont(button, 700, font), E_FAIL);
+  winshim::Rect content{10, 10, 30, 20}, extent, margins;
+  EXPECT_EQ(theme->GetThemeBackgroundExtent(button, nullptr, 1, 1, content, extent), S_OK);
+  winshim::Rect back;
+  theme->GetThemeBackgroundContentRect(button, nullptr, 1, 1, extent, back);
+  EXPECT_EQ(back, content);  // extent and content rect undo each other
+  EXPECT_EQ(theme->GetThemeMargins(button, nullptr, 1, 1, 0, nullptr, margins), S_OK);
+  EXPECT_EQ(margins.left, content.left - extent.left);
+  winshim::Rect text;
+  EXPECT_EQ(theme->GetThemeTextExtent(button, nullptr, 1, 1, "Wide text", -1, 0, nullptr, text),
+            S_OK);
+  EXPECT_GT(text.Width(), 20);
+  ThemeTextMetrics metrics;
+  EXPECT_EQ(theme->GetThemeTextMetrics(button, nullptr, 1, 1, metrics), S_OK);
+  EXPECT_EQ(metrics.height, metrics.ascent + metrics.descent);
+  int hit = -1;
+  theme->HitTestThemeBackground(button, nullptr, 1, 1, 0, {0, 0, 10, 10}, {5, 5}, hit);
+  EXPECT_EQ(hit, 1);
+  theme->HitTestThemeBackground(button, nullptr, 1, 1, 0, {0, 0, 10, 10}, {15, 5}, hit);
+  EXPECT_EQ(hit, 0);
+  int value = 0;
+  EXPECT_EQ(theme->GetThemeInt(button, 1, 1, 2401, value), E_FAIL);
+  theme->SetThemeAppProperties(1);
+  EXPECT_EQ(theme->GetThemeAppProperties(), 1u);
+
+  QWidget parent;
+  parent.setAutoFillBackground(true);
+  parent.setPalette(QPalette(QColor(Qt::green)));
+  auto* child = new QWidget(&parent);
+  child->resize(10, 10);
+  const winshim::HWND h = winshim::HandleOf(child);
+  EXPECT_EQ(theme->EnableThemeDialogTexture(h, 2), S_OK);
+  EXPECT_TRUE(theme->IsThemeDialogTextureEnabled(h));
+  theme->EnableThemeDialogTexture(h, 1);
+  EXPECT_FALSE(theme->IsThemeDialogTextureEnabled(h));
+  QImage image(10, 10, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  winshim::Dc dc(image);
+  EXPECT_EQ(theme->DrawThemeParentBackground(h, dc, nullptr), S_OK);
+  EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::green));
+  const int calls = winshim::SetWindowThemeCalls(h);
+  EXPECT_EQ(theme->SetWindowTheme(h, QString(" "), QString(" ")), S_OK);
+  EXPECT_EQ(winshim::SetWindowThemeCalls(h), calls + 1);
+  EXPECT_TRUE(winshim::WindowThemeOff(h));
 }
 
 TEST(QStyleTheme, OpensKnownClassesAndDraws) {

@@ -495,7 +495,7 @@ TEST_F(DocumentSets, ReadOnlyOutOfRegionInvoiceIsToldAndTheSetGoesOn) {
   EXPECT_TRUE(QFile::exists(QDir(folder_.path()).filePath("Sfakti1_FF.xlsx")));
 }
 
-TEST_F(DocumentSets, EachOutOfRegionReportHasItsOwnAdditionalTariffInvoices) {
+TEST_F(DocumentSets, EachOutOfRegionReportHasItsOwnInvoices) {
   state_.XmlPackageMode = true;
   ThePackageLists().ReportLists[Population::OutOfRegion] << rRepn{kOutOfRegion + 1, 1, {}, {}, {}};
   Write(DocumentSet::OutOfRegion);
@@ -505,6 +505,11 @@ TEST_F(DocumentSets, EachOutOfRegionReportHasItsOwnAdditionalTariffInvoices) {
   EXPECT_TRUE(Files().contains(QString("Sfakti1_TF_%1.xlsx").arg(kOutOfRegion + 1)));
   EXPECT_EQ(T(Open("Sfakti1_FF.xlsx")->Sheet(0), "I18"), "50");
   EXPECT_EQ(T(Open(second)->Sheet(0), "I18"), "70");
+  // Its invoice too keeps a name of its own beside the first report's.
+  EXPECT_TRUE(QFile::exists(QDir(folder_.path()).filePath("temp/Иногородние/Sfakti1(ОМС).xlsx")));
+  EXPECT_TRUE(QFile::exists(
+      QDir(folder_.path())
+          .filePath(QString("temp/Иногородние/Sfakti1_%1(ОМС).xlsx").arg(kOutOfRegion + 1))));
 }
 
 // The insurers' lines take every insurer's sums from one statement, matched
