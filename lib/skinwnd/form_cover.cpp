@@ -31,19 +31,18 @@ class CoverWindow : public QWidget {
   explicit CoverWindow(bool onTop) : QWidget(nullptr, CoverFlags(onTop)) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     SetTag(this, kTagNeverSkin);
-    handler_ = ws::Subclass(ws::HandleOf(this),
-                            [this](ws::HWND, ws::Msg& m, const ws::NextHandler& next) {
-                              if (m.msg == ws::WM_ERASEBKGND) {
-                                m.result = 1;
-                              } else if (m.msg == ws::WM_PAINT && m.wParam) {
-                                ws::Dc src(picture);
-                                reinterpret_cast<ws::Dc*>(m.wParam)->BitBlt(
-                                    0, 0, picture.width(), picture.height(), src, 0, 0,
-                                    ws::SRCCOPY);
-                              } else {
-                                next(m);
-                              }
-                            });
+    handler_ =
+        ws::Subclass(ws::HandleOf(this), [this](ws::HWND, ws::Msg& m, const ws::NextHandler& next) {
+          if (m.msg == ws::WM_ERASEBKGND) {
+            m.result = 1;
+          } else if (m.msg == ws::WM_PAINT && m.wParam) {
+            ws::Dc src(picture);
+            reinterpret_cast<ws::Dc*>(m.wParam)->BitBlt(0, 0, picture.width(), picture.height(),
+                                                        src, 0, 0, ws::SRCCOPY);
+          } else {
+            next(m);
+          }
+        });
   }
   // Its own procedure back, before it goes.
   ~CoverWindow() override { ws::RemoveHandler(ws::HandleOf(this), handler_); }
@@ -89,8 +88,8 @@ void ShowCoverForm(TkSkinProvider& p, bool wholeForm) {
   const QRect place = CoverPlace(p, wholeForm);
   if (place.isEmpty()) return;
   if (!p.CoverForm) {
-    const bool onTop = !p.IsMdiChild() &&
-                       (ws::GetWindowLong(p.FormHandle(), ws::GWL_EXSTYLE) & ws::WS_EX_TOPMOST);
+    const bool onTop =
+        !p.IsMdiChild() && (ws::GetWindowLong(p.FormHandle(), ws::GWL_EXSTYLE) & ws::WS_EX_TOPMOST);
     p.CoverForm = std::make_unique<CoverWindow>(onTop);
   }
   // What the screen shows there now.

@@ -16,8 +16,8 @@
 #include "skin/skin_messages.h"
 #include "skinwnd/form_cover.h"
 #include "skinwnd/form_frame_geometry.h"
-#include "skinwnd/form_messages.h"
 #include "skinwnd/form_frame_painting.h"
+#include "skinwnd/form_messages.h"
 #include "skinwnd/form_sizing.h"
 #include "skinwnd/form_state_messages.h"
 #include "skinwnd/form_title_buttons.h"
@@ -52,9 +52,9 @@ QWidget* FirstFormOf(QWidget* owner) {
 }
 
 void SetProviderOf(QWidget* form, TkSkinProvider* provider) {
-  form->setProperty(kProviderProp, provider ? QVariant::fromValue(qulonglong(
-                                                  reinterpret_cast<quintptr>(provider)))
-                                            : QVariant());
+  form->setProperty(kProviderProp,
+                    provider ? QVariant::fromValue(qulonglong(reinterpret_cast<quintptr>(provider)))
+                             : QVariant());
 }
 
 void SetFormColor(QWidget* form, QColor color) {
@@ -81,7 +81,8 @@ TkSkinProvider* TkSkinProvider::Of(QWidget* form) {
 TkSkinProvider::TkSkinProvider(QWidget* owner, bool designing) : designing_(designing) {
   Form = FirstFormOf(owner);
   if (owner && !owner->isWindow() && !skinwnd::IsMdiChild(owner))
-    skin::ShowProviderError(QStringLiteral("TkSkinProvider component must be used with forms only!"));
+    skin::ShowProviderError(
+        QStringLiteral("TkSkinProvider component must be used with forms only!"));
   if (designing_ && Form && Of(Form)) {
     Form = nullptr;
     skin::ShowProviderError(
@@ -326,8 +327,7 @@ void TkSkinProvider::UpdateFormScrolls() {
 void TkSkinProvider::HookFormMenus(bool on) {
   // The skinned menus hook the form's menus (only the default manager's).
   TkSkinManager* m = ProviderManager();
-  if (designing_ || !Form || !m || m != TkSkinManager::Default() ||
-      !FormSatellites().HookFormMenus)
+  if (designing_ || !Form || !m || m != TkSkinManager::Default() || !FormSatellites().HookFormMenus)
     return;
   FormSatellites().HookFormMenus(*this, on);
 }

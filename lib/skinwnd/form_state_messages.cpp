@@ -3,11 +3,11 @@
 #include "skinwnd/form_state_messages.h"
 
 #include <QLabel>
-#include <QPointer>
-#include <vector>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
+#include <vector>
 
 #include "extctl/xt_vcl_utils.h"
 #include "skin/control_utils.h"
@@ -137,25 +137,30 @@ void HandleFormSize(TkSkinProvider& p, Msg& msg, const NextHandler& next) {
   // The grip lies in the client's corner: where it was and where it is
   // are painted anew.
   if (GripVisible(p) && m) {
-    const QSize grip = MaskSize(m, m->GetMaskIndex(m->ConstData.IndexGlobalInfo,
-                                                   QStringLiteral("GLOBALINFO"),
-                                                   QStringLiteral("GRIPIMAGE")));
+    const QSize grip =
+        MaskSize(m, m->GetMaskIndex(m->ConstData.IndexGlobalInfo, QStringLiteral("GLOBALINFO"),
+                                    QStringLiteral("GRIPIMAGE")));
     if (grip.isValid()) {
       if (grew && !lastEmpty && !link.MustRepaint())
-        InvalidateClient(p, QRect(QPoint(last.right, last.bottom) - QPoint(grip.width(), grip.height()), grip),
-                         true);
+        InvalidateClient(
+            p, QRect(QPoint(last.right, last.bottom) - QPoint(grip.width(), grip.height()), grip),
+            true);
       if (shrank)
-        InvalidateClient(p, QRect(QPoint(client.right, client.bottom) - QPoint(grip.width(), grip.height()), grip),
-                         !link.MustRepaint());
+        InvalidateClient(
+            p,
+            QRect(QPoint(client.right, client.bottom) - QPoint(grip.width(), grip.height()), grip),
+            !link.MustRepaint());
     }
   }
   // The form's right-hand pictures and gradient follow the client's size.
   if ((shrank || lastEmpty) && m && link.SkinIndex >= 0) {
     for (const char* name : {"IMGTOPRIGHT", "IMGBTMRIGHT"}) {
-      const QSize size = MaskSize(m, m->GetMaskIndex(link.SkinIndex, link.SkinSection, QLatin1String(name)));
+      const QSize size =
+          MaskSize(m, m->GetMaskIndex(link.SkinIndex, link.SkinSection, QLatin1String(name)));
       if (size.isValid())
-        InvalidateClient(p, QRect(QPoint(last.right, last.bottom) - QPoint(size.width(), size.height()), size),
-                         !link.MustRepaint());
+        InvalidateClient(
+            p, QRect(QPoint(last.right, last.bottom) - QPoint(size.width(), size.height()), size),
+            !link.MustRepaint());
     }
     if (const skin::TkGeneralData* s = link.Section(); s && s->GradientPercent > 0)
       InvalidateClient(p, client.ToQRect(), true);
@@ -168,7 +173,8 @@ void HandleFormSize(TkSkinProvider& p, Msg& msg, const NextHandler& next) {
     return;
   }
   if (!CacheSizeWrong(p) || (p.IsIconic() && skin::CompositionEnabled())) {
-    if (p.IsMdiParent() && link.MustRepaint()) ws::SendMessage(p.FormHandle(), ws::WM_NCPAINT, 0, 0);
+    if (p.IsMdiParent() && link.MustRepaint())
+      ws::SendMessage(p.FormHandle(), ws::WM_NCPAINT, 0, 0);
     if (msg.wParam == ws::SIZE_MAXIMIZED && p.IsMdiChild() && p.IsZoomed())
       if (TkSkinProvider* parent = ProviderState().MdiParentProvider; parent && parent != &p) {
         parent->SkinData()->BGChanged = true;
@@ -178,7 +184,8 @@ void HandleFormSize(TkSkinProvider& p, Msg& msg, const NextHandler& next) {
   } else {
     const QImage& cache = link.FCacheBmp;
     const bool noCache = cache.isNull();
-    const bool smaller = !noCache && (CacheWidth(p) < cache.width() || CacheHeight(p) < cache.height());
+    const bool smaller =
+        !noCache && (CacheWidth(p) < cache.width() || CacheHeight(p) < cache.height());
     p.RgnChanged = true;
     link.BGChanged = true;
     p.MenuRows = -1;

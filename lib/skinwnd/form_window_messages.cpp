@@ -41,7 +41,6 @@ QMdiSubWindow* ActiveChildOf(const QWidget* mdiParent) {
   return area ? area->activeSubWindow() : nullptr;
 }
 
-
 bool ParentHasMaximizedChild(const TkSkinProvider& p) {
   QMdiSubWindow* active = ActiveChildOf(MdiParentFormOf(p.FormWidget()));
   return active && active->isMaximized();
@@ -206,7 +205,8 @@ bool HandleFormWindowMessage(TkSkinProvider& p, ws::Msg& msg, const ws::NextHand
       p.CaptionCopy = QImage();
       ProviderUnitState& unit = ProviderState();
       if (p.IsMdiChild() && !unit.MdiParentProvider)
-        if (QWidget* parentForm = MdiParentFormOf(p.FormWidget())) AutoSkinWindow(ws::HandleOf(parentForm));
+        if (QWidget* parentForm = MdiParentFormOf(p.FormWidget()))
+          AutoSkinWindow(ws::HandleOf(parentForm));
       unit.MaxChildCreating = p.IsMdiChild() && ParentHasMaximizedChild(p);
       next(msg);
       if (!p.IsMdiChild()) p.InitSkin();

@@ -14,8 +14,8 @@
 #include "skinwnd/form_sizing.h"
 #include "skinwnd/form_state_messages.h"
 #include "skinwnd/form_title_buttons.h"
-#include "skinwnd/form_window_messages.h"
 #include "skinwnd/form_window_frame.h"
+#include "skinwnd/form_window_messages.h"
 #include "winshim/non_client.h"
 #include "winshim/system_menu.h"
 

@@ -10,9 +10,9 @@
 #include "skin/skin_manager.h"
 #include "skin/skin_messages.h"
 #include "skin/skin_text.h"
-#include "winshim/non_client.h"
 #include "skinwnd/control_queries.h"
 #include "winshim/draw_text.h"
+#include "winshim/non_client.h"
 
 namespace kelmo::skinwnd {
 

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "winshim/dc.h"
 #include "winshim/hooks.h"
@@ -139,7 +140,8 @@ class Windows {
   std::unordered_map<QWidget*, HWND> byWidget;
   HWND last = 0;
   int lastHandler = 0;
-  bool adjusting = false;  // a window is moved to where its handler held it
+  bool adjusting = false;             // a window is moved to where its handler held it
+  const QEvent* passingOn = nullptr;  // an event given back to the widget's own road
   EventTranslator translator;
 };
 
@@ -377,8 +379,18 @@ bool EventTranslator::event(QEvent* event) {
   return true;
 }
 
+// The widget's own handling of an event the translation holds: sent again
+// past the translation, so the other filters on its road still see it (a
+// scroll area's viewport is painted by the area's filter, not by the
+// viewport's own handler).
+void PassOn(QWidget* w, QEvent* event) {
+  const QEvent* before = std::exchange(Table().passingOn, event);
+  QCoreApplication::sendEvent(w, event);
+  Table().passingOn = before;
+}
+
 bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
-  if (!watched->isWidgetType()) return false;
+  if (!watched->isWidgetType() || event == Table().passingOn) return false;
   if (event->type() == QEvent::ContextMenu) {
     // WM_CONTEXTMENU to the window asked (a viewport's scroll area), with
     // the screen point.
@@ -408,7 +420,7 @@ bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
         answered = Send(h, WM_PAINT, WPARAM(&dc)) || answered;
         Paintings().pop_back();
       }
-      if (!answered && !painting.facePainted) static_cast<QObject*>(w)->event(event);
+      if (!answered && !painting.facePainted) PassOn(w, event);
       QPainter painter(w);
       detail::PaintFrame(h, painter);
       return true;
@@ -499,7 +511,7 @@ void PaintWindowFace(HWND hwnd, Dc& dc) {
   Painting* on = PaintingOf(hwnd);
   if (on && on->painter && on->painter->isActive() && dc.Painter() == on->painter) {
     on->painter->end();
-    static_cast<QObject*>(w)->event(on->event);
+    PassOn(w, on->event);
     on->painter->begin(w);
     on->facePainted = true;
     return;

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "form_skin.h"
-#include "skinned_form_fixture.h"
 #include "qt_test_application.h"
 #include "skin/skin_manager.h"
 #include "skin/skin_messages.h"
 #include "skin/skin_state.h"
 #include "skin_test_pixels.h"
+#include "skinned_form_fixture.h"
 #include "skinwnd/form_frame_geometry.h"
 #include "skinwnd/form_frame_painting.h"
 #include "skinwnd/form_provider.h"
