@@ -158,8 +158,10 @@ void TkSkinProvider::WatchMenuLoop() {
   const ws::HWND h = FormHandle();
   for (QAction* item : bar->actions())
     if (QMenu* menu = item->menu()) {
-      QObject::connect(menu, &QMenu::aboutToShow, menuLoopWatch_.get(),
-                       [h] { ws::SendMessage(h, WM_ENTERMENULOOP); });
+      QObject::connect(menu, &QMenu::aboutToShow, menuLoopWatch_.get(), [h, menu] {
+        ws::SendMessage(h, WM_ENTERMENULOOP);
+        ws::SendMessage(h, WM_INITMENUPOPUP, ws::WPARAM(menu), 0);
+      });
       QObject::connect(menu, &QMenu::aboutToHide, menuLoopWatch_.get(),
                        [h] { ws::SendMessage(h, WM_EXITMENULOOP); });
     }

@@ -249,8 +249,8 @@ class TkSkinProvider : public skin::TkFormProviderHooks,
  private:
   void AttachToForm();
   void DetachFromForm();
-  // The form hears of the menu loop as the platform tells it: a menu of
-  // its menu bar opening and closing.
+  // The form hears of the menu loop (and of the popup opening in it) as
+  // the platform tells it: a menu of its menu bar opening and closing.
   void WatchMenuLoop();
 
   std::unique_ptr<skin::TkCommonData> link_;
