@@ -19,6 +19,9 @@ constexpr int kBestCompression = 9;
 
 }  // namespace
 
+ExportPackageError::ExportPackageError(const QString& text)
+    : std::runtime_error(text.toStdString()) {}
+
 QString ExportPackageFile(const QString& folder, const rFile& file) {
   const QString name = !file.HName.isEmpty() ? file.HName : QLatin1Char('H') + file.CName.mid(1);
   return QDir(folder).filePath(name + QStringLiteral(".zip"));
@@ -65,7 +68,13 @@ QString PackExport(const ExportPackageInputs& in) {
   // A fresh package: an earlier one of the name would be updated, keeping
   // its entries that this run does not write.
   QFile::remove(package);
-  zip.Compress();
+  try {
+    zip.Compress();
+  } catch (const std::exception& error) {
+    // The writer names its own part file; the user needs the package.
+    throw ExportPackageError(QStringLiteral("Не удалось записать пакет ") + package +
+                             QStringLiteral(": ") + QString::fromUtf8(error.what()));
+  }
   DeletePackageXml(in.File, in.ExportFolder);
   return package;
 }

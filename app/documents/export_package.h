@@ -12,16 +12,23 @@
 // stand for a regular file (missing reference files, say, or a link) are
 // left out.
 //
-// Errors: the zip library's (EQorZipException, EStreamError) end the packing;
+// Errors: ExportPackageError "Не удалось записать пакет <path>: <cause>" when
+// the package cannot be written (a full disk, a file that cannot be read);
 // no half-written package is left and the XML files stay.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 
 #include "domain/package_lists.h"
 
 namespace kelmo {
+
+class ExportPackageError : public std::runtime_error {
+ public:
+  explicit ExportPackageError(const QString& text);
+};
 
 struct ExportPackageInputs {
   // The export folder: the registry folder's "temp/<label>".

@@ -76,10 +76,13 @@ void ActFile::Create(const QString& path) {
   Discard();
   fileName_ = path;
   auto file = std::make_unique<QSaveFile>(path);
-  if (!file->open(QIODevice::WriteOnly))
+  // Unbuffered: every line goes to the file at once, and a refused write is
+  // the save file's own error, which it does not commit.
+  if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     throw ActFileError(QStringLiteral("Не удалось создать файл ") + path + QStringLiteral(": ") +
                        file->errorString());
   file_ = std::move(file);
+  failed_ = false;
   written_ = 0;
   ReserveActRoom(file_->handle(), 0);
   reservedTo_ = kActReserve;
@@ -92,9 +95,13 @@ bool ActFile::IsOpen() const {
 void ActFile::WriteLine(const QString& line) {
   if (!IsOpen()) throw ActFileError(QStringLiteral("Акт не открыт"));
   const QByteArray bytes = ActBytes(line);
-  if (file_->write(bytes) != bytes.size() || !file_->flush())
+  if (file_->write(bytes) != bytes.size() || !file_->flush()) {
+    // The save file may not see a failed flush: the act is not whole, and
+    // closing it must not put it under its name.
+    failed_ = true;
     throw ActFileError(QStringLiteral("Не удалось записать в файл ") + fileName_ +
                        QStringLiteral(": ") + file_->errorString());
+  }
   written_ += bytes.size();
   if (reservedTo_ - written_ < kActReserve / 2) {
     ReserveActRoom(file_->handle(), written_);
@@ -109,6 +116,11 @@ void ActFile::WriteLines(const QStringList& lines) {
 void ActFile::Close() {
   if (!file_) return;
   const std::unique_ptr<QSaveFile> file = std::move(file_);
+  if (failed_) {
+    file->cancelWriting();
+    throw ActFileError(QStringLiteral("Не удалось сохранить файл ") + fileName_ +
+                       QStringLiteral(": в него не всё записано"));
+  }
   if (!file->commit())
     throw ActFileError(QStringLiteral("Не удалось сохранить файл ") + fileName_ +
                        QStringLiteral(": ") + file->errorString());

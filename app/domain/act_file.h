@@ -57,6 +57,8 @@ class ActFile {
  private:
   QString fileName_;
   std::unique_ptr<QSaveFile> file_;
+  // A write failed: the act is not whole.
+  bool failed_ = false;
   // Bytes written, and how far the disk's room is reserved for the act.
   qint64 written_ = 0;
   qint64 reservedTo_ = 0;

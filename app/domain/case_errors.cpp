@@ -39,8 +39,16 @@ void AddCaseError(QList<rMEK>& errors, const QString& prefix, const QString& tex
 }
 
 void RunLog::AddLine(const QString& text, bool clearFirst) {
-  if (clearFirst || !lines_) lines_ = QStringList();
-  lines_->append(text);
+  if (clearFirst || !lines_) lines_ = QByteArray();
+  lines_->append(text.toUtf8());
+  lines_->append('\n');
+}
+
+QStringList RunLog::Lines() const {
+  if (!lines_) return {};
+  QStringList lines = QString::fromUtf8(*lines_).split(QLatin1Char('\n'));
+  lines.removeLast();
+  return lines;
 }
 
 QString LogFileName(const QDateTime& now) {
@@ -51,13 +59,13 @@ QString LogFileName(const QDateTime& now) {
 
 QString RunLog::Save(const QString& folder, const QString& exeFolder, const QDateTime& now) {
   if (!lines_) return {};
-  const QStringList lines = *lines_;
+  const QByteArray lines = std::move(*lines_);
   lines_.reset();
   const QString dir = folder.isEmpty() ? exeFolder : folder;
   const QString path = QDir(dir).filePath(LogFileName(now));
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
-  for (const QString& line : lines) file.write((line + '\n').toUtf8());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) return {};
+  file.write(lines);
   return file.commit() ? path : QString();
 }
 
@@ -101,8 +109,8 @@ void WriteVersionBanner(const QString& path, int lineIndex, const QString& curre
   // The act with its banner replaces the act whole or not at all: a full
   // disk must not cost the act it was inserted into.
   QSaveFile file(path);
-  const bool written =
-      file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.flush();
+  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                       file.write(out) == out.size() && file.flush();
   // The act keeps its room for the lines of a run that breaks after this.
   if (written) ReserveActRoom(file.handle(), out.size());
   if (!written || !file.commit())

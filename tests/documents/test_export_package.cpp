@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "documents/export_package.h"
+#include "small_file_system.h"
 
 using namespace kelmo;
 
@@ -148,4 +149,44 @@ TEST_F(ExportPackage, OncologyOnlyMissingFilesAndALinkOutOfTheFolder) {
   EXPECT_EQ(ExportPackageFile(in), Export("HM450001S45001_2403001.zip"));
   in.File.CName = QStringLiteral("CTM450001S45001_2403001");
   EXPECT_EQ(ExportPackageFile(in), Export("HTM450001S45001_2403001.zip"));
+}
+
+// On a disk that fills while the package is written: the error names the
+// package and the cause, nothing stands under the package's name, no part
+// file is left and the XML files stay for another try.
+TEST_F(ExportPackage, DISABLED_ChildOnAFullDisk) {
+  const QString disk = qEnvironmentVariable(test::kSmallFileSystemFolder);
+  if (disk.isEmpty()) GTEST_SKIP() << "run by AFullDiskNamesThePackageAndLeavesNoPart";
+  temp = QDir(disk).filePath(QStringLiteral("temp"));
+  in.ExportFolder = QDir(temp).filePath(QStringLiteral("2778"));
+  in.TempFolder = temp;
+  QByteArray noise(3 << 20, '\0');
+  quint32 x = 12345;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  Put(Export(in.File.LName + ".xml"), "<PERS_LIST/>");
+  Put(Export(in.File.HName + ".xml"), noise);
+  try {
+    PackExport(in);
+    FAIL() << "packed on a full disk";
+  } catch (const ExportPackageError& e) {
+    const QString text = QString::fromUtf8(e.what());
+    EXPECT_TRUE(
+        text.startsWith("Не удалось записать пакет " + Export(in.File.HName + ".zip") + ": "))
+        << e.what();
+    EXPECT_TRUE(text.contains("No space left on device")) << e.what();
+  }
+  EXPECT_EQ(QDir(in.ExportFolder).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{in.File.HName + ".xml", in.File.LName + ".xml"}));
+}
+
+TEST_F(ExportPackage, AFullDiskNamesThePackageAndLeavesNoPart) {
+  KELMO_SMALL_FILE_SYSTEM_OR_SKIP();
+  const QString disk = QDir(dir.path()).filePath(QStringLiteral("disk"));
+  QDir().mkpath(disk);
+  // Room for the files to pack and not for their package besides.
+  const test::ChildRun child = test::RunOnSmallFileSystem(
+      disk, 5 * 1024, QStringLiteral("ExportPackage.DISABLED_ChildOnAFullDisk"));
+  EXPECT_EQ(child.ExitCode, 0) << child.Output.toStdString();
+  EXPECT_TRUE(child.Output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+      << child.Output.toStdString();
 }

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -44,13 +44,13 @@ inline ChildRun RunOnSmallFileSystem(const QString& folder, int sizeKb, const QS
   QProcess child;
   child.setProcessEnvironment(all);
   child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(
-      QStringLiteral("unshare"),
-      {QStringLiteral("-Urm"), QStringLiteral("--propagation"), QStringLiteral("private"),
-       QStringLiteral("sh"), QStringLiteral("-c"),
-       QStringLiteral("mount -t tmpfs -o size=%1k tmpfs \"$0\" && exec \"$@\"").arg(sizeKb), folder,
-       QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
-       QStringLiteral("--gtest_filter=") + testName});
+  child.start(QStringLiteral("unshare"),
+              {QStringLiteral("-Urm"), QStringLiteral("--propagation"), QStringLiteral("private"),
+               QStringLiteral("sh"), QStringLiteral("-c"),
+               QStringLiteral("mount -t tmpfs -o size=%1k tmpfs \"$0\" && exec \"$@\"").arg(sizeKb),
+               folder, QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+               QStringLiteral("--gtest_also_run_disabled_tests"),
+               QStringLiteral("--gtest_filter=") + testName});
   ChildRun run;
   if (!child.waitForFinished(600000)) {
     child.kill();
