@@ -291,7 +291,7 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
       target.DateRep = row.Date(QStringLiteral("DATE_REP"));
       target.StacTypeNumber = row.Int(QStringLiteral("P_TS"));
       target.Amount =
-          firstStoreOfCase ? Money::OfField(row.Value(QStringLiteral("COST_SF"))) : Money();
+          firstStoreOfCase ? Money::FromField(row.Value(QStringLiteral("COST_SF"))) : Money();
       target.FirstStoreOfCase = firstStoreOfCase;
       StoreCaseSanctions(ctx.Db, ctx.Tr, ctx.Acts, found.Sanctions, target, party);
       firstStoreOfCase = false;
