@@ -38,7 +38,7 @@ END^
 
 -- The conversion of a report loaded from DBF tables to the form the XML
 -- export reads; its body needs the package columns and stands in
--- 745_dbf_conversion.sql.
+-- 750_dbf_conversion.sql.
 CREATE PROCEDURE SP_CONV_DBFTOXML (REPN INTEGER)
 AS
 BEGIN
