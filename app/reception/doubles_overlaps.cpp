@@ -94,6 +94,9 @@ const QStringList kPaidEarlierSql = {
     QStringLiteral("where s.family=:family and s.name=:name and s.father=:father and s.dr=:dr"),
     QStringLiteral("and s.in_stac=:in_stac and s.out_stac=:out_stac and s.id_ill<>:id_ill and "
                    "s.sum_mek is null and"),
+    // A case the checks refused in this walk is gone for them, though its
+    // removal waits for the walk's end.
+    QStringLiteral("not exists (select 1 from cases_to_remove x where x.id_ill=s.id_ill) and"),
     QStringLiteral("(trim(m.stac_diag) <> 'N18.5')  and"),
     QStringLiteral("(cast(:diag_mtl as varchar(7)) <>  'N18.5') and"),
     // Accepted reports (both marks) besides the pass's own: with the pass's

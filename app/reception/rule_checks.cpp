@@ -1,6 +1,7 @@
 // The walk of the check procedure's rows for one pass.
 #include "rule_checks.h"
 
+#include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "domain/run_state.h"
 #include "doubles_overlaps.h"
 #include "firebird/fb_query.h"
+#include "firebird/fb_statement.h"
 
 namespace kelmo {
 namespace {
@@ -101,11 +103,55 @@ std::unique_ptr<FbQuery> StreamCheckProcedure(const ReceptionContext& ctx,
   return sp;
 }
 
-}  // namespace
+// The cases the walk refuses. Each is marked in the removal's set as it is
+// refused, so that the checks of the rows after it no longer find it (the
+// paid-earlier check passes the set over), as if it were gone; the walk
+// passes over its later rows; and the set is removed in one go when the
+// walk ends. The cases' sanction rows stay, as their sanctions stay in the
+// acts database.
+class RefusedCases {
+ public:
+  RefusedCases(FbDatabase& db, FbTransaction& tr) : db_(db), tr_(tr), mark_(db, &tr) {}
+  // A walk that failed still removes what it refused, as the run goes on to
+  // commit what it wrote.
+  ~RefusedCases() {
+    if (cases_.isEmpty()) return;
+    try {
+      RemoveAll();
+    } catch (...) {
+      // The walk's own failure is the one the run reports.
+    }
+  }
+  RefusedCases(const RefusedCases&) = delete;
+  RefusedCases& operator=(const RefusedCases&) = delete;
 
-void RemoveCase(FbDatabase& db, FbTransaction& tr, int idIll) {
-  RemoveCases(db, tr, CaseSet{{}, {idIll}, true});
-}
+  void Add(int idIll) {
+    if (set_.contains(idIll)) return;
+    if (mark_.Text().isEmpty())
+      mark_.Prepare(QStringLiteral(
+          "update or insert into cases_to_remove (id_ill) values (:id) matching (id_ill)"));
+    mark_.Set(QStringLiteral("id"), idIll);
+    mark_.Exec();
+    set_.insert(idIll);
+    cases_.append(idIll);
+  }
+  bool Contains(int idIll) const { return set_.contains(idIll); }
+
+  void RemoveAll() {
+    RemoveCases(db_, tr_, CaseSet{{}, cases_, true});
+    cases_.clear();
+    set_.clear();
+  }
+
+ private:
+  FbDatabase& db_;
+  FbTransaction& tr_;
+  FbStatement mark_;
+  QSet<int> set_;
+  QList<int> cases_;
+};
+
+}  // namespace
 
 std::unique_ptr<CheckRowSpool> OpenCheckProcedure(const ReceptionContext& ctx,
                                                   const QList<int>& reports) {
@@ -165,8 +211,9 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
   FbQuery ageMonths(ctx.Db, &ctx.Tr);
   ageMonths.setSql(QStringLiteral("select s.vozrastm from stacion s where s.id_ill=:id"));
 
+  RefusedCases refused(ctx.Db, ctx.Tr);
   BlockingErrorsSection section(ctx.Act(), pass, ctx.WhoDetail.IsFund(), state.XmlLoadErrors,
-                                [&ctx](int idIll) { RemoveCase(ctx.Db, ctx.Tr, idIll); });
+                                [&refused](int idIll) { refused.Add(idIll); });
   const SanctionParty party{ctx.WhoDetail, ctx.Receiving, ctx.PayKind};
   bool yearOk = false;
   const int year = ctx.YearText.trimmed().toInt(&yearOk);
@@ -179,6 +226,8 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
     CheckRow row = walk.Row();
     const int idIll = row.Int(QStringLiteral("ID_ILL"));
     const int nomMtl = row.Int(QStringLiteral("NOMMTL"));
+    // A refused case's later sheets are not checked: the case is gone.
+    if (refused.Contains(idIll)) continue;
     detail.setParam(QStringLiteral("id_ill"), idIll);
     detail.setParam(QStringLiteral("nom_mtl"), nomMtl);
     detail.Open();
@@ -297,6 +346,7 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
       firstStoreOfCase = false;
     }
   }
+  refused.RemoveAll();
   state.Pass[pass].BlockingErrorsSum = section.End(lastRowRefused);
   return rows;
 }

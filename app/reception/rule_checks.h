@@ -25,18 +25,14 @@ namespace kelmo {
 // notes them in the act). Returns the check procedure's rows as the checks
 // read them, for the tolerated errors' walks of the same pass (null when a
 // fund or an insurer forms: no checks run). The procedure's rows are read
-// into a temporary file first; a refused case is removed as soon as its row
-// is listed.
+// into a temporary file first. A refused case's later rows are passed over;
+// the refused cases are removed together (domain/case_removal.h) when the
+// walk ends, their sanction rows kept.
 std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Population pass);
 
 // The rows of the check procedure SP_PROVERKI over the pass's reports (at
 // most four; the missing ones 0), all read.
 std::unique_ptr<CheckRowSpool> OpenCheckProcedure(const ReceptionContext& ctx,
                                                   const QList<int>& reports);
-
-// Removes a case and everything loaded for it (domain/case_removal.h) but
-// its sanction rows (mek_cases), which stay as its sanctions stay in the
-// acts database.
-void RemoveCase(FbDatabase& db, FbTransaction& tr, int idIll);
 
 }  // namespace kelmo
