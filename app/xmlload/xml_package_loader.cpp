@@ -13,6 +13,7 @@
 #include "domain/case_data.h"
 #include "domain/date_arithmetic.h"
 #include "domain/holiday_calendar.h"
+#include "domain/report_reception.h"
 #include "firebird/database_error.h"
 #include "firebird/fb_database.h"
 #include "firebird/fb_statement.h"
@@ -50,10 +51,16 @@ const QString kXmlFilesInsert = QStringLiteral(
     "insert into xml_files ( repn, smo_mcod, num, code, nschet, dschet, date_beg, lpu_mcod) "
     "values( :repn, :mcod, :num, :code, :nschet, :dschet, :dbeg, :lpu_mcod)");
 
-const QString kReportsInsert = QStringLiteral(
-    "insert into REPORTS (REPN, LPU, OPLAT, TIP_STAC, INOGOR, DATE_BEG, DATE_END, DATE_PR, SEE1, "
-    "SEE2, SEE3, FILE_OSH, SUM_SF, XMLREP, WHO_PRIN) values (:REPN, :LPU, :OPLAT, :TIP_STAC, "
-    ":INOGOR, :DATE_BEG, :DATE_END, :DATE_PR, 0, 0, 0, :FILE_OSH, :SUM_SF, :XMLREP, :WHO_PRIN)");
+// Written when the report's number is taken, before any of its cases (which
+// then never stand without their report, committed or not), and again with
+// the loaded sums at the end of the pass.
+const QString kReportsInsert =
+    QStringLiteral(
+        "update or insert into REPORTS (REPN, LPU, OPLAT, TIP_STAC, INOGOR, DATE_BEG, DATE_END, "
+        "DATE_PR, SEE1, SEE2, SEE3, FILE_OSH, SUM_SF, XMLREP, WHO_PRIN, RECEPTION_RUN) values "
+        "(:REPN, :LPU, :OPLAT, :TIP_STAC, :INOGOR, :DATE_BEG, :DATE_END, :DATE_PR, 0, 0, 0, "
+        ":FILE_OSH, :SUM_SF, :XMLREP, :WHO_PRIN, ") +
+    QLatin1String(kReceivingByThisRun) + QStringLiteral(") matching (REPN)");
 
 // The log's head of one case: the file it is read from between two rules.
 QStringList CaseLogHead(const QString& title) {
@@ -157,6 +164,8 @@ class Loader {
   QStringList Insurer(const XmlNode& pacient, QString& key);
   QVariant Outcome(const char* table, int code, const QDate& out);
   void Bookkeeping();
+  // The pass's report rows, with their sums once `loaded`.
+  void WriteReportRows(bool loaded);
   void Commit(bool force);
   void Problem(const QString& text, const QString& nomib, const QString& family);
   // A failure that stops the reception: shown, then the act's line.
@@ -235,6 +244,9 @@ int Loader::Run(int repn) {
     report.Repn = getRepn.Value(QStringLiteral("RREPN")).toInt();
     repn = report.Repn;
   }
+  WriteReportRows(false);
+  // The report rows stand committed before any of their cases.
+  sv_.Tr.Commit();
   Prepare();
   sinceCommit_.start();
   try {
@@ -689,8 +701,6 @@ void Loader::Bookkeeping() {
   const bool fromDbf = sv_.State.RegistrySource == RegistrySourceKind::XmlFromDbf;
   FbStatement files(sv_.Db, &sv_.Tr);
   files.Prepare(kXmlFilesInsert);
-  FbStatement reportRow(sv_.Db, &sv_.Tr);
-  reportRow.Prepare(kReportsInsert);
   const QDate monthStart(in_.YearText.toInt(), in_.MonthIndex + 1, 1);
   for (const rRepn& report : lists.ReportLists[in_.Pass]) {
     for (const rSMOf& smo : report.Smos) {
@@ -704,6 +714,16 @@ void Loader::Bookkeeping() {
       files.Set(QStringLiteral("lpu_mcod"), sender ? sender->Number : 0);
       files.Exec();
     }
+  }
+  WriteReportRows(true);
+}
+
+void Loader::WriteReportRows(bool loaded) {
+  const PackageLists& lists = sv_.Lists;
+  const rSender* sender = lists.SenderList.isEmpty() ? nullptr : &lists.SenderList.first();
+  FbStatement reportRow(sv_.Db, &sv_.Tr);
+  reportRow.Prepare(kReportsInsert);
+  for (const rRepn& report : lists.ReportLists[in_.Pass]) {
     reportRow.Set(QStringLiteral("REPN"), report.Repn);
     reportRow.Set(QStringLiteral("LPU"), sender ? sender->LpuId : 0);
     reportRow.Set(QStringLiteral("OPLAT"), Code(in_.PayKind));
@@ -712,9 +732,11 @@ void Loader::Bookkeeping() {
                   in_.Pass == Population::Local ? QStringLiteral("0") : QStringLiteral("1"));
     reportRow.Set(QStringLiteral("DATE_BEG"), AsTimestamp(in_.PeriodStart));
     reportRow.Set(QStringLiteral("DATE_END"), AsTimestamp(in_.PeriodEnd));
-    reportRow.Set(QStringLiteral("DATE_PR"), QDateTime::currentDateTime());
+    reportRow.Set(QStringLiteral("DATE_PR"), loaded ? QVariant(QDateTime::currentDateTime())
+                                                    : QVariant(QMetaType(QMetaType::QDateTime)));
     reportRow.Set(QStringLiteral("FILE_OSH"), sv_.Run.ProtocolPath);
-    reportRow.Set(QStringLiteral("SUM_SF"), report.SumInvoice.ToDouble());
+    reportRow.Set(QStringLiteral("SUM_SF"), loaded ? QVariant(report.SumInvoice.ToDouble())
+                                                   : QVariant(QMetaType(QMetaType::Double)));
     reportRow.Set(QStringLiteral("XMLREP"),
                   sv_.State.RegistrySource == RegistrySourceKind::XmlPackage ? 1 : 0);
     reportRow.Set(QStringLiteral("WHO_PRIN"), in_.ComputerName.left(16).toUpper());

@@ -412,12 +412,15 @@ TEST_F(Loading, OncologyElementOutsideAnOncologyFileStopsTheReception) {
               "Недопустимый тэг \"NAPR\" для файла " + kPackage +
                   ". Дальнейший приём/формирование отчёта невозможен.");
   }
-  // The case before stays committed; nothing of the refused one, no bookkeeping.
+  // The case before stays committed with its report row, still being
+  // received (a later run removes both); nothing of the refused one, no
+  // bookkeeping.
   tr.Rollback();
   EXPECT_EQ(Count("stacion"), 1);
   EXPECT_EQ(Value("select nomib from stacion"), "first");
   EXPECT_EQ(Count("onco_direct"), 0);
-  EXPECT_EQ(Count("reports"), 0);
+  EXPECT_EQ(Count("reports where reception_run is not null and date_pr is null"), 1);
+  EXPECT_EQ(Count("xml_files"), 0);
 }
 
 TEST_F(Loading, SanctionThatIsNoMoneyStopsTheReception) {
