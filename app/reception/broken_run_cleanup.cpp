@@ -33,7 +33,7 @@ QStringList CleanUpBrokenRuns(FbDatabase& db, FbTransaction& tr, ActsConnection*
     return {};
   }
   QStringList kept;
-  if (acts != nullptr && acts->Connected()) {
+  if (acts != nullptr) {
     QList<LeftoverReport> removable;
     for (const LeftoverReport& r : leftovers.Reports) {
       try {

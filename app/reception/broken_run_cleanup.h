@@ -4,12 +4,12 @@
 // new is loaded, and the user is told (see domain/report_reception.h for what
 // counts as left over).
 //
-// When the run reaches the acts database, the sanctions stored there for a
-// leftover report go first (its procedure sp_del_sank); a report whose
-// sanctions cannot be removed there stays for a later run, so that the two
-// databases never disagree about it. (Cases without a report row come from
-// runs of earlier versions; the acts database is not asked about them.)
-// Everything removed is committed.
+// On a workstation that keeps an acts database (`acts` given), the sanctions
+// stored there for a leftover report go first (its procedure sp_del_sank); a
+// report whose sanctions cannot be removed there (the database unreachable)
+// stays for a later run, so that the two databases never disagree about it. (Cases without a report
+// row come from runs of earlier versions; the acts database is not asked about them.) Everything
+// removed is committed.
 //
 // Errors: DatabaseError of the registry database. The acts database's
 // failure is told, not raised.

@@ -322,13 +322,15 @@ TEST(ServerReception, ServerGoneMidRunIsInTheActAndTheWindowCarriesOn) {
   ServerConnection(db, server).Open();
   EXPECT_EQ(Families(db, repn), kRegional.families);
   // The next run removed what the broken one left, told the user and noted it
-  // in its act: one report of the month, received whole.
+  // in its act: since the broken run, one report of the month, received
+  // whole.
   EXPECT_EQ(One(db, "select count(*) from reports where repn = :repn", brokenRepn).toInt(), 0);
   EXPECT_EQ(One(db, "select count(*) from stacion where repn = :repn", brokenRepn).toInt(), 0);
   EXPECT_EQ(One(db,
-                "select count(*) from reports where lpu = :repn and reception_run is null and "
-                "date_beg = '2024-03-01'",
-                kRegional.lpu)
+                QStringLiteral("select count(*) from reports where lpu = %1 and repn > :repn and "
+                               "reception_run is null and date_beg = '2024-03-01'")
+                    .arg(kRegional.lpu),
+                brokenRepn)
                 .toInt(),
             1);
   const QString told =
