@@ -41,6 +41,8 @@ set(_kelmo_test_costs
   shell_test_package_registry_database 9
   shell_test_institution_grid 9
   domain_test_holiday_calendar 9
+  domain_test_case_removal 12
+  xmlload_test_xml_package_loading 15
   zip_test_zip_writer 7
   platform_firebird_test_fb_database 7
   dbf_test_dbf_interop 6

@@ -61,7 +61,7 @@ const DetailStatement kDetails[] = {
      "l.dend from lekar l\rjoin mtl m on m.id=l.mtl_id\rjoin stacion s on s.id_ill=m.id_ill\r"
      "where %1\rorder by l.id"},
     {&ExportDetails::Referrals, 2,
-     "select od.id_ill, od.nom_mtl, cast(null as varchar(6)) napr_mo, od.dir_type, od.method, "
+     "select od.id_ill, od.nom_mtl, od.napr_mo, od.dir_type, od.method, "
      "od.uslug_to, od.date_dir from onco_direct od\rjoin stacion s on s.id_ill=od.id_ill\r"
      "where %1\rorder by od.id"},
     {&ExportDetails::Consultations, 2,

@@ -295,9 +295,38 @@ QString CaseRow::Trimmed(Col c) const {
 
 QStringList CriteriaItems(const QString& criteries) {
   QStringList items;
-  for (const QString& part : criteries.split(QLatin1Char(';'))) {
-    const QString item = TrimText(part);
-    if (!item.isEmpty()) items << item;
+  const auto blank = [](QChar c) { return c.unicode() >= 1 && c.unicode() <= u' '; };
+  const qsizetype n = criteries.size();
+  qsizetype i = 0;
+  while (i < n && blank(criteries[i])) ++i;
+  while (i < n && criteries[i].unicode() != 0) {
+    QString item;
+    if (criteries[i] == QLatin1Char('"')) {
+      // A quoted item runs to its closing quote; a doubled quote inside is
+      // one quote, and an item never closed takes the rest of the text.
+      for (++i; i < n; ++i) {
+        if (criteries[i] != QLatin1Char('"')) {
+          item += criteries[i];
+        } else if (i + 1 < n && criteries[i + 1] == QLatin1Char('"')) {
+          item += QLatin1Char('"');
+          ++i;
+        } else {
+          ++i;
+          break;
+        }
+      }
+    } else {
+      const qsizetype from = i;
+      while (i < n && criteries[i].unicode() > u' ' && criteries[i] != QLatin1Char(';')) ++i;
+      item = criteries.mid(from, i - from);
+    }
+    items << item;
+    while (i < n && blank(criteries[i])) ++i;
+    if (i < n && criteries[i] == QLatin1Char(';')) {
+      if (i + 1 == n) items << QString();
+      do ++i;
+      while (i < n && blank(criteries[i]));
+    }
   }
   return items;
 }
@@ -393,19 +422,18 @@ XmlElement BuildZap(const CaseRow& row, int nZap, const QString& key, const Case
   AppendAlways(s, "LPU", row.Text(Col::LpuMcod));
   AppendAlways(s, "PODR", row.Text(Col::SPodr));
   AppendAlways(s, "DET", ChildMark(row));
-  AppendOptional(s, "TAL_D", XmlDateText(row[Col::TalD]));
+  AppendOptional(s, "TAL_D", row.Trimmed(Col::TalD));
   AppendOptional(s, "TAL_NUM", row.Trimmed(Col::TalNum));
-  AppendOptional(s, "TAL_P", XmlDateText(row[Col::TalP]));
+  AppendOptional(s, "TAL_P", row.Trimmed(Col::TalP));
   AppendAlways(s, "NHISTORY", row.Trimmed(Col::Nomib));
   AppendAlways(s, "P_PER", row.Trimmed(Col::PPer));
-  AppendAlways(s, "DATE_Z_1", XmlDateText(row[Col::InStac]));
-  AppendAlways(s, "DATE_Z_2", XmlDateText(row[Col::OutStac]));
+  AppendAlways(s, "DATE_Z_1", XmlDateTimeText(row[Col::InStac]));
+  AppendAlways(s, "DATE_Z_2", XmlDateTimeText(row[Col::OutStac]));
   AppendOptional(s, "DS0", row.Trimmed(Col::NaprDiag));
   AppendAlways(s, "DS1", row.Trimmed(Col::StacDiags));
   AppendDiagnoses(s, c.Details, row.Int(Col::Sid), 13, 12, false);
   if (Given(row[Col::VnovM])) AppendAlways(s, "VNOV_M", row.Text(Col::VnovM));
-  if (!row[Col::SpravDate].isNull())
-    AppendAlways(s, "REF_COST_DATE", XmlDateText(row[Col::SpravDate]));
+  if (!row[Col::SpravDate].isNull()) AppendAlways(s, "REF_COST_DATE", row.Text(Col::SpravDate));
   if (const QString mes = row.Trimmed(Col::KodMess); !mes.isEmpty())
     AppendAlways(s, "CODE_MES1", mes);
   AppendAlways(s, "RSLT", row.Trimmed(Col::SRslt));
@@ -445,8 +473,8 @@ xmlNode* AppendSl(xmlNode* zap, const CaseRow& row, const CaseElementContext& c,
   AppendAlways(sl, "PROFIL_K", row.Text(Col::ProfilBed));
   AppendAlways(sl, "DET", ChildMark(row));
   AppendAlways(sl, "NHISTORY", row.Trimmed(Col::Nomib));
-  AppendAlways(sl, "DATE_1", XmlDateText(row[Col::Startd]));
-  AppendAlways(sl, "DATE_2", XmlDateText(row[Col::Finish]));
+  AppendAlways(sl, "DATE_1", XmlDateTimeText(row[Col::Startd]));
+  AppendAlways(sl, "DATE_2", XmlDateTimeText(row[Col::Finish]));
   AppendAlways(sl, "DS1", row.Trimmed(Col::StacDiag));
   const int mid = row.Int(Col::Mid);
   AppendDiagnoses(sl, c.Details, mid, 23, 22, true);
@@ -560,7 +588,7 @@ void AppendOperationUsl(xmlNode* parent, const CaseRow& row, int idserv) {
   const QString cost = MoneyStr(row.Amount(Col::UslCost));
   AppendUsl(
       parent, row, idserv,
-      {XmlDateText(row[Col::DateOper]), row.Trimmed(Col::VidVme), row.Trimmed(Col::DiagUsl),
+      {XmlDateTimeText(row[Col::DateOper]), row.Trimmed(Col::VidVme), row.Trimmed(Col::DiagUsl),
        row.Trimmed(Col::OUslug), Given(row[Col::Anaesthes]) ? row.Text(Col::Anaesthes) : QString(),
        MoneyStr(row.Amount(Col::Multi)), cost, cost, QStringLiteral("0.00"),
        row.Trimmed(Col::OPrvs), row.Trimmed(Col::OIddokt)},
@@ -570,8 +598,8 @@ void AppendOperationUsl(xmlNode* parent, const CaseRow& row, int idserv) {
 void AppendSheetServiceUsl(xmlNode* parent, const CaseRow& row, int idserv) {
   AppendUsl(
       parent, row, idserv,
-      {XmlDateText(row[Col::Dokaz]), QString(), row.Trimmed(Col::StacDiag), row.Trimmed(Col::Uslug),
-       QString(), MoneyStr(row.Amount(Col::Kolvo)), QStringLiteral("0.00"),
+      {XmlDateTimeText(row[Col::Dokaz]), QString(), row.Trimmed(Col::StacDiag),
+       row.Trimmed(Col::Uslug), QString(), MoneyStr(row.Amount(Col::Kolvo)), QStringLiteral("0.00"),
        MoneyStr(row.Amount(Col::Ocncost)), MoneyStr(row.Amount(Col::OnechCost)),
        row.Trimmed(Col::Prvs), row.Trimmed(Col::Iddokt)},
       false);

@@ -257,8 +257,10 @@ void AppendDrugs(xmlNode* parent, const CaseRow& row, const CaseElementContext& 
 void AppendOperationUsl(xmlNode* parent, const CaseRow& row, int idserv);
 void AppendSheetServiceUsl(xmlNode* parent, const CaseRow& row, int idserv);
 
-// The items of a CRITERIES text, split at ";" only (a blank or a quote
-// belongs to the item), trimmed, empty items left out.
+// The items of a CRITERIES text as a delimited string list reads it: split
+// at ";" and at blanks and control characters, an item in double quotes
+// kept whole (a doubled quote in it is one quote); two delimiters in a row,
+// or one at the end, give an empty item.
 QStringList CriteriaItems(const QString& criteries);
 
 // DET: "0" above 17 years, else "1".

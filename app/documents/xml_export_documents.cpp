@@ -72,6 +72,11 @@ QString XmlDateText(const QVariant& value) {
   return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QString XmlDateTimeText(const QVariant& value) {
+  const QString date = XmlDateText(value);
+  return date.isEmpty() ? date : date + QStringLiteral(" 00:00:00");
+}
+
 QString CapitalizeName(const QString& text) {
   const QString trimmed = TrimText(text);
   if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('_'))) return trimmed;

@@ -51,6 +51,9 @@ void SetXmlText(xmlNode* element, const QString& text);
 // YYYY-MM-DD (trimmed); empty for null or an empty text. Any other text
 // raises XmlExportError naming it.
 QString XmlDateText(const QVariant& value);
+// The same followed by the time of day, which a stored date never has:
+// "YYYY-MM-DD 00:00:00"; empty for an empty date.
+QString XmlDateTimeText(const QVariant& value);
 
 // A person's name as the export writes it: every part (cut after each blank
 // and "-") with its first character upper case and the rest lower case. An

@@ -39,8 +39,16 @@ void AddCaseError(QList<rMEK>& errors, const QString& prefix, const QString& tex
 }
 
 void RunLog::AddLine(const QString& text, bool clearFirst) {
-  if (clearFirst || !lines_) lines_ = QStringList();
-  lines_->append(text);
+  if (clearFirst || !lines_) lines_ = QByteArray();
+  lines_->append(text.toUtf8());
+  lines_->append('\n');
+}
+
+QStringList RunLog::Lines() const {
+  if (!lines_) return {};
+  QStringList lines = QString::fromUtf8(*lines_).split(QLatin1Char('\n'));
+  lines.removeLast();
+  return lines;
 }
 
 QString LogFileName(const QDateTime& now) {
@@ -51,13 +59,13 @@ QString LogFileName(const QDateTime& now) {
 
 QString RunLog::Save(const QString& folder, const QString& exeFolder, const QDateTime& now) {
   if (!lines_) return {};
-  const QStringList lines = *lines_;
+  const QByteArray lines = std::move(*lines_);
   lines_.reset();
   const QString dir = folder.isEmpty() ? exeFolder : folder;
   const QString path = QDir(dir).filePath(LogFileName(now));
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) return {};
-  for (const QString& line : lines) file.write((line + '\n').toUtf8());
+  file.write(lines);
   return file.commit() ? path : QString();
 }
 

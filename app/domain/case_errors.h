@@ -26,13 +26,15 @@ struct rMEK {
 void AddCaseError(QList<rMEK>& errors, const QString& prefix, const QString& text, int basisCode,
                   int caseId, QString& result, int kind);
 
-// The in-memory log: created by its first line, discarded when saved.
+// The in-memory log: created by its first line, discarded when saved. The
+// loading of a package writes every value it reads into it, so the lines
+// are kept as UTF-8 text, each ended by a line break.
 class RunLog {
  public:
   // Adds a line; with clearFirst the log is emptied before.
   void AddLine(const QString& text, bool clearFirst);
   bool Active() const { return lines_.has_value(); }
-  QStringList Lines() const { return lines_.value_or(QStringList()); }
+  QStringList Lines() const;
   // Writes the log to folder + "/log_file_<dd.mm.yyyy hh_mm_ss>.txt" (an
   // empty folder: exeFolder) and discards it. Nothing is written when no line
   // was added since the last save; when the file cannot be created nothing is
@@ -41,7 +43,7 @@ class RunLog {
   QString Save(const QString& folder, const QString& exeFolder, const QDateTime& now);
 
  private:
-  std::optional<QStringList> lines_;
+  std::optional<QByteArray> lines_;
 };
 
 // "log_file_15.03.2013 14_05_07.txt".

@@ -18,4 +18,12 @@ void DeleteFirstPackageXml(const PackageLists& lists, const QString& folder, int
 // The same for one package's file entry.
 void DeletePackageXml(const rFile& file, const QString& folder);
 
+// The end of a reception in the registry folder's "temp": every received
+// package's folder goes with what is left in it, then the reference files
+// the packages brought (EMP_LIST_<n>.XML, DEP_LIST_<n>.XML with n the first
+// sender's number, HOLDING.XML) and the empty folders; "temp" itself goes
+// when nothing else is left in it (an act that could not be copied out
+// stays). Links are removed, never followed. Failures are ignored.
+void ClearReceptionTemp(const PackageLists& lists, const QString& registryFolder);
+
 }  // namespace kelmo

@@ -81,20 +81,22 @@ BrokenRunLeftovers FindBrokenRunLeftovers(FbDatabase& db, FbTransaction& tr) {
   return found;
 }
 
-void RemoveBrokenRunLeftovers(FbDatabase& db, FbTransaction& tr,
-                              const BrokenRunLeftovers& leftovers) {
-  if (leftovers.IsEmpty()) return;
-  CaseSet set;
-  set.Reports = leftovers.Numbers();
-  RemoveCases(db, tr, set);
+void RemoveReports(FbDatabase& db, FbTransaction& tr, const QList<int>& reports) {
+  if (reports.isEmpty()) return;
+  RemoveCases(db, tr, CaseSet{reports, {}});
   for (const char* table : {"xml_files", "reports"}) {
     FbQuery q(db, &tr);
     q.setSql(QStringLiteral("delete from %1 where repn = :repn").arg(QLatin1String(table)));
-    for (int repn : set.Reports) {
+    for (int repn : reports) {
       q.setParam(QStringLiteral("repn"), repn);
       q.ExecSQL();
     }
   }
+}
+
+void RemoveBrokenRunLeftovers(FbDatabase& db, FbTransaction& tr,
+                              const BrokenRunLeftovers& leftovers) {
+  RemoveReports(db, tr, leftovers.Numbers());
 }
 
 QStringList DescribeBrokenRunLeftovers(const BrokenRunLeftovers& leftovers) {

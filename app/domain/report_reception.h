@@ -64,8 +64,11 @@ struct BrokenRunLeftovers {
 
 BrokenRunLeftovers FindBrokenRunLeftovers(FbDatabase& db, FbTransaction& tr);
 
-// Removes the leftovers' cases with everything loaded for them, then their
+// Removes the reports' cases with everything loaded for them, then their
 // package rows (XML_FILES) and report rows.
+void RemoveReports(FbDatabase& db, FbTransaction& tr, const QList<int>& reports);
+
+// The same for what broken runs left.
 void RemoveBrokenRunLeftovers(FbDatabase& db, FbTransaction& tr,
                               const BrokenRunLeftovers& leftovers);
 

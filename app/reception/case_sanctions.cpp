@@ -107,6 +107,13 @@ QList<SankCall> SankCalls(const QList<rMEK>& sanctions, const SanctionTarget& ta
   return calls;
 }
 
+void CallSetSankAll(ActsConnection& acts, const QList<SankCall>& calls) {
+  if (calls.isEmpty()) return;
+  ActsTransaction actsTr(&acts);
+  for (const SankCall& call : calls) CallSetSank(acts, call);
+  actsTr.Commit();
+}
+
 void CallSetSank(ActsConnection& acts, const SankCall& call) {
   QSqlQuery q(acts.Database());
   if (!q.prepare(QStringLiteral("{call sp_set_sank(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)}")))

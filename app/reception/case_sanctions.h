@@ -67,6 +67,10 @@ void StoreCaseSanctions(FbDatabase& db, FbTransaction& tr, ActsConnection* acts,
 // own). Raises DatabaseError.
 void CallSetSank(ActsConnection& acts, const SankCall& call);
 
+// Runs the calls in one transaction of the acts database: all are recorded
+// or, when one fails, none. Raises DatabaseError.
+void CallSetSankAll(ActsConnection& acts, const QList<SankCall>& calls);
+
 // The sanctions the acts database records for a case of a report (its end
 // date and number) that the XML export passes on: those of the conditions of
 // care 1, 11, 12, 22, 23, 24 and the kinds 1, 10, 11, 12, in the order the

@@ -16,6 +16,7 @@
 #include "documents/document_workbook.h"
 #include "domain/common.h"
 #include "domain/folder_archive.h"
+#include "domain/package_files.h"
 #include "domain/package_lists.h"
 #include "domain/report_reception.h"
 #include "domain/run_state.h"
@@ -120,6 +121,8 @@ class ReceptionRun {
   void Finish(const Stopped& stopped);
   void EndOfRun();
   void CopyPackageAct();
+  // A reception leaves nothing of the packages in "temp", however it ends.
+  void ClearTemp();
   // A formation from DBF tables puts the registry's tables, the documents,
   // the act and the split-report folder away in the payment kind's folder.
   void ArchiveReceivedFiles();
@@ -276,30 +279,32 @@ std::optional<Stopped> ReceptionRun::OpenPass(Population population) {
     int repn = 0;
     try {
       LoadXmlPackage(ctx_, QStringLiteral("LM"), population, repn);
-    } catch (const XmlLoadStopped& stop) {
-      // A refusal that makes further reception impossible: the act says why.
-      return Stopped{local ? ReceptionStop::XmlLocal : ReceptionStop::XmlOutOfRegion,
-                     {QString(), QString::fromUtf8(stop.what())}};
-    } catch (const XmlFileRefused& refused) {
-      // A package file that cannot be read: nothing of it is loaded.
-      const QString text = QString::fromUtf8(refused.what());
-      user_.Message(QString(), text, RunMessageIcon::Error);
-      return Stopped{local ? ReceptionStop::XmlLocal : ReceptionStop::XmlOutOfRegion,
-                     {QString(), text}};
-    } catch (const std::exception& error) {
-      user_.Message(QString(),
-                    QStringLiteral("Ошибка при загрузке XML на пациенте ") +
-                        state_.CurrentPatientName + QLatin1Char('\r') + ErrorMessage(error),
-                    RunMessageIcon::None);
-      // The act says where the load stopped as well: the message box goes,
-      // the act stays.
-      return Stopped{
-          local ? ReceptionStop::XmlLocal : ReceptionStop::XmlOutOfRegion,
-          {QString(), QStringLiteral("Ошибка при загрузке XML на пациенте ") +
-                          state_.CurrentPatientName + QStringLiteral(": ") + ErrorMessage(error)},
-          false,
-          false,
-          false};
+    } catch (const XmlPackageRefused& refused) {
+      // Nothing of the pass's packages stays loaded; the act names the
+      // package, the file and the reason.
+      const ReceptionStop stop = local ? ReceptionStop::XmlLocal : ReceptionStop::XmlOutOfRegion;
+      switch (refused.cause) {
+        case XmlPackageRefused::Cause::Stopped:
+          // A refusal that makes further reception impossible.
+          return Stopped{stop, {QString(), refused.ActLine(), refused.Reason}};
+        case XmlPackageRefused::Cause::FileRefused:
+          user_.Message(QString(), refused.Reason, RunMessageIcon::Error);
+          return Stopped{stop, {QString(), refused.ActLine(), refused.Reason}};
+        case XmlPackageRefused::Cause::Failed:
+          user_.Message(QString(),
+                        QStringLiteral("Ошибка при загрузке XML на пациенте ") + refused.Patient +
+                            QLatin1Char('\r') + refused.Reason,
+                        RunMessageIcon::None);
+          // The act says where the load stopped as well: the message box
+          // goes, the act stays.
+          return Stopped{stop,
+                         {QString(), refused.ActLine(),
+                          QStringLiteral("Ошибка при загрузке XML на пациенте ") + refused.Patient +
+                              QStringLiteral(": ") + refused.Reason},
+                         false,
+                         false,
+                         false};
+      }
     }
     state_.CurrentReportNumber = repn;
     state_.ReportNumber[population] = repn;
@@ -431,6 +436,10 @@ void ReceptionRun::CopyPackageAct() {
   if (!copy.isEmpty()) TheRunState().ProtocolPath = copy;
 }
 
+void ReceptionRun::ClearTemp() {
+  if (ctx_.Receiving) ClearReceptionTemp(ThePackageLists(), ctx_.RegistryFolder);
+}
+
 void ReceptionRun::CommitRun(bool quietly) {
   try {
     ctx_.Tr.Commit();
@@ -443,15 +452,17 @@ void ReceptionRun::Execute() {
   state_.LastStop = ReceptionStop::None;
   state_.FormedPackageFolder.clear();
   try {
-    // A stop of the loading ends the run with its package read in part: its
-    // reports are not received. Every other stop, and the run's end, leaves
-    // them whole.
+    // A refused package ends the run with its pass taken back; the other
+    // pass's reports are not received either, as the registry is to be
+    // received again whole. Every other stop, and the run's end, leaves the
+    // reports whole.
     bool received = true;
     try {
       if (auto stopped = Body()) {
         CommitRun(false);
         Finish(*stopped);
         CopyPackageAct();
+        ClearTemp();
         received = stopped->stop != ReceptionStop::XmlLocal &&
                    stopped->stop != ReceptionStop::XmlOutOfRegion;
       } else {
@@ -468,6 +479,7 @@ void ReceptionRun::Execute() {
       user_.Message(stop.Caption(), stop.Text(), RunMessageIcon::Error);
       Finish({DocumentStopOf(stop.Kind()), {}, false, false, true});
       CopyPackageAct();
+      ClearTemp();
     }
     // Only a run that has ended makes its reports received: a kill, an error
     // or a lost server before this leaves them to the removal at the start
@@ -482,6 +494,7 @@ void ReceptionRun::Execute() {
     user_.EndProgress();
     RestoreWindow();
     EndBrokenAct(error);
+    ClearTemp();
     throw;
   }
   if (actCreated_) ReleaseActRoom(TheRunState().ProtocolPath);
@@ -530,6 +543,7 @@ void ReceptionRun::EndOfRun() {
   if (!ctx_.Receiving && dbfRegistry_) ArchiveReceivedFiles();
   if (!ctx_.Receiving) SplitByInsurer(ctx_);
   CopyPackageAct();
+  ClearTemp();
 }
 
 void ReceptionRun::ArchiveReceivedFiles() {

@@ -9,6 +9,7 @@
 #include "case_sanctions.h"
 #include "check_rules.h"
 #include "domain/application_state.h"
+#include "domain/case_removal.h"
 #include "domain/common.h"
 #include "domain/run_state.h"
 #include "doubles_overlaps.h"
@@ -34,27 +35,6 @@ const QStringList kDetailStatement{
     QStringLiteral("left join spr_speciality sp on sp.code_spec = m.prvs and (r.date_beg "
                    "between sp.datebeg and coalesce(sp.dateend, '31.12.9999'))"),
     QStringLiteral("where s.id_ill = :id_ill and m.nom_mtl = :nom_mtl"),
-};
-
-// The statements that remove a case, children before their parents. The
-// case's sanction rows stay, as its sanctions stay in the acts database.
-const char* const kRemoveCase[] = {
-    "delete from onco_medicals where id_onc_usl in (select u.id_onc_usl from onco_uslug u "
-    "join oncology o on o.id_onco = u.id_onco where o.id_ill = :id_ill)",
-    "delete from onco_uslug where id_onco in (select id_onco from oncology where id_ill = :id_ill)",
-    "delete from onco_diagnostic where id_onco in (select id_onco from oncology where id_ill = "
-    ":id_ill)",
-    "delete from onco_decline where id_onco in (select id_onco from oncology where id_ill = "
-    ":id_ill)",
-    "delete from oncology where id_ill = :id_ill",
-    "delete from consilium where id_ill = :id_ill",
-    "delete from onco_direct where id_ill = :id_ill",
-    "delete from diags where mtl_id in (select id from mtl where id_ill = :id_ill)",
-    "delete from operat where id_ill = :id_ill",
-    "delete from mtlusl where id_ill = :id_ill",
-    "delete from parents where id_ill = :id_ill",
-    "delete from stacion where id_ill = :id_ill",
-    "delete from mtl where id_ill = :id_ill",
 };
 
 QVariantHash RowValues(const FbQuery& q) {
@@ -111,12 +91,7 @@ QList<RegisterPerson> RegisterPersons(FbDatabase& central, const CheckRow& row) 
 }  // namespace
 
 void RemoveCase(FbDatabase& db, FbTransaction& tr, int idIll) {
-  FbQuery q(db, &tr);
-  for (const char* statement : kRemoveCase) {
-    q.setSql(QString::fromLatin1(statement));
-    q.setParam(QStringLiteral("id_ill"), idIll);
-    q.ExecSQL();
-  }
+  RemoveCases(db, tr, CaseSet{{}, {idIll}, true});
 }
 
 std::unique_ptr<FbQuery> OpenCheckProcedure(const ReceptionContext& ctx,

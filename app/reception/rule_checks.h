@@ -30,9 +30,9 @@ std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population p
 // missing ones 0), opened with all its rows read.
 std::unique_ptr<FbQuery> OpenCheckProcedure(const ReceptionContext& ctx, const QList<int>& reports);
 
-// Removes a case and everything loaded for it: its sheets and their
-// diagnoses, operations, parents, services and oncology rows. Its sanction
-// rows (mek_cases) stay, as its sanctions stay in the acts database.
+// Removes a case and everything loaded for it (domain/case_removal.h) but
+// its sanction rows (mek_cases), which stay as its sanctions stay in the
+// acts database.
 void RemoveCase(FbDatabase& db, FbTransaction& tr, int idIll);
 
 }  // namespace kelmo

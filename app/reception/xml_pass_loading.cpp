@@ -24,13 +24,14 @@ void LoadXmlPackage(const ReceptionContext& ctx, const QString&, Population popu
   in.PeriodEnd = ctx.PeriodEnd;
   in.ActsEnabled = ctx.Acts != nullptr;
   in.ComputerName = ComputerName();
-  XmlLoadServices services{ctx.Db,    ctx.Tr,        ctx.User(), ThePackageLists(),
-                           ctx.State, TheRunState(), {},         {}};
+  XmlLoadServices services{ctx.Db, ctx.Tr, ctx.User(), ThePackageLists(), ctx.State, TheRunState(),
+                           {},     {},     {}};
   in.KvillonPath = ctx.KvillonPath;
   if (ctx.Acts != nullptr) {
     ActsConnection& acts = *ctx.Acts;
-    services.ActsSanction = [&acts](const SankCall& call) { CallSetSank(acts, call); };
+    services.ActsSanctions = [&acts](const QList<SankCall>& calls) { CallSetSankAll(acts, calls); };
   }
+  services.Note = [&ctx](const QString& line) { ctx.Act().WriteLine(line); };
   if (!ctx.KvillonPath.isEmpty()) {
     const QString folder = ctx.KvillonPath;
     services.CaseEntry = [folder](const CaseEntrySanctions& entry) {

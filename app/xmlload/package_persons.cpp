@@ -1,6 +1,8 @@
 // The person file of a package pair.
 #include "package_persons.h"
 
+#include <QSet>
+
 namespace kelmo {
 namespace {
 
@@ -25,8 +27,10 @@ void ReadHeader(const XmlNode& zglv, PersonFile& file) {
 }
 
 PersonFile Read(const std::function<void(const XmlTake&)>& stream, const TagReader& tags,
-                const std::function<void(const QString&)>& current) {
+                const std::function<void(const QString&)>& current,
+                const std::function<void()>& begin) {
   PersonFile file;
+  QSet<QString> doubled;
   bool header = false;
   stream([&](XmlNode&& node) {
     if (node.Name == QLatin1String(xml_tag::ZGLV)) {
@@ -34,10 +38,15 @@ PersonFile Read(const std::function<void(const XmlTake&)>& stream, const TagRead
       header = true;
       return;
     }
+    if (begin) begin();
     file.Persons.push_back(ReadPerson(node, tags));
     const rPers& read = file.Persons.back();
     if (!file.Index.contains(read.IdPac))
       file.Index.insert(read.IdPac, static_cast<qsizetype>(file.Persons.size()) - 1);
+    else if (!doubled.contains(read.IdPac)) {
+      doubled.insert(read.IdPac);
+      file.Doubled << read.IdPac;
+    }
     if (current) current(read.Fam);
   });
   if (!header) throw XmlValueError("Нет обязательного элемента ZGLV в файле персональных данных");
@@ -86,12 +95,13 @@ rPers ReadPerson(const XmlNode& pers, const TagReader& tags) {
 }
 
 PersonFile ReadPersonFile(const QString& path, const TagReader& tags,
-                          const std::function<void(const QString&)>& current) {
+                          const std::function<void(const QString&)>& current,
+                          const std::function<void()>& begin) {
   return Read(
       [&](const XmlTake& take) {
         StreamXmlFile(path, {xml_tag::ZGLV, xml_tag::PERS}, take);
       },
-      tags, current);
+      tags, current, begin);
 }
 
 PersonFile ReadPersonBytes(const QByteArray& bytes, const QString& name, const TagReader& tags) {
@@ -99,7 +109,7 @@ PersonFile ReadPersonBytes(const QByteArray& bytes, const QString& name, const T
       [&](const XmlTake& take) {
         StreamXmlBytes(bytes, name, {xml_tag::ZGLV, xml_tag::PERS}, take);
       },
-      tags, {});
+      tags, {}, {});
 }
 
 }  // namespace kelmo

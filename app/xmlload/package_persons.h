@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "domain/domain_codes.h"
@@ -41,6 +42,9 @@ struct PersonFile {
 
   // Position of each key's first person.
   QHash<QString, qsizetype> Index;
+  // The keys that more than one person carries, each once, in the order
+  // their second person comes: a case of such a key takes the first.
+  QStringList Doubled;
 };
 
 // The series of an identity document as stored: for document type "14" a
@@ -53,12 +57,13 @@ QString NormalisedDocumentSeries(const QString& docType, const QString& series);
 // integer that is none).
 rPers ReadPerson(const XmlNode& pers, const TagReader& tags);
 
-// Reads the person file. `current` is called with each person's surname as
-// it is read, so that an error names the person being read. Raises
-// XmlFileRefused for a file that cannot be read (naming it), XmlValueError
-// as above and for a missing FILENAME1.
+// Reads the person file. `begin` is called before each person is read,
+// `current` with each person's surname once it is read, so that an error
+// names the person being read. Raises XmlFileRefused for a file that cannot
+// be read (naming it), XmlValueError as above and for a missing FILENAME1.
 PersonFile ReadPersonFile(const QString& path, const TagReader& tags,
-                          const std::function<void(const QString&)>& current = {});
+                          const std::function<void(const QString&)>& current = {},
+                          const std::function<void()>& begin = {});
 
 // The same over bytes (the fuzz target).
 PersonFile ReadPersonBytes(const QByteArray& bytes, const QString& name, const TagReader& tags);

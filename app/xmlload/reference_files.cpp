@@ -74,6 +74,18 @@ QString ShownValues(const QVariantList& values) {
   return QStringLiteral("values(") + shown.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+// The reference files' names for the sender: "EMP_LIST_<n>.XML",
+// "DEP_LIST_<n>.XML", "HOLDING.XML", and the element each holds per record.
+struct ReferenceNames {
+  QString Employees, Departments, Holdings;
+};
+
+ReferenceNames NamesOf(const rSender& sender) {
+  const QString n = QString::number(sender.Number);
+  return {QStringLiteral("EMP_LIST_") + n + QStringLiteral(".XML"),
+          QStringLiteral("DEP_LIST_") + n + QStringLiteral(".XML"), QStringLiteral("HOLDING.XML")};
+}
+
 class ReferenceLoader {
  public:
   ReferenceLoader(const XmlLoadInputs& in, const XmlLoadServices& sv, const TagReader& tags,
@@ -140,10 +152,10 @@ void ReferenceLoader::Run() {
     if (!word.isEmpty()) QDir().mkpath(temp_ + QLatin1Char('/') + word);
   }
   const QString folder = temp_ + QLatin1Char('/') + a.Files.first().SourceName;
-  const QString n = QString::number(sender.Number);
-  const QString employees = QStringLiteral("EMP_LIST_") + n + QStringLiteral(".XML");
-  const QString departments = QStringLiteral("DEP_LIST_") + n + QStringLiteral(".XML");
-  const QString holdings = QStringLiteral("HOLDING.XML");
+  const ReferenceNames names = NamesOf(sender);
+  const QString& employees = names.Employees;
+  const QString& departments = names.Departments;
+  const QString& holdings = names.Holdings;
   if (const QString path = FindFileNoCase(folder, employees); !path.isEmpty()) {
     // The file moves only when every employee was read.
     if (Walk(path, "EMPLOYEE", QStringLiteral("Загрузка справочника врачей..."), QString(),
@@ -341,6 +353,27 @@ void ReferenceLoader::Holdings(const QString& path) {
 }
 
 }  // namespace
+
+QStringList CheckReferenceFiles(const XmlLoadInputs& in, const PackageLists& lists, int adresat) {
+  QStringList checked;
+  if (lists.SenderList.isEmpty()) return checked;
+  const rSender& sender = lists.SenderList.first();
+  if (adresat < 0 || adresat >= sender.Adresats.size()) return checked;
+  const rAdresat& a = sender.Adresats[adresat];
+  if (a.Files.isEmpty()) return checked;
+  const QString folder = in.RegistryFolder + QStringLiteral("/temp/") + a.Files.first().SourceName;
+  const ReferenceNames names = NamesOf(sender);
+  const std::pair<const QString&, const char*> files[] = {{names.Employees, "EMPLOYEE"},
+                                                          {names.Departments, "DEPARTMENT"},
+                                                          {names.Holdings, "HOLDING"}};
+  for (const auto& [name, element] : files) {
+    const QString path = FindFileNoCase(folder, name);
+    if (path.isEmpty()) continue;
+    StreamXmlFile(path, {element}, [](XmlNode&&) {});
+    checked << path;
+  }
+  return checked;
+}
 
 void LoadReferenceFiles(const XmlLoadInputs& in, const XmlLoadServices& services,
                         const TagReader& tags, int adresat) {

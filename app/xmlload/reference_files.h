@@ -21,10 +21,17 @@
 // Every value is bound as a parameter.
 #pragma once
 
+#include <QStringList>
+
 #include "xml_package_loader.h"
 #include "xml_tags.h"
 
 namespace kelmo {
+
+// Reads every reference file of the adresat-th addressee's package whole
+// and writes nothing: raises XmlFileRefused for a file the loading would
+// refuse. Returns the files found.
+QStringList CheckReferenceFiles(const XmlLoadInputs& in, const PackageLists& lists, int adresat);
 
 // The reference files of the adresat-th addressee of the first sender.
 void LoadReferenceFiles(const XmlLoadInputs& in, const XmlLoadServices& services,

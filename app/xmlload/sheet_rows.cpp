@@ -144,7 +144,7 @@ void SheetRows::Impl::OncologyRows(const XmlNode& sl, int number, const SheetCas
     newDirect.Set(QStringLiteral("IN_METHOD"), tags.IntOrNull(*napr, "MET_ISSL"));
     newDirect.Set(QStringLiteral("IN_USLUG_TO"), tags.Text(*napr, "NAPR_USL"));
     newDirect.Set(QStringLiteral("IN_DATE_DIR"), StampOfText(tags.DateText(*napr, "NAPR_DATE")));
-    tags.IntOrNull(*napr, "NAPR_MO");
+    newDirect.Set(QStringLiteral("IN_NAPR_MO"), tags.IntOrNull(*napr, "NAPR_MO"));
     Run(newDirect);
   }
   const XmlNode* onk = sl.First(xml_tag::ONK_SL);
@@ -346,7 +346,7 @@ void SheetRows::Prepare() {
   d.getMtlId.Prepare(QStringLiteral("select MTL_ID from GETMTL_ID"));
   d.newDirect.Prepare(QStringLiteral(
       "execute procedure NEW_ONCO_DIRECT(:IN_ID_ILL, :IN_NOM_MTL, :IN_DIR_TYPE, :IN_METHOD, "
-      ":IN_USLUG_TO, :IN_DATE_DIR)"));
+      ":IN_USLUG_TO, :IN_DATE_DIR, :IN_NAPR_MO)"));
   d.newOncology.Prepare(QStringLiteral(
       "execute procedure NEW_ONCOLOGY(:IN_ID_ILL, :IN_NOM_MTL, :IN_REPN, :IN_ID_CAUSE, "
       ":IN_ID_STAGE, :IN_ID_TUMOR, :IN_ID_NODUS, :IN_ID_METAS, :IN_DIST_METAS, :IN_DOSE, "
@@ -414,20 +414,29 @@ void SheetRows::Load(const XmlNode& sl, int number, SheetCase& c, const XmlLoadI
   oStage& stage = stages[number - 1];
   stage.Number = number;
   if (in.Receiving) {
+    // A sum that is no amount counts 0; the act names the case and the text.
+    auto unread = [&c, number](const char* name, const QString& text) {
+      c.Notes.append(c.Nomib + QLatin1Char(' ') + c.Surname.toUpper() + QStringLiteral(": ") +
+                     QLatin1String(name) + QStringLiteral(" (SL_ID ") + QString::number(number) +
+                     QStringLiteral(") \"") + text +
+                     QStringLiteral("\" не является суммой, принят 0."));
+    };
     Money sumM;
-    try {
-      const QString text = tags.Text(sl, "SUM_M");
-      if (!text.isEmpty()) {
-        QString t = text;
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        sumM = Money::FromString(t).value_or(Money());
-      }
-    } catch (const XmlValueError&) {
+    const QString text = tags.Text(sl, "SUM_M");
+    if (!text.isEmpty()) {
+      QString t = text;
+      t.replace(QLatin1Char(','), QLatin1Char('.'));
+      const std::optional<Money> read = Money::FromString(t);
+      if (read)
+        sumM = *read;
+      else
+        unread("SUM_M", text);
     }
     double sumv = 0;
     try {
       sumv = tags.Num(sl, "SUMV_ONE").toDouble();
     } catch (const XmlValueError&) {
+      unread("SUMV_ONE", TrimmedXml(sl.First("SUMV_ONE")->FullText()));
     }
     stage.SumM = sumM.ToDouble();
     stage.SumvOne = sumv;

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <stdexcept>
@@ -49,6 +50,10 @@ struct SheetCase {
   // The case's SUM_M and SUMV_ONE (each rounded to four decimals).
   Money SumM;
   Money SumvOne;
+  // NHISTORY of the case, and the act's lines about values of its sheets
+  // that could not be kept.
+  QString Nomib;
+  QStringList Notes;
 };
 
 class SheetRows {

@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
 
 #include "domain/case_data.h"
+#include "domain/common.h"
 #include "domain/date_arithmetic.h"
 #include "domain/holiday_calendar.h"
 #include "domain/report_reception.h"
@@ -24,11 +26,6 @@
 
 namespace kelmo {
 namespace {
-
-// The cases committed together: a commit ends the transaction the prepared
-// statements live in, so committing after every case would prepare them all
-// again for every case.
-constexpr qint64 kCommitEveryMs = 1000;
 
 const QString kStacionInsert = QStringLiteral(
     "insert into stacion (id_ill, family, name, father, pol, dr, D_SERIA, D_NOMBER, repn, hash, "
@@ -128,7 +125,7 @@ class Loader {
   Loader(const XmlLoadInputs& in, const XmlLoadServices& sv)
       : in_(in),
         sv_(sv),
-        tags_([this](const QString& line) { caseLog_ << line; }),
+        tags_([this](const QString& line) { sv_.Run.Log.AddLine(line, false); }),
         calendar_(sv.Db, &sv.Tr),
         stacion_(sv.Db, &sv.Tr),
         parents_(sv.Db, &sv.Tr),
@@ -149,13 +146,30 @@ class Loader {
     const rFile* file = nullptr;
     bool oncology = false;
     PersonFile persons;
+    QString personPath;
     QString mainName;
     QString mainPath;
   };
+  // The package of one addressee of the pass: its index among the sender's
+  // addressees and its file pairs.
+  struct Package {
+    int index = 0;
+    QString name;
+    std::vector<Pair> pairs;
+  };
 
   void Prepare();
-  void LoadAddressees();
+  // Reads every file of the pass's packages whole before anything is
+  // written; the person files are kept for the loading.
+  std::vector<Package> CheckPackages();
+  void CheckMainFile(const Pair& pair);
+  void LoadPackages(std::vector<Package>& packages);
   void LoadPair(Pair& pair);
+  // Sends the pass's sanctions out of the registry once every case is in.
+  void SendSanctions();
+  // Removes what the load wrote for the pass's reports and forgets its cases.
+  void TakeBack(qsizetype patientsBefore);
+  XmlPackageRefused Refusal(XmlPackageRefused::Cause cause, const std::exception& error) const;
   void LoadZap(const XmlNode& zap, const Pair& pair);
   void WriteCase(const XmlNode& zap, const XmlNode& zsl, const rPers& person, rRepn& report,
                  const Pair& pair, const QStringList& insurer, int uslOk, const QDate& out);
@@ -168,6 +182,9 @@ class Loader {
   void WriteReportRows(bool loaded);
   void Commit(bool force);
   void Problem(const QString& text, const QString& nomib, const QString& family);
+  void Note(const QString& line) const {
+    if (sv_.Note) sv_.Note(line);
+  }
   // A failure that stops the reception: shown, then the act's line.
   XmlLoadStopped Stopped(const QString& text, const QString& family) const;
 
@@ -180,14 +197,18 @@ class Loader {
   SheetRows sheets_;
   QDate ps_, pe_, qs_, qe_;
   QElapsedTimer sinceCommit_;
-  // The sanctions of the case being loaded, stored outside the registry
-  // once its rows are written.
+  // The sanctions of the pass's cases, sent out of the registry once every
+  // case is loaded; those of the case being loaded join them when its rows
+  // are written.
   QList<SankCall> pendingActs_;
-  std::optional<CaseEntrySanctions> pendingEntry_;
-  // The log lines of the person or case being read: they reach the run's
-  // log when the load fails there, so a package of any size keeps the
-  // memory of one record's lines.
-  QStringList caseLog_;
+  QList<CaseEntrySanctions> pendingEntries_;
+  QList<SankCall> caseActs_;
+  std::optional<CaseEntrySanctions> caseEntry_;
+  // The package and the file being read (named when the load is refused).
+  QString package_;
+  QString file_;
+  // The IDCASE of the cases of the current package loaded so far.
+  QSet<int> caseNumbers_;
   // The insurer rows found, by the kind of key and the key.
   std::map<std::pair<bool, QString>, QStringList> insurers_;
 };
@@ -210,7 +231,7 @@ void Loader::Prepare() {
 }
 
 void Loader::Commit(bool force) {
-  if (!force && sinceCommit_.elapsed() < kCommitEveryMs) return;
+  if (!force && sinceCommit_.elapsed() < in_.CommitEveryMs) return;
   sv_.Tr.Commit();
   sinceCommit_.restart();
 }
@@ -248,60 +269,148 @@ int Loader::Run(int repn) {
   // The report rows stand committed before any of their cases.
   sv_.Tr.Commit();
   Prepare();
-  sinceCommit_.start();
+  const qsizetype patientsBefore = lists.XmlPatients.size();
+  std::vector<Package> packages;
   try {
-    LoadAddressees();
-  } catch (...) {
-    for (const QString& line : caseLog_) sv_.Run.Log.AddLine(line, false);
-    // Every case ended whole or undone: what was loaded before stays.
-    try {
-      sv_.Tr.Commit();
-    } catch (const std::exception&) {
-    }
-    throw;
+    packages = CheckPackages();
+    sinceCommit_.start();
+    LoadPackages(packages);
+    Bookkeeping();
+    SendSanctions();
+    Commit(true);
+  } catch (const XmlFileRefused& error) {
+    TakeBack(patientsBefore);
+    throw Refusal(XmlPackageRefused::Cause::FileRefused, error);
+  } catch (const XmlLoadStopped& error) {
+    TakeBack(patientsBefore);
+    throw Refusal(XmlPackageRefused::Cause::Stopped, error);
+  } catch (const std::exception& error) {
+    TakeBack(patientsBefore);
+    throw Refusal(XmlPackageRefused::Cause::Failed, error);
   }
-  Bookkeeping();
-  Commit(true);
   if (!lists.XmlPatients.isEmpty()) state.PassHasData = true;
   return repn;
 }
 
-void Loader::LoadAddressees() {
+XmlPackageRefused Loader::Refusal(XmlPackageRefused::Cause cause,
+                                  const std::exception& error) const {
+  const auto* database = dynamic_cast<const DatabaseError*>(&error);
+  return XmlPackageRefused(cause, package_, file_,
+                           database ? database->message() : QString::fromUtf8(error.what()),
+                           sv_.State.CurrentPatientName);
+}
+
+void Loader::TakeBack(qsizetype patientsBefore) {
+  pendingActs_.clear();
+  pendingEntries_.clear();
   PackageLists& lists = sv_.Lists;
-  if (!lists.SenderList.isEmpty()) {
-    const rSender& sender = lists.SenderList.first();
-    for (int index = 0; index < sender.Adresats.size(); ++index) {
-      const rAdresat& a = sender.Adresats[index];
-      const bool fund = a.Kind == PartyKind::Fund;
-      if (fund != (in_.Pass == Population::OutOfRegion) || a.Files.isEmpty()) continue;
-      const rFile& file = a.Files.first();
-      for (const bool oncology : {false, true}) {
-        const QString personName =
-            !oncology ? file.LName
-                      : (file.SourceName.startsWith(QLatin1Char('T')) ? QString() : file.LcName);
-        if (personName.isEmpty()) continue;
-        Pair pair;
-        pair.addressee = &a;
-        pair.file = &file;
-        pair.oncology = oncology;
-        const QString folder = in_.RegistryFolder + QStringLiteral("/temp/") + file.SourceName;
-        // Each person's values follow the head: it stands before the first
-        // and is written anew once a person has been read.
-        const QStringList personHead =
-            CaseLogHead(QStringLiteral("Чтение данных случая из файла L."));
-        caseLog_ = personHead;
-        pair.persons = ReadPersonFile(PackageFile(folder, personName), tags_,
-                                      [this, &personHead](const QString& fam) {
-                                        caseLog_ = personHead;
-                                        sv_.State.CurrentPatientName = fam;
-                                      });
-        pair.mainName = pair.persons.MainFileName;
-        pair.mainPath = PackageFile(folder, pair.mainName);
-        LoadPair(pair);
-      }
-      // The addressee's reference files, then its package folder goes.
-      LoadReferenceFiles(in_, sv_, tags_, index);
+  QList<int> reports;
+  for (const rRepn& report : lists.ReportLists[in_.Pass]) reports << report.Repn;
+  // The cases committed so far go with everything loaded for them and their
+  // report rows; if even that fails (the connection is lost), the report
+  // rows still say they are being received and a later run removes them as
+  // a broken run's leftovers.
+  try {
+    sv_.Tr.Rollback();
+    RemoveReports(sv_.Db, sv_.Tr, reports);
+    sv_.Tr.Commit();
+  } catch (const std::exception&) {
+    try {
+      sv_.Tr.Rollback();
+    } catch (const std::exception&) {
     }
+  }
+  while (lists.XmlPatients.size() > patientsBefore) lists.XmlPatients.removeLast();
+}
+
+void Loader::SendSanctions() {
+  // The case-entry program's tables first: the acts database's transaction
+  // is the last step that can fail.
+  try {
+    for (const CaseEntrySanctions& entry : pendingEntries_) sv_.CaseEntry(entry);
+    if (!pendingActs_.isEmpty()) sv_.ActsSanctions(pendingActs_);
+  } catch (const std::exception& error) {
+    throw Stopped(QString::fromUtf8(error.what()), QString());
+  }
+  pendingEntries_.clear();
+  pendingActs_.clear();
+}
+
+std::vector<Loader::Package> Loader::CheckPackages() {
+  std::vector<Package> packages;
+  const PackageLists& lists = sv_.Lists;
+  if (lists.SenderList.isEmpty()) return packages;
+  const rSender& sender = lists.SenderList.first();
+  for (int index = 0; index < sender.Adresats.size(); ++index) {
+    const rAdresat& a = sender.Adresats[index];
+    const bool fund = a.Kind == PartyKind::Fund;
+    if (fund != (in_.Pass == Population::OutOfRegion) || a.Files.isEmpty()) continue;
+    const rFile& file = a.Files.first();
+    Package package;
+    package.index = index;
+    package.name = file.SourceName;
+    package_ = package.name;
+    const QString folder = in_.RegistryFolder + QStringLiteral("/temp/") + file.SourceName;
+    for (const bool oncology : {false, true}) {
+      const QString personName =
+          !oncology ? file.LName
+                    : (file.SourceName.startsWith(QLatin1Char('T')) ? QString() : file.LcName);
+      if (personName.isEmpty()) continue;
+      Pair pair;
+      pair.addressee = &a;
+      pair.file = &file;
+      pair.oncology = oncology;
+      pair.personPath = PackageFile(folder, personName);
+      file_ = pair.personPath;
+      // Each person's values follow the head of the person file.
+      pair.persons = ReadPersonFile(
+          pair.personPath, tags_,
+          [this](const QString& fam) { sv_.State.CurrentPatientName = fam; },
+          [this] {
+            for (const QString& line :
+                 CaseLogHead(QStringLiteral("Чтение данных случая из файла L.")))
+              sv_.Run.Log.AddLine(line, false);
+          });
+      pair.mainName = pair.persons.MainFileName;
+      pair.mainPath = PackageFile(folder, pair.mainName);
+      file_ = pair.mainPath;
+      CheckMainFile(pair);
+      package.pairs.push_back(std::move(pair));
+    }
+    file_ = folder;
+    CheckReferenceFiles(in_, lists, index);
+    packages.push_back(std::move(package));
+  }
+  sv_.State.CurrentPatientName.clear();
+  return packages;
+}
+
+void Loader::CheckMainFile(const Pair& pair) {
+  bool head = false;
+  StreamXmlFile(pair.mainPath, {xml_tag::ZGLV, xml_tag::ZAP}, [&head](XmlNode&& node) {
+    if (node.Name == QLatin1String(xml_tag::ZGLV)) head = true;
+  });
+  if (!head)
+    throw XmlFileRefused(pair.mainPath,
+                         QStringLiteral("нет обязательного элемента ZGLV (заголовка файла)"));
+}
+
+void Loader::LoadPackages(std::vector<Package>& packages) {
+  for (Package& package : packages) {
+    package_ = package.name;
+    caseNumbers_.clear();
+    for (Pair& pair : package.pairs) {
+      for (const QString& key : pair.persons.Doubled)
+        Note(QStringLiteral("Файл ") + QFileInfo(pair.personPath).fileName() +
+             QStringLiteral(": ID_PAC \"") + key +
+             QStringLiteral("\" указан у нескольких пациентов; случаи с ним загружены с данными "
+                            "первого из них."));
+      file_ = pair.mainPath;
+      LoadPair(pair);
+    }
+    // The addressee's reference files, then its package folder goes.
+    file_ = in_.RegistryFolder + QStringLiteral("/temp/") + package.name;
+    LoadReferenceFiles(in_, sv_, tags_, package.index);
   }
 }
 
@@ -320,9 +429,6 @@ void Loader::LoadPair(Pair& pair) {
   sv_.User.BeginPhase(QStringLiteral("Загрузка данных (") + label + QStringLiteral(")..."),
                       static_cast<int>(pair.persons.Persons.size()));
   state.RegistrySource = pair.persons.Source;
-  // The whole main file is read once before any of its cases is loaded: a
-  // file that cannot be read or parsed loads nothing.
-  StreamXmlFile(pair.mainPath, {}, [](XmlNode&&) {});
   sheets_.BeginFile(pair.mainName, pair.oncology);
   StreamXmlFile(pair.mainPath, {xml_tag::ZGLV, xml_tag::ZAP}, [&](XmlNode&& node) {
     if (node.Name == QLatin1String(xml_tag::ZGLV)) {
@@ -330,7 +436,8 @@ void Loader::LoadPair(Pair& pair) {
       if (ver != nullptr && !ver->FullText().isEmpty()) run.PackageExprVer = ver->FullText();
       return;
     }
-    caseLog_ = CaseLogHead(QStringLiteral("Чтение данных случая из файла H."));
+    for (const QString& line : CaseLogHead(QStringLiteral("Чтение данных случая из файла H.")))
+      run.Log.AddLine(line, false);
     try {
       LoadZap(node, pair);
     } catch (const XmlValueError& error) {
@@ -376,8 +483,15 @@ void Loader::LoadZap(const XmlNode& zap, const Pair& pair) {
   const QStringList insurer = Insurer(pacient, key);
   const QString idPac = TrimmedXml(RequiredText(pacient, "ID_PAC"));
   const rPers* person = pair.persons.Find(idPac);
-  // A missing person skips only its own case.
-  if (person == nullptr) return;
+  // A missing person skips only its own case, and the act says so.
+  if (person == nullptr) {
+    const XmlNode* zsl = zap.First(xml_tag::Z_SL);
+    const XmlNode* history = zsl != nullptr ? zsl->First("NHISTORY") : nullptr;
+    Problem(QStringLiteral("Случай не загружен: пациента ID_PAC \"") + idPac +
+                QStringLiteral("\" нет в файле ") + QFileInfo(pair.personPath).fileName(),
+            history != nullptr ? TrimmedXml(history->FullText()) : QString(), QString());
+    return;
+  }
   state.CurrentPatientName = person->Fam;
   const XmlNode& zsl = RequiredChild(zap, xml_tag::Z_SL);
   tags_.Int(zsl, "VIDPOM");
@@ -447,7 +561,7 @@ void Loader::GatherSanctions(const XmlNode& zsl, const Pair& pair, const rRepn& 
     sumMek = total.ToDouble();
   }
   const bool caseEntry = institution && !in_.KvillonPath.isEmpty() && sv_.CaseEntry;
-  const bool acts = in_.ActsEnabled && sv_.ActsSanction;
+  const bool acts = in_.ActsEnabled && sv_.ActsSanctions;
   if (!acts && !caseEntry) return;
   // The case-entry program's case row is reset even without sanctions.
   const int caseNumber = tags_.Int(zsl, "IDCASE");
@@ -475,10 +589,10 @@ void Loader::GatherSanctions(const XmlNode& zsl, const Pair& pair, const rRepn& 
     entry.Sanctions.append(s);
     // The acts database takes every sanction of a package as a МЭК.
     s.STip = 1;
-    if (acts) pendingActs_.append(s);
+    if (acts) caseActs_.append(s);
   }
   // The case-entry program's tables keep every SANK of the case.
-  if (caseEntry) pendingEntry_ = entry;
+  if (caseEntry) caseEntry_ = entry;
 }
 
 void Loader::WriteCase(const XmlNode& zap, const XmlNode& zsl, const rPers& person, rRepn& report,
@@ -500,12 +614,22 @@ void Loader::WriteCase(const XmlNode& zap, const XmlNode& zsl, const rPers& pers
     Problem(sheetProblem, nomib, family);
     return;
   }
+  const int caseNumber = tags_.Int(zsl, "IDCASE");
 
   getIdIll_.Exec();
   const int idIll = getIdIll_.Value(QStringLiteral("RID_ILL")).toInt();
   state.CurrentCaseId = idIll;
-  pendingActs_.clear();
-  pendingEntry_.reset();
+  // What the act says of the case's values, once the case is in.
+  QStringList notes;
+  // A case the package gives twice is loaded twice (each may be paid), and
+  // the sanctions the case-entry program keeps by IDCASE meet: the act says
+  // so.
+  if (caseNumbers_.contains(caseNumber))
+    notes.append(nomib + QLatin1Char(' ') + family + QStringLiteral(": IDCASE ") +
+                 QString::number(caseNumber) + QStringLiteral(" уже был в пакете ") + package_ +
+                 QStringLiteral(", случай загружен ещё раз."));
+  caseActs_.clear();
+  caseEntry_.reset();
   savepoint_.Exec();
   try {
     tags_.Text(zsl, "LPU");
@@ -518,13 +642,20 @@ void Loader::WriteCase(const XmlNode& zap, const XmlNode& zsl, const rPers& pers
     set("id_ill", idIll);
     set("repn", report.Repn);
     set("PR_NOV", tags_.Int(zap, "PR_NOV"));
-    set("IDCASE", tags_.Int(zsl, "IDCASE"));
+    set("IDCASE", caseNumber);
     set("family", NullIfEmpty(family));
     set("name", NullIfEmpty(person.Im.toUpper()));
     set("father", NullIfEmpty(person.Ot.toUpper()));
     set("pol", person.W);
-    // A blank birth date is no date: the row and the ages stay null.
-    set("dr", AsTimestamp(person.Dr));
+    // A blank birth date is no date, nor is one of 1900 or earlier (the
+    // blank's stand-in): the row and the ages stay null.
+    const bool born = person.Dr.isValid() && person.Dr > QDate(1900, 1, 1);
+    if (person.Dr.isValid() && !born)
+      notes.append(nomib + QLatin1Char(' ') + family + QStringLiteral(": дата рождения ") +
+                   ShortDateText(person.Dr) +
+                   QStringLiteral(" не принята, в базу записана пустая дата (возраст не "
+                                  "определён)."));
+    set("dr", born ? AsTimestamp(person.Dr) : QVariant());
     set("D_SERIA", person.DocSer);
     set("D_NOMBER", person.DocNum);
     for (const char* blank : {"hash", "RESP", "RAION", "PUNCT", "STRIT", "HOUSE", "COURP", "FLAT",
@@ -552,7 +683,7 @@ void Loader::WriteCase(const XmlNode& zap, const XmlNode& zsl, const rPers& pers
     set("NAPRAVLEN", tags_.Int(zsl, "NPR_MO"));
     const QString nprDate = tags_.Text(zsl, "NPR_DATE");
     set("NAPR_DATE", nprDate.isEmpty() ? QVariant() : AsTimestamp(XmlDate(nprDate)));
-    set("VOZRAST", person.Dr.isValid() ? QVariant(AgeInYears(person.Dr, in)) : QVariant());
+    set("VOZRAST", born ? QVariant(AgeInYears(person.Dr, in)) : QVariant());
     set("Stac_diagS", tags_.Text(zsl, "DS1"));
     const XmlNode* mes1 = zsl.First("CODE_MES1");
     set("Kod_MESS", mes1 == nullptr ? QVariant() : NullIfEmpty(TrimmedXml(mes1->FullText())));
@@ -561,9 +692,8 @@ void Loader::WriteCase(const XmlNode& zap, const XmlNode& zsl, const rPers& pers
     set("SRES_LECHEN", Outcome("ishod_fed", ishod, out));
     set("SISHOD_LECE", Outcome("result_fed", rslt, out));
     set("SOOTVTSTV", 1);
-    set("VOZRASTM", person.Dr.isValid()
-                        ? QVariant(static_cast<int>(std::abs(person.Dr.daysTo(out)) / 30.4375))
-                        : QVariant());
+    set("VOZRASTM",
+        born ? QVariant(static_cast<int>(std::abs(person.Dr.daysTo(out)) / 30.4375)) : QVariant());
     set("F_DOCS", person.DocType.isEmpty() ? 0 : XmlInteger(person.DocType));
     set("VPOLIS", XmlInteger(RequiredText(pacient, "VPOLIS")));
     set("MCOD", tags_.Text(pacient, "MCOD"));
@@ -663,6 +793,7 @@ void Loader::WriteCase(const XmlNode& zap, const XmlNode& zsl, const rPers& pers
     sheetCase.Surname = person.Fam;
     sheetCase.Lpu = lists.SenderList.isEmpty() ? 0 : lists.SenderList.first().LpuId;
     sheetCase.Vidpom = RequiredText(zsl, "VIDPOM");
+    sheetCase.Nomib = nomib;
     for (const auto& [number, sl] : sheets) sheets_.Load(*sl, number, sheetCase, in_);
     mtlcnt_.Set(QStringLiteral("cnt"), static_cast<int>(sheets.size()));
     mtlcnt_.Set(QStringLiteral("id_ill"), idIll);
@@ -670,6 +801,7 @@ void Loader::WriteCase(const XmlNode& zap, const XmlNode& zsl, const rPers& pers
     release_.Exec();
     lists.XmlPatients.append(patient);
     sheets_.AddTotals(sheetCase);
+    notes += sheetCase.Notes;
   } catch (const CaseRefused& error) {
     undo_.Exec();
     release_.Exec();
@@ -685,14 +817,11 @@ void Loader::WriteCase(const XmlNode& zap, const XmlNode& zsl, const rPers& pers
     }
     throw;
   }
-  // The case's sanctions outside the registry: a failure there stops the
-  // reception, as one while they are gathered does.
-  try {
-    for (const SankCall& s : pendingActs_) sv_.ActsSanction(s);
-    if (pendingEntry_) sv_.CaseEntry(*pendingEntry_);
-  } catch (const std::exception& error) {
-    throw Stopped(QString::fromUtf8(error.what()), family);
-  }
+  caseNumbers_.insert(caseNumber);
+  // The case's sanctions leave the registry with the whole pass's.
+  pendingActs_ += caseActs_;
+  if (caseEntry_) pendingEntries_.append(*caseEntry_);
+  for (const QString& line : notes) Note(line);
 }
 
 void Loader::Bookkeeping() {
@@ -745,6 +874,12 @@ void Loader::WriteReportRows(bool loaded) {
 }
 
 }  // namespace
+
+QString XmlPackageRefused::ActLine() const {
+  return QStringLiteral("Пакет ") + Package + QStringLiteral(" не принят (файл ") +
+         QFileInfo(File).fileName() +
+         QStringLiteral("): ни один случай пакета не загружен, загруженные до ошибки удалены.");
+}
 
 int LoadXmlPackage(const XmlLoadInputs& in, const XmlLoadServices& services, int repn) {
   Loader loader(in, services);

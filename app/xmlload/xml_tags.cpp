@@ -2,6 +2,7 @@
 #include "xml_tags.h"
 
 #include <QStringList>
+#include <cmath>
 
 #include "domain/xml_dates.h"
 
@@ -53,7 +54,9 @@ double XmlDecimal(const QString& text) {
   t.replace(QLatin1Char(','), QLatin1Char('.'));
   bool ok = false;
   const double value = t.toDouble(&ok);
-  if (!ok)
+  // "nan" and "inf" read as numbers, and a text too large for a double
+  // reads as infinity: none of them is an amount.
+  if (!ok || !std::isfinite(value))
     throw XmlValueError(("'" + text + "' is not a valid floating point value").toStdString());
   return value;
 }

@@ -79,12 +79,13 @@ void Stream(xmlTextReader* reader, XmlDocPtr& kept, const QString& path,
       case XML_READER_TYPE_CDATA:
       case XML_READER_TYPE_WHITESPACE:
       case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: {
-        if (open.empty()) break;
-        QString& text = open.back()->Text;
+        // A text outside the elements taken is held to the same bound: a
+        // whole-file check refuses what the loading would refuse.
         const QString piece = FromXml(xmlTextReaderConstValue(reader));
-        if (text.size() + piece.size() > bounds.MaxText)
+        const qsizetype held = open.empty() ? 0 : open.back()->Text.size();
+        if (held + piece.size() > bounds.MaxText)
           throw refused(QStringLiteral("слишком длинный текст элемента"));
-        text += piece;
+        if (!open.empty()) open.back()->Text += piece;
         break;
       }
       default:

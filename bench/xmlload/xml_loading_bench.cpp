@@ -96,7 +96,7 @@ Run LoadOnce(const QString& registry, FbDatabase& db) {
   ReceptionState state;
   RunState run;
   QuietUser user;
-  XmlLoadServices services{db, tr, user, lists, state, run, {}, {}};
+  XmlLoadServices services{db, tr, user, lists, state, run, {}, {}, {}};
   const long before = StatusMb("VmRSS");
   ResetPeak();
   const auto t0 = Clock::now();
@@ -135,13 +135,23 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   const QString registry = dir.filePath(QStringLiteral("registry"));
   const QString folder = registry + QStringLiteral("/temp/") + kPackage + QStringLiteral(".zip");
-  QDir().mkpath(folder);
+  // The package is generated once; each run loads a fresh copy, since the
+  // loading removes the package's files as it finishes with them.
+  const QString generated = dir.filePath(QStringLiteral("generated"));
+  QDir().mkpath(generated);
   const auto g = Clock::now();
-  GeneratePackage(folder, cases);
+  GeneratePackage(generated, cases);
   std::printf("package of %d cases generated in %.1f s\n", cases, Seconds(g));
   std::vector<double> times;
   long added = 0;
   for (int i = 0; i < runs; ++i) {
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (const QString& name : QDir(generated).entryList(QDir::Files))
+      if (!QFile::copy(generated + QLatin1Char('/') + name, folder + QLatin1Char('/') + name)) {
+        std::printf("the package could not be copied for run %d\n", i + 1);
+        return 1;
+      }
     QTemporaryDir dbDir(dir.filePath(QStringLiteral("db-XXXXXX")));
     FbDatabase db(QStringLiteral("xmlload%1").arg(i));
     db.setScriptFolder(QStringLiteral(KELMO_SOURCE_DIR "/db/registry"));

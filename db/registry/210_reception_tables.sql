@@ -453,6 +453,8 @@ CREATE TABLE CONSILIUM (
   DT_CONS  TIMESTAMP
 );
 
+-- A referral of an oncology case; NAPR_MO is the institution referred to
+-- (a package's NAPR_MO, passed on by the export).
 CREATE TABLE ONCO_DIRECT (
   ID        INTEGER NOT NULL PRIMARY KEY,
   ID_ILL    INTEGER NOT NULL,
@@ -460,7 +462,8 @@ CREATE TABLE ONCO_DIRECT (
   DIR_TYPE  SMALLINT,
   METHOD    SMALLINT,
   USLUG_TO  VARCHAR(20),
-  DATE_DIR  TIMESTAMP
+  DATE_DIR  TIMESTAMP,
+  NAPR_MO   INTEGER
 );
 
 -- Rows inserted without an id get the next one.

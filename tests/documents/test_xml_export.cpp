@@ -116,7 +116,7 @@ class XmlExport : public ::testing::Test {
     XSheet s1;
     s1.extra =
         "<RSLT>101</RSLT><ISHOD>101</ISHOD><EXTR>2</EXTR><PRVS>76</PRVS>"
-        "<KSG_KPG><CRIT>it 1</CRIT><CRIT>it2</CRIT></KSG_KPG>"
+        "<KSG_KPG><CRIT>it1</CRIT><CRIT>it2</CRIT></KSG_KPG>"
         "<DS2><CODE_DS>I11</CODE_DS><CODE_MES>m1</CODE_MES></DS2><DS3>K20</DS3>"
         "<MES_IT>5</MES_IT><DS_IT>I21</DS_IT>"
         "<LEKAR><MNN>10</MNN><DOZ><ED>3</ED><VALUE>2.5</VALUE></DOZ><KOL><ED>1</ED>"
@@ -155,7 +155,8 @@ class XmlExport : public ::testing::Test {
     so.ds1 = "C50.1";
     so.extra =
         "<CONS><PR_CONS>1</PR_CONS><DT_CONS>2024-03-02</DT_CONS></CONS>"
-        "<NAPR><NAPR_DATE>2024-03-03</NAPR_DATE><NAPR_V>3</NAPR_V><NAPR_USL>A06</NAPR_USL></NAPR>"
+        "<NAPR><NAPR_DATE>2024-03-03</NAPR_DATE><NAPR_MO>450003</NAPR_MO><NAPR_V>3</NAPR_V>"
+        "<NAPR_USL>A06</NAPR_USL></NAPR>"
         "<ONK_SL><DS1_T>1</DS1_T><STAD>5</STAD><SOD>2.5</SOD>"
         "<B_DIAG><DIAG_DATE>2024-03-01</DIAG_DATE><DIAG_TIP>1</DIAG_TIP><DIAG_CODE>4</DIAG_CODE>"
         "</B_DIAG><B_DIAG><DIAG_DATE>2024-03-01</DIAG_DATE><DIAG_TIP>2</DIAG_TIP><DIAG_CODE>7"
@@ -213,7 +214,8 @@ const char* kCompared[] = {
     "1",
     "select s.idcase, c.nom_mtl, c.pr_cons, c.dt_cons from consilium c join stacion s on "
     "s.id_ill=c.id_ill order by 1, 2",
-    "select s.idcase, d.nom_mtl, d.dir_type, d.method, d.uslug_to, d.date_dir from onco_direct d "
+    "select s.idcase, d.nom_mtl, d.napr_mo, d.dir_type, d.method, d.uslug_to, d.date_dir from "
+    "onco_direct d "
     "join stacion s on s.id_ill=d.id_ill order by 1, 2",
     "select s.idcase, o.nom_mtl, o.id_cause, o.id_stage, o.id_tumor, o.dose, o.weight, o.height "
     "from oncology o join stacion s on s.id_ill=o.id_ill order by 1, 2",
@@ -297,21 +299,24 @@ TEST_F(XmlExport, DocumentsAreDeclaredEncodedAndOrdered) {
             "IDCASE,USL_OK,VIDPOM,FOR_POM,NPR_MO,NPR_DATE,EXTR,LPU,PODR,DET,TAL_D,TAL_NUM,TAL_P,"
             "NHISTORY,P_PER,DATE_Z_1,DATE_Z_2,DS1,REF_COST_DATE,RSLT,ISHOD,PRVS,"
             "VERS_SPEC,IDDOKT,IDSP,ED_KOL,SUM_M");
-  // Every date as YYYY-MM-DD, the database's own dates included.
-  EXPECT_EQ(TextOf(zsl, "TAL_D"), "2024-02-01");
-  EXPECT_EQ(TextOf(zsl, "TAL_P"), "2024-02-03");
-  EXPECT_EQ(TextOf(zsl, "REF_COST_DATE"), "2024-03-05");
-  EXPECT_EQ(TextOf(zsl, "DATE_Z_1"), "2024-03-01");
+  // Dates as YYYY-MM-DD, those of a stay with the time of day; the
+  // coupon's and the reference-cost dates in the database's own text.
+  EXPECT_EQ(TextOf(zsl, "TAL_D"), "01.02.2024");
+  EXPECT_EQ(TextOf(zsl, "TAL_P"), "03.02.2024");
+  EXPECT_EQ(TextOf(zsl, "REF_COST_DATE"), "05.03.2024");
+  EXPECT_EQ(TextOf(zsl, "DATE_Z_1"), "2024-03-01 00:00:00");
+  EXPECT_EQ(TextOf(zsl, "NPR_DATE"), "2024-02-28");
   EXPECT_EQ(TextOf(zsl, "SUM_M"), "15700.75");
   const XmlNode& sl = *zaps[0].First("SL");
-  EXPECT_EQ(TextOf(sl, "DATE_2"), "2024-03-10");
+  EXPECT_EQ(TextOf(sl, "DATE_2"), "2024-03-10 00:00:00");
+  EXPECT_EQ(TextOf(*sl.First("USL"), "DATE_IN"), "2024-03-04 00:00:00");
+  EXPECT_EQ(TextOf(*sl.First("LEKAR"), "DATE_1"), "2024-03-02");
   EXPECT_EQ(TextOf(sl, "SUM_M"), "15100.50");
   EXPECT_EQ(TextOf(sl, "SUMV_ONE"), "10.50");
   EXPECT_FALSE(sl.Has("SUMP"));
-  // Criteria are split at ";" only: a blank belongs to the item.
   QStringList crit;
   for (const XmlNode* c : sl.First("KSG_KPG")->All("CRIT")) crit << c->FullText();
-  EXPECT_EQ(crit, (QStringList{"it 1", "it2"}));
+  EXPECT_EQ(crit, (QStringList{"it1", "it2"}));
   EXPECT_EQ(ChildNames(*sl.First("KSG_KPG")).join(','),
             "N_KSG,VER_KSG,KOEF_Z,KOEF_UP,BZTSZ,KOEF_D,KOEF_U,CRIT,CRIT,SL_K,IT_SL,SL_KOEF");
   QStringList idserv;
@@ -559,8 +564,21 @@ TEST(XmlExportValues, NamesDatesAndCriteria) {
   EXPECT_EQ(XmlDateText(QString("2024-03-05")), "2024-03-05");
   EXPECT_EQ(XmlDateText(QDateTime(QDate(2024, 3, 5), QTime(10, 30))), "2024-03-05");
   EXPECT_THROW(XmlDateText(QString("05.03.2024 10:30")), XmlExportError);
-  EXPECT_EQ(CriteriaItems("a b;\"c;d\";;e"), (QStringList{"a b", "\"c", "d\"", "e"}));
-  EXPECT_TRUE(CriteriaItems("").isEmpty());
+  // Criteria as a delimited string list reads them: blanks split too, a
+  // quoted item stays whole, empty items are kept (the export leaves them
+  // out).
+  const struct {
+    const char* text;
+    QStringList items;
+  } criteria[] = {
+      {"it1;it2", {"it1", "it2"}},
+      {"a b;\"c;d\";;e", {"a", "b", "c;d", "", "e"}},
+      {"  x ; \"y \"\"z\"\"\"", {"x", "y \"z\""}},
+      {"last;", {"last", ""}},
+      {"\"open", {"open"}},
+      {"", {}},
+  };
+  for (const auto& c : criteria) EXPECT_EQ(CriteriaItems(c.text), c.items) << c.text;
 }
 
 }  // namespace

@@ -175,6 +175,26 @@ TEST(CaseSanctions, ActsDatabaseHoldsTheSanctionsAndFailuresLeaveNoHalf) {
   EXPECT_EQ(server.Rows("select count(*) from sank where idcase = 8"), QStringList{"0"});
   EXPECT_EQ(r.MekRows(), before);
 
+  // A package's sanctions go in one transaction as well: all or none.
+  SankCall call;
+  call.UslOk = 1;
+  call.IdReport = 5;
+  call.DateReport = QDate(2026, 3, 31);
+  call.IdCase = 9;
+  call.Mcod = 450001;
+  call.Smo = 45;
+  call.SSum = Money::FromRoubles(4);
+  call.Sumv = Money::FromRoubles(10);
+  call.SOsn = 5;
+  call.IdAkt = -1;
+  SankCall refused = call;
+  refused.SOsn = 99;
+  EXPECT_THROW(CallSetSankAll(acts, {call, refused}), DatabaseError);
+  EXPECT_EQ(server.Rows("select count(*) from sank where idcase = 9"), QStringList{"0"});
+  CallSetSankAll(acts, {call, call});
+  EXPECT_EQ(server.Rows("select count(*) from sank where idcase = 9"), QStringList{"2"});
+  server.Rows("delete from sank where idcase = 9");
+
   // The export reads a case's sanctions back: those of its report, of the
   // kinds 1, 10, 11 and 12, in the database's order, the row's key as code.
   server.Rows(

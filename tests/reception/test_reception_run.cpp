@@ -636,13 +636,11 @@ TEST(ReceptionRun, PackageLoadsThroughTheButtonAndItsActIsCopiedOutOfTemp) {
   auto rows = [&h, repn](const char* sql) { return ReportValue(h, repn, sql); };
   EXPECT_EQ(rows("select count(*) from xml_files where repn=:repn"), "1");
   EXPECT_EQ(rows("select xmlrep from reports where repn=:repn"), "1");
-  // The package's reference files are loaded and wait in "temp" for the
-  // insurer export; the package's own folder is gone.
+  // The package's reference files are loaded; a reception leaves nothing
+  // in "temp", which goes once the act is copied out.
   EXPECT_EQ(rows("select surname from vrachi where emp_id=31 and 0<:repn"), "Ivanova");
   EXPECT_EQ(rows("select name_latin from spr_lekar_trn where id=4 and 0<:repn"), "Aspirinum");
-  EXPECT_TRUE(QFile::exists(QDir(h.registry).filePath("temp/EMP_LIST_450001.XML")));
-  EXPECT_TRUE(QFile::exists(QDir(h.registry).filePath("temp/HOLDING.XML")));
-  EXPECT_FALSE(QFileInfo::exists(QDir(h.registry).filePath("temp/" + name + ".zip")));
+  EXPECT_FALSE(QFileInfo::exists(QDir(h.registry).filePath("temp")));
   const QString first = TheRunState().ProtocolPath;
   EXPECT_EQ(first, QDir(h.registry).filePath("ОМС_0504_0942.txt"));
   EXPECT_FALSE(QFile::exists(QDir(h.registry).filePath("temp/ОМС_0504_0942.txt")));
@@ -664,6 +662,52 @@ TEST(ReceptionRun, PackageLoadsThroughTheButtonAndItsActIsCopiedOutOfTemp) {
   EXPECT_EQ(TheRunState().ProtocolPath, QDir(h.registry).filePath("ОМС_0504_0942_1.txt"));
   EXPECT_TRUE(QFile::exists(first));
   EXPECT_FALSE(QFile::exists(QDir(h.registry).filePath("temp/ОМС_0504_0942.txt")));
+}
+
+// A package whose oncology main file holds a date that is none (the heads
+// the identification reads are sound): the ordinary pair loaded before it
+// is not kept, the act names the package, the file and the reason, and
+// nothing of the package stays in "temp".
+TEST(ReceptionRun, PackageRefusedAtALaterFileLeavesNothingAndTheActSaysWhy) {
+  ReceptionHarness h;
+  GiveHospitalItsExchangeCode(h);
+  const QString name = "HS45001M450001_2403001";
+  const QString onco = "C" + name.mid(1);
+  XCase bad;
+  bad.idcase = 2;
+  bad.sheets[0].date2 = "2024-13-45";
+  const QByteArray damaged = MainFileBytes({bad});
+  WriteZipPackage(QDir(h.registry).filePath(name + ".zip"),
+                  {{name + ".XML", MainFileBytes({XCase{}})},
+                   {"L" + name.mid(1) + ".XML", PersonFileBytes(name, {XPerson{}})},
+                   {"LC" + name.mid(1) + ".XML", PersonFileBytes(onco, {XPerson{}})},
+                   {onco + ".XML", damaged}});
+  h.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
+  h.Choose();
+  const char* countCases = "select count(*) from stacion where 0=:repn";
+  const char* countReports = "select count(*) from reports where 0=:repn";
+  const QString cases = ReportValue(h, 0, countCases);
+  const QString reports = ReportValue(h, 0, countReports);
+  h.PressAt(QDateTime(QDate(2024, 4, 5), QTime(9, 42, 10)));
+
+  EXPECT_EQ(TheReceptionState().LastStop, ReceptionStop::XmlLocal);
+  EXPECT_EQ(ReportValue(h, 0, countCases), cases);
+  EXPECT_EQ(ReportValue(h, 0, countReports), reports);
+  const QStringList lines = h.Act();
+  const QStringList reason = lines.filter("2024-13-45");
+  ASSERT_EQ(reason.size(), 1) << lines.join('\n').toStdString();
+  EXPECT_TRUE(reason[0].startsWith("Ошибка при загрузке XML на пациенте ПЕТРОВ"))
+      << reason[0].toStdString();
+  EXPECT_TRUE(lines.contains("Пакет " + name + ".zip не принят (файл " + onco +
+                             ".XML): ни один случай пакета не загружен, загруженные до ошибки "
+                             "удалены."))
+      << lines.join('\n').toStdString();
+  // The reason was shown as well.
+  const auto shown = h.script.CallsOf(ScriptedInteraction::Kind::Message);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(shown.back().text.contains("2024-13-45")) << shown.back().text.toStdString();
+  EXPECT_EQ(TheRunState().ProtocolPath, QDir(h.registry).filePath("ОМС_0504_0942.txt"));
+  EXPECT_FALSE(QFileInfo::exists(QDir(h.registry).filePath("temp")));
 }
 
 // A case whose date is no date stops the load: the message box, and the act's

@@ -77,8 +77,9 @@ const FaultRow kRows[] = {
      "Работа прервана из-за ошибки: ", true},
     {"RegistryServerStops", Road::DbfReceive, Fault::RegistryStops, "Проверка ошибок (мест.)", 1,
      "Работа прервана из-за ошибки: Связь с сервером ", true},
+    // The package is taken back within the run: nothing is left over.
     {"ActsDatabaseStopsAtASecondSanction", Road::Package, Fault::ActsStop, "", 0,
-     "Ошибка при загрузке XML на пациенте ", true},
+     "Ошибка при загрузке XML на пациенте ", false},
 };
 
 constexpr char kRowVariable[] = "KELMO_FAULT_ROW";

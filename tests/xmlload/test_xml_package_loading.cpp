@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "../reception/registry_fixture.h"
@@ -77,7 +78,9 @@ class Loading : public ::testing::Test {
   }
 
   int Load(int repn = -1) {
-    XmlLoadServices sv{reg.Db(), tr, user, lists, state, run, acts, entry};
+    XmlLoadServices sv{reg.Db(), tr,    user,
+                       lists,    state, run,
+                       acts,     entry, [this](const QString& line) { notes << line; }};
     return LoadXmlPackage(in, sv, repn);
   }
 
@@ -98,8 +101,9 @@ class Loading : public ::testing::Test {
   ReceptionState state;
   RunState run;
   RecordingUser user;
-  std::function<void(const SankCall&)> acts;
+  std::function<void(const QList<SankCall>&)> acts;
   std::function<void(const CaseEntrySanctions&)> entry;
+  QStringList notes;
 };
 
 // One case with everything an institution's package carries; every column
@@ -142,9 +146,13 @@ TEST_F(Loading, InstitutionPackageRowsMatchTheElements) {
   EXPECT_TRUE(state.PassHasData);
   for (const XmlLoadError& e : state.XmlLoadErrors) ADD_FAILURE() << e.Text.toStdString();
   EXPECT_EQ(run.PackageExprVer, "3.1/7");
-  // A load that succeeds keeps no record's lines: the log stays small
-  // whatever the package's size.
-  EXPECT_TRUE(run.Log.Lines().filter("Чтение тэга").isEmpty());
+  // Every value read is in the log, each after its element's name.
+  const QStringList log = run.Log.Lines();
+  const qsizetype idcase = log.indexOf("Чтение тэга: IDCASE");
+  ASSERT_GE(idcase, 0);
+  EXPECT_EQ(log.value(idcase + 1), "  Значение: 1");
+  EXPECT_TRUE(log.contains("Чтение данных случая из файла L."));
+  EXPECT_TRUE(log.contains("  Значение: нет 'полиса'"));
   ASSERT_EQ(Count(QStringLiteral("stacion where repn=%1").arg(repn)), 1);
   const QString stacion = QStringLiteral(" from stacion where repn=%1").arg(repn);
   const struct {
@@ -293,13 +301,31 @@ TEST_F(Loading, FundReceivingCallsTheActsDatabaseOncePerSanction) {
   in.WhoDetail = WhoDetail(2);
   in.ActsEnabled = true;
   QList<SankCall> calls;
-  acts = [&calls](const SankCall& s) { calls << s; };
+  acts = [&calls](const QList<SankCall>& s) { calls << s; };
   Load();
   ASSERT_EQ(calls.size(), 2);
   EXPECT_EQ(calls[0].Smo, 45001);
   EXPECT_EQ(calls[1].Sumv, Money::FromRoubles(10));
   EXPECT_EQ(calls[0].IdCase, Value("select id_ill from stacion").toInt());
   EXPECT_EQ(Value("select sum_mek || '/' || expert from stacion"), "10.0000/4");
+
+  // The acts database refusing them takes the package back: its cases go,
+  // and the load is refused as one whose sanctions failed.
+  reg.Exec("delete from stacion");
+  QDir().mkpath(folder);
+  Write({XPerson{}}, {c});
+  in.CommitEveryMs = 0;
+  acts = [](const QList<SankCall>&) { throw std::runtime_error("sp_set_sank: нет связи"); };
+  try {
+    Load();
+    FAIL() << "loaded";
+  } catch (const XmlPackageRefused& e) {
+    EXPECT_EQ(e.cause, XmlPackageRefused::Cause::Stopped);
+    EXPECT_TRUE(e.Reason.contains("sp_set_sank: нет связи")) << e.what();
+  }
+  tr.Rollback();
+  EXPECT_EQ(Count("stacion"), 0);
+  EXPECT_EQ(Count("reports"), 1);  // the first load's
 }
 
 TEST_F(Loading, InsurerOrFormingStoresNoSanctionSums) {
@@ -336,14 +362,17 @@ TEST_F(Loading, RefusedCasesAreLeftOutWholeAndNamed) {
   Write({XPerson{}, blank}, cases);
   Load();
   const XmlLoadErrorList& problems = state.XmlLoadErrors;
-  ASSERT_EQ(problems.size(), 3);
+  ASSERT_EQ(problems.size(), 4);
   EXPECT_EQ(problems[0].Text, "Неизвестная СМО;");
   EXPECT_EQ(problems[0].Nomib, "h-unknown");
   EXPECT_EQ(problems[0].Family, "ПЕТРОВ");
-  EXPECT_EQ(problems[1].Nomib, "h-dup");
-  EXPECT_TRUE(problems[1].Text.contains("SL_ID")) << problems[1].Text.toStdString();
-  EXPECT_EQ(problems[2].Nomib, "h-long");
-  EXPECT_TRUE(problems[2].Text.startsWith("Случай не загружен")) << problems[2].Text.toStdString();
+  EXPECT_EQ(problems[1].Text, "Случай не загружен: пациента ID_PAC \"NOBODY\" нет в файле L" +
+                                  kPackage.mid(1) + ".xml");
+  EXPECT_EQ(problems[1].Nomib, "101");
+  EXPECT_EQ(problems[2].Nomib, "h-dup");
+  EXPECT_TRUE(problems[2].Text.contains("SL_ID")) << problems[2].Text.toStdString();
+  EXPECT_EQ(problems[3].Nomib, "h-long");
+  EXPECT_TRUE(problems[3].Text.startsWith("Случай не загружен")) << problems[3].Text.toStdString();
   // Only the case with the blank birth date is in the database, with null ages.
   EXPECT_EQ(Count("stacion"), 1);
   EXPECT_EQ(Count("mtl"), 1);
@@ -367,7 +396,8 @@ TEST_F(Loading, OncologyPairWritesItsRows) {
   s.extra =
       "<CONS><PR_CONS>1</PR_CONS><DT_CONS>2024-03-02</DT_CONS></CONS><CONS><PR_CONS>2</PR_CONS></"
       "CONS>"
-      "<NAPR><NAPR_DATE>2024-03-03</NAPR_DATE><NAPR_V>3</NAPR_V><NAPR_USL>A06</NAPR_USL></NAPR>"
+      "<NAPR><NAPR_DATE>2024-03-03</NAPR_DATE><NAPR_MO>450003</NAPR_MO><NAPR_V>3</NAPR_V>"
+      "<NAPR_USL>A06</NAPR_USL></NAPR>"
       "<ONK_SL><DS1_T>1</DS1_T><STAD>5</STAD><SOD>2,5</SOD>"
       "<B_DIAG><DIAG_DATE>2024-03-01</DIAG_DATE><DIAG_TIP>1</DIAG_TIP><DIAG_CODE>4</DIAG_CODE></"
       "B_DIAG>"
@@ -387,7 +417,9 @@ TEST_F(Loading, OncologyPairWritesItsRows) {
   EXPECT_EQ(Count("stacion where onco_sluch is null"), 1);
   EXPECT_EQ(Count("consilium where nom_mtl=1"), 2);
   EXPECT_EQ(Count("consilium where dt_cons is null and pr_cons=2"), 1);
-  EXPECT_EQ(Count("onco_direct where dir_type=3 and uslug_to='A06' and date_dir='03.03.2024'"), 1);
+  EXPECT_EQ(Count("onco_direct where dir_type=3 and uslug_to='A06' and date_dir='03.03.2024' and "
+                  "napr_mo=450003"),
+            1);
   EXPECT_EQ(Count("oncology where id_stage=5 and dose=2.5 and weight is null"), 1);
   EXPECT_EQ(Count("onco_diagnostic where diag_type=1 and id_g_s=4 and id_g_t is null"), 1);
   EXPECT_EQ(Count("onco_diagnostic where diag_type=2 and id_mark=7 and id_m_r=8"), 1);
@@ -404,36 +436,161 @@ TEST_F(Loading, OncologyElementOutsideAnOncologyFileStopsTheReception) {
   napr.idcase = 2;
   napr.sheets[0].extra = "<NAPR><NAPR_V>1</NAPR_V></NAPR><ONK_SL><STAD>1</STAD></ONK_SL>";
   Write({XPerson{}}, {first, napr});
+  in.CommitEveryMs = 0;  // the first case is committed before the second is read
   try {
     Load();
     FAIL() << "loaded";
-  } catch (const XmlLoadStopped& stop) {
-    EXPECT_EQ(QString::fromUtf8(stop.what()),
-              "Недопустимый тэг \"NAPR\" для файла " + kPackage +
-                  ". Дальнейший приём/формирование отчёта невозможен.");
+  } catch (const XmlPackageRefused& stop) {
+    EXPECT_EQ(stop.cause, XmlPackageRefused::Cause::Stopped);
+    EXPECT_EQ(stop.Reason, "Недопустимый тэг \"NAPR\" для файла " + kPackage +
+                               ". Дальнейший приём/формирование отчёта невозможен.");
   }
-  // The case before stays committed with its report row, still being
-  // received (a later run removes both); nothing of the refused one, no
-  // bookkeeping.
+  // The package is taken back whole: the committed case goes too.
   tr.Rollback();
-  EXPECT_EQ(Count("stacion"), 1);
-  EXPECT_EQ(Value("select nomib from stacion"), "first");
+  EXPECT_EQ(Count("stacion"), 0);
+  EXPECT_EQ(Count("mtl"), 0);
   EXPECT_EQ(Count("onco_direct"), 0);
-  EXPECT_EQ(Count("reports where reception_run is not null and date_pr is null"), 1);
-  EXPECT_EQ(Count("xml_files"), 0);
+  EXPECT_EQ(Count("reports"), 0);
+  EXPECT_TRUE(lists.XmlPatients.isEmpty());
 }
 
 TEST_F(Loading, SanctionThatIsNoMoneyStopsTheReception) {
   XCase c;
   c.zslExtra = "<SANK_IT>десять</SANK_IT>";
   Write({XPerson{}}, {c});
-  EXPECT_THROW(Load(), XmlLoadStopped);
+  try {
+    Load();
+    FAIL() << "loaded";
+  } catch (const XmlPackageRefused& stop) {
+    EXPECT_EQ(stop.cause, XmlPackageRefused::Cause::Stopped);
+  }
   tr.Rollback();
   EXPECT_EQ(Count("stacion"), 0);
   // The values read of the failing case are in the run's log.
   const QStringList log = run.Log.Lines();
   EXPECT_TRUE(log.contains("Чтение данных случая из файла H."));
   EXPECT_TRUE(log.contains("Чтение тэга: IDCASE"));
+}
+
+// A package refused at a later file, or at its last case, takes back what
+// it wrote: no case, no sheet, no report row, no sanction sent. The fund
+// receives it with the acts database, and every case carries a sanction.
+TEST_F(Loading, PackageRefusedLateLeavesNothingBehind) {
+  const QString onco = "C" + kPackage.mid(1);
+  const QString oncoPersons = "LC" + kPackage.mid(1);
+  std::vector<XCase> cases(3);
+  for (int i = 0; i < 3; ++i) {
+    cases[i].idcase = i + 1;
+    cases[i].nhistory = QString::number(100 + i);
+    cases[i].zslExtra = "<SANK_IT>10</SANK_IT><SANK><S_SUM>10</S_SUM><S_OSN>5</S_OSN></SANK>";
+  }
+  const QByteArray goodMain = test::MainFileBytes(cases);
+  const QByteArray goodPersons = test::PersonFileBytes(onco, {XPerson{}});
+  XCase oncoCase = cases[0];
+  oncoCase.idcase = 9;
+  const QByteArray goodOnco = test::MainFileBytes({oncoCase});
+  const struct {
+    const char* name;
+    QString damagedFile;  // the file written damaged
+    QByteArray bytes;
+    XmlPackageRefused::Cause cause;
+  } rows[] = {
+      {"oncology main file cut short", onco + ".xml", goodOnco.left(goodOnco.size() - 40),
+       XmlPackageRefused::Cause::FileRefused},
+      {"oncology person file cut short", oncoPersons + ".xml",
+       goodPersons.left(goodPersons.size() - 30), XmlPackageRefused::Cause::FileRefused},
+      {"a text over the bound in the last case", kPackage + ".XML",
+       goodMain.left(goodMain.lastIndexOf("</ZAP>")) + "<NOTE>" + QByteArray(70000, 'x') +
+           "</NOTE></ZAP></ZL_LIST>",
+       XmlPackageRefused::Cause::FileRefused},
+      {"a date that is none in the last case", kPackage + ".XML",
+       QByteArray(goodMain).replace(goodMain.lastIndexOf("2024-03-10"), 10, "2024-13-45"),
+       XmlPackageRefused::Cause::Failed},
+  };
+  in.WhoDetail = WhoDetail(2);
+  in.ActsEnabled = true;
+  in.CommitEveryMs = 0;
+  QList<SankCall> sent;
+  acts = [&sent](const QList<SankCall>& calls) { sent << calls; };
+  lists.SenderList[0].Adresats[0].Files[0].LcName = oncoPersons;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    QDir().mkpath(folder);
+    Write({XPerson{}}, cases);
+    test::WriteBytes(folder + "/" + oncoPersons + ".xml", goodPersons);
+    test::WriteBytes(folder + "/" + onco + ".xml", goodOnco);
+    test::WriteBytes(folder + "/" + row.damagedFile, row.bytes);
+    lists.ReportLists[Population::Local][0].Smos.clear();
+    try {
+      Load();
+      ADD_FAILURE() << "loaded";
+    } catch (const XmlPackageRefused& e) {
+      EXPECT_EQ(e.cause, row.cause) << e.what();
+      EXPECT_EQ(e.Package, kPackage + ".zip");
+      EXPECT_EQ(QFileInfo(e.File).fileName(), row.damagedFile);
+      EXPECT_TRUE(e.ActLine().contains(kPackage + ".zip")) << e.ActLine().toStdString();
+    }
+    tr.Rollback();
+    for (const char* table : {"stacion", "mtl", "parents", "operat", "reports", "xml_files"})
+      EXPECT_EQ(Count(table), 0) << table;
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(lists.XmlPatients.isEmpty());
+    EXPECT_FALSE(state.PassHasData);
+  }
+  // The same package undamaged loads whole and sends every sanction once.
+  Write({XPerson{}}, cases);
+  test::WriteBytes(folder + "/" + oncoPersons + ".xml", goodPersons);
+  test::WriteBytes(folder + "/" + onco + ".xml", goodOnco);
+  Load();
+  EXPECT_EQ(Count("stacion"), 4);
+  EXPECT_EQ(sent.size(), 4);
+}
+
+// Values the load cannot keep: each said in the act, naming the case and
+// the value, or the case left out and named.
+TEST_F(Loading, ValuesThatCannotBeKeptAreSaid) {
+  XPerson old;
+  old.idPac = "P2";
+  old.fam = "Старый";
+  old.dr = "1900-01-01";
+  XPerson twin = old;  // a second person under the same key
+  twin.fam = "Двойник";
+  std::vector<XCase> cases(4);
+  cases[0].nhistory = "h-sum";
+  cases[0].sheets[0].sumM = "1e999";
+  cases[0].sheets[0].extra = "<SUMV_ONE>nan</SUMV_ONE>";
+  cases[1].idcase = 1;  // the first case's IDCASE again: loaded, and said
+  cases[1].nhistory = "h-again";
+  cases[2].idcase = 3;
+  cases[2].idPac = "P2";
+  cases[2].nhistory = "h-old";
+  cases[3].idcase = 4;
+  cases[3].nhistory = "h-nan";
+  cases[3].sheets[0].sumM = "NaN";
+  Write({XPerson{}, old, twin}, cases);
+  const int repn = Load();
+  for (const XmlLoadError& e : state.XmlLoadErrors) ADD_FAILURE() << e.Text.toStdString();
+  EXPECT_EQ(Count(QStringLiteral("stacion where repn=%1").arg(repn)), 4);
+  EXPECT_EQ(Value("select m.cost_sf from mtl m join stacion s on s.id_ill=m.id_ill where "
+                  "s.nomib='h-sum'")
+                .toDouble(),
+            0.0);
+  EXPECT_EQ(Count("stacion where nomib='h-old' and dr is null and vozrast is null and vozrastm is "
+                  "null"),
+            1);
+  EXPECT_EQ(notes,
+            (QStringList{
+                "Файл L" + kPackage.mid(1) +
+                    ".xml: ID_PAC \"P2\" указан у нескольких пациентов; случаи с ним загружены "
+                    "с данными первого из них.",
+                "h-sum ПЕТРОВ: SUM_M (SL_ID 1) \"1e999\" не является суммой, принят 0.",
+                "h-sum ПЕТРОВ: SUMV_ONE (SL_ID 1) \"nan\" не является суммой, принят 0.",
+                "h-again ПЕТРОВ: IDCASE 1 уже был в пакете " + kPackage +
+                    ".zip, случай загружен ещё раз.",
+                "h-old СТАРЫЙ: дата рождения 01.01.1900 не принята, в базу записана пустая дата "
+                "(возраст не определён).",
+                "h-nan ПЕТРОВ: SUM_M (SL_ID 1) \"NaN\" не является суммой, принят 0.",
+            }));
 }
 
 // A date that is no date stops the load; the message names the case, so the
@@ -448,8 +605,9 @@ TEST_F(Loading, ADateThatIsNoDateNamesItsCase) {
   try {
     Load();
     FAIL() << "loaded";
-  } catch (const XmlValueError& e) {
-    const QString text = QString::fromUtf8(e.what());
+  } catch (const XmlPackageRefused& e) {
+    EXPECT_EQ(e.cause, XmlPackageRefused::Cause::Failed);
+    const QString text = e.Reason;
     EXPECT_TRUE(
         text.startsWith("случай (файл " + kPackage + ", N_ZAP 2, IDCASE 2, NHISTORY H-77): "))
         << e.what();
@@ -482,8 +640,10 @@ TEST_F(Loading, UnreadableMainFileLoadsNothing) {
   try {
     Load();
     FAIL() << "loaded";
-  } catch (const XmlFileRefused& e) {
-    EXPECT_TRUE(QString::fromUtf8(e.what()).contains(kPackage)) << e.what();
+  } catch (const XmlPackageRefused& e) {
+    EXPECT_EQ(e.cause, XmlPackageRefused::Cause::FileRefused);
+    EXPECT_TRUE(e.Reason.contains(kPackage)) << e.what();
+    EXPECT_EQ(QFileInfo(e.File).fileName(), kPackage + ".XML");
   }
   tr.Rollback();
   EXPECT_EQ(Count("stacion"), 0);
@@ -672,13 +832,17 @@ TEST_F(Loading, ReferenceFileFailuresEndTheirStep) {
   test::WriteBytes(folder + "/HOLDING.XML",
                    "<!DOCTYPE H [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><H><HOLDING><ID>1</ID>"
                    "<NAME>&e;</NAME><LATIN_NAME/><INN_ID/></HOLDING></H>");
+  const int before = Count("stacion");
   try {
     Load();
     FAIL() << "loaded";
-  } catch (const XmlFileRefused& e) {
-    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("HOLDING.XML")) << e.what();
+  } catch (const XmlPackageRefused& e) {
+    EXPECT_EQ(e.cause, XmlPackageRefused::Cause::FileRefused);
+    EXPECT_TRUE(e.Reason.contains("HOLDING.XML")) << e.what();
   }
   EXPECT_EQ(Count("spr_lekar_trn"), 0);
+  // The file is checked before any case of the package is written.
+  EXPECT_EQ(Count("stacion"), before);
 }
 
 // The check of the insurer against the policy's region: a case of a package
