@@ -2,12 +2,13 @@
 // registry or of a package, a formation, a budget intake) goes on in a child
 // process of this program against the private test server, and at a chosen
 // place the child is killed, its disk fills up (a small file system of its
-// own), the registry server or the acts database stops. Whatever happened,
-// the next run's removal of what broken runs left must bring the registry
-// database back to reports received whole: no case without a received report,
-// no further report counted, the acts database's sanctions those of received
-// reports; no file under a final name may be a part of one, and the act, when
-// there is one, must end saying how the run ended.
+// own), the registry server or the acts database stops, or a case holds a
+// date that is no date. Whatever happened, the next run's removal of what
+// broken runs left must bring the registry database back to reports received
+// whole: no case without a received report, no further report counted, the
+// acts database's sanctions those of received reports; no file under a final
+// name may be a part of one, and the act, when there is one, must end saying
+// how the run ended.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -38,7 +39,7 @@ using namespace kelmo::test;
 namespace {
 
 enum class Road { DbfReceive, DbfForm, Package, Budget };
-enum class Fault { Kill, FullDisk, RegistryStops, ActsStop };
+enum class Fault { Kill, FullDisk, RegistryStops, ActsStop, BadDate };
 
 struct FaultRow {
   const char* name;
@@ -80,6 +81,10 @@ const FaultRow kRows[] = {
     // The package is taken back within the run: nothing is left over.
     {"ActsDatabaseStopsAtASecondSanction", Road::Package, Fault::ActsStop, "", 0,
      "Ошибка при загрузке XML на пациенте ", false},
+    // A case's date that is no date refuses its package; the act names the
+    // case.
+    {"BadDateInACase", Road::Package, Fault::BadDate, "", 0, "Ошибка при загрузке XML на пациенте ",
+     false},
 };
 
 constexpr char kRowVariable[] = "KELMO_FAULT_ROW";
@@ -168,6 +173,7 @@ void Prepare(ReceptionHarness& h, const FaultRow& row, const QString& acts) {
       c.zslExtra =
           "<SANK_IT>10</SANK_IT><SANK><S_SUM>4</S_SUM><S_OSN>5</S_OSN></SANK>"
           "<SANK><S_SUM>6</S_SUM><S_OSN>6</S_OSN></SANK>";
+      if (row.fault == Fault::BadDate && i == 2) c.dateZ2 = QStringLiteral("2024-02-31");
       cases.push_back(c);
       XPerson p;
       p.idPac = c.idPac;
@@ -243,6 +249,7 @@ TEST(RunFaultsChild, DISABLED_Run) {
         server->Stop();
         break;
       case Fault::ActsStop:
+      case Fault::BadDate:
         break;
     }
   };
@@ -338,6 +345,10 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
   } else {
     ASSERT_EQ(actEnds.size(), 1) << files.join('\n').toStdString();
     EXPECT_TRUE(actEnds[0].startsWith(QString::fromUtf8(row.actEnd))) << actEnds[0].toStdString();
+    if (row.fault == Fault::BadDate)
+      EXPECT_TRUE(actEnds[0].contains(QStringLiteral("IDCASE 2, NHISTORY 102): ")) &&
+                  actEnds[0].contains(QStringLiteral("2024-02-31")))
+          << actEnds[0].toStdString();
   }
   // A run stopped by an error names what failed and why.
   if (row.fault == Fault::FullDisk) {
