@@ -14,7 +14,6 @@ namespace kelmo::skinwnd {
 enum : unsigned {
   WM_GETTEXTLENGTH = 0x000E,
   WM_DRAWITEM = 0x002B,
-  WM_WINDOWPOSCHANGING = 0x0046,
   WM_CTLCOLORLISTBOX = 0x0134,
   // Combo boxes.
   CB_GETCOUNT = 0x0146,

@@ -36,7 +36,6 @@ constexpr unsigned DM_SETDEFID = 0x0401;
 constexpr unsigned WM_COMMONDIALOG = 0x052E;
 constexpr unsigned WM_CTLCOLORDLG = 0x0136;
 constexpr unsigned WM_GETDLGCODE = 0x0087;
-constexpr unsigned kCmVisibleChanged = 0xB00B;
 // The border window's answer over its own picture.
 constexpr int kHtObject = 19;
 
@@ -1010,7 +1009,7 @@ void TkaDialogWnd::WndProc(Msg& msg, const NextHandler& next) {
         SetDialogHotButton(0, true);
       }
       return;
-    case kCmVisibleChanged:
+    case ws::CM_VISIBLECHANGED:
       TkaScrollWnd::WndProc(msg, next);
       if (msg.wParam == 0) FreeTitleButtonAnimations();
       return;

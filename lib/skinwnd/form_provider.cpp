@@ -5,15 +5,19 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QVariant>
 #include <QWidget>
 
 #include "skin/control_utils.h"
 #include "skin/skin_manager.h"
+#include "skin/skin_message_box.h"
 #include "skin/skin_messages.h"
+#include "skinwnd/form_cover.h"
 #include "skinwnd/form_frame_geometry.h"
 #include "skinwnd/form_frame_painting.h"
+#include "skinwnd/form_messages.h"
 #include "skinwnd/form_sizing.h"
 #include "skinwnd/form_state_messages.h"
 #include "skinwnd/form_title_buttons.h"
@@ -47,6 +51,12 @@ QWidget* FirstFormOf(QWidget* owner) {
   return nullptr;
 }
 
+void SetProviderOf(QWidget* form, TkSkinProvider* provider) {
+  form->setProperty(kProviderProp,
+                    provider ? QVariant::fromValue(qulonglong(reinterpret_cast<quintptr>(provider)))
+                             : QVariant());
+}
+
 void SetFormColor(QWidget* form, QColor color) {
   SetSkinnedColor(form, QPalette::Window, color);
 }
@@ -68,12 +78,25 @@ TkSkinProvider* TkSkinProvider::Of(QWidget* form) {
   return reinterpret_cast<TkSkinProvider*>(form->property(kProviderProp).value<qulonglong>());
 }
 
-TkSkinProvider::TkSkinProvider(QWidget* owner) {
+TkSkinProvider::TkSkinProvider(QWidget* owner, bool designing) : designing_(designing) {
   Form = FirstFormOf(owner);
+  if (owner && !owner->isWindow() && !skinwnd::IsMdiChild(owner))
+    skin::ShowProviderError(
+        QStringLiteral("TkSkinProvider component must be used with forms only!"));
+  if (designing_ && Form && Of(Form)) {
+    Form = nullptr;
+    skin::ShowProviderError(
+        QStringLiteral("Only one instance of the TkSkinProvider component is allowed!"));
+  }
   link_ = std::make_unique<TkCommonData>(Form.data(), false);
   link_->SkinSection = QStringLiteral("FORM");
   link_->CtrlSkinState = kKindForm;
   if (!Form) return;
+  if (designing_) {
+    // Designing: the provider stands among the form's components only.
+    SetProviderOf(Form, this);
+    return;
+  }
   // A new provider replaces the one already on the form.
   if (TkSkinProvider* before = Of(Form)) delete before;
   // The frame the form asks for, read before the provider takes it over.
@@ -82,8 +105,7 @@ TkSkinProvider::TkSkinProvider(QWidget* owner) {
   MenuLineBg = QImage(0, 0, QImage::Format_BGR888);
   FirstSkinPending = true;
   MenuRows = -1;
-  Form->setProperty(kProviderProp,
-                    QVariant::fromValue(qulonglong(reinterpret_cast<quintptr>(this))));
+  SetProviderOf(Form, this);
   AttachToForm();
   skin::RegisterProvider(Form);
   FormActive = true;
@@ -93,11 +115,13 @@ TkSkinProvider::~TkSkinProvider() {
   Destroying = true;
   FreeButtonTimers();
   ProviderUnitState& unit = ProviderState();
-  if (Form) {
+  if (Form && designing_) {
+    if (Of(Form) == this) SetProviderOf(Form, nullptr);
+  } else if (Form) {
     skin::UnregisterProvider(Form);
     if (SkinFormFrame(*this)) ReleaseFormFrame(*this);
     DetachFromForm();
-    Form->setProperty(kProviderProp, QVariant());
+    SetProviderOf(Form, nullptr);
     TkSkinProvider* parent = unit.MdiParentProvider;
     if (IsMdiChild() && MainMenu() && parent && parent != this && !parent->Destroying &&
         parent->Form) {
@@ -110,8 +134,9 @@ TkSkinProvider::~TkSkinProvider() {
       unit.MdiParentProvider = nullptr;
     }
   }
+  menuLoopWatch_.reset();
   SystemMenu.reset();
-  CoverForm.reset();
+  HideCoverForm(*this);
   if (unit.MaxChildProvider == this) unit.MaxChildProvider = nullptr;
   UpdateExtBorders(false);
   titleButtons_.Clear();
@@ -124,6 +149,22 @@ void TkSkinProvider::AttachToForm() {
   handlerId_ = ws::Subclass(
       FormHandle(),
       [this](ws::HWND, ws::Msg& msg, const ws::NextHandler& next) { NewWndProc(msg, next); });
+}
+
+void TkSkinProvider::WatchMenuLoop() {
+  menuLoopWatch_ = std::make_unique<QObject>();
+  QMenuBar* bar = MainMenu();
+  if (!bar) return;
+  const ws::HWND h = FormHandle();
+  for (QAction* item : bar->actions())
+    if (QMenu* menu = item->menu()) {
+      QObject::connect(menu, &QMenu::aboutToShow, menuLoopWatch_.get(), [h, menu] {
+        ws::SendMessage(h, WM_ENTERMENULOOP);
+        ws::SendMessage(h, WM_INITMENUPOPUP, ws::WPARAM(menu), 0);
+      });
+      QObject::connect(menu, &QMenu::aboutToHide, menuLoopWatch_.get(),
+                       [h] { ws::SendMessage(h, WM_EXITMENULOOP); });
+    }
 }
 
 void TkSkinProvider::DetachFromForm() {
@@ -140,13 +181,14 @@ TkSkinManager* TkSkinProvider::ProviderManager() const {
 }
 
 void TkSkinProvider::AfterConstruction() {
+  if (designing_) return;
   TkSkinManager* m = ProviderManager();
   if (m && m->Active) InitSkin();
 }
 
 void TkSkinProvider::Loaded() {
   Loading = false;
-  if (!ProviderManager() || !link_->Skinned(true)) return;
+  if (designing_ || !ProviderManager() || !link_->Skinned(true)) return;
   if (!Adapter) PrepareForm();
   InitSkin();
   if (SystemMenu) SystemMenu->UpdateItems();
@@ -171,7 +213,7 @@ void TkSkinProvider::Notification(QWidget* control, bool inserted) {
 }
 
 void TkSkinProvider::PrepareForm() {
-  if (!link_->Skinned()) return;
+  if (designing_ || !link_->Skinned()) return;
   Adapter = std::make_unique<TkaCtrlAdapter>(*this);
   Adapter->AddAllItems();
 }
@@ -200,6 +242,7 @@ void TkSkinProvider::InitSkin() {
   if (!Loading && useGlobalColor_ && !link_->CustomColor)
     SetFormColor(Form, ws::ToQColor(m->GetGlobalColor()));
   HookFormMenus(link_->Skinned());
+  WatchMenuLoop();
   if (!MenuRefreshed && RefreshMenuBar()) MenuRefreshed = true;
   if (SystemMenu) SystemMenu->UpdateGlyphs();
   if (!Loading) UpdateExtBorders(m->Component && m->Component->ExtendedBorders());
@@ -286,18 +329,19 @@ void TkSkinProvider::UpdateFormScrolls() {
 void TkSkinProvider::HookFormMenus(bool on) {
   // The skinned menus hook the form's menus (only the default manager's).
   TkSkinManager* m = ProviderManager();
-  if (!Form || !m || m != TkSkinManager::Default() || !FormSatellites().HookFormMenus) return;
+  if (designing_ || !Form || !m || m != TkSkinManager::Default() || !FormSatellites().HookFormMenus)
+    return;
   FormSatellites().HookFormMenus(*this, on);
 }
 
 void TkSkinProvider::RemoveAdapter() {
-  if (!Adapter) return;
+  if (designing_ || !Adapter) return;
   AdapterBroadcast(skin::SkinMessage(skin::scRemoveSkin, ws::LPARAM(ProviderManager())));
   Adapter.reset();
 }
 
 void TkSkinProvider::AdapterBroadcast(const ws::Msg& msg) {
-  if (!Adapter) return;
+  if (designing_ || !Adapter) return;
   ws::Msg copy = msg;
   Adapter->BroadcastMessage(copy);
 }

@@ -71,14 +71,19 @@ class TkSkinProvider : public skin::TkFormProviderHooks,
  public:
   // Attaches to the first form among owner and its ancestors (the owner
   // itself when it is a window); a provider already on that form is freed
-  // first. Without a form the provider keeps its properties only.
-  explicit TkSkinProvider(QWidget* owner);
+  // first. Without a form the provider keeps its properties only. An owner
+  // that is no form is told off ("... must be used with forms only!"),
+  // the provider still taking its form. While designing the provider only
+  // keeps its properties, and a second one on a form is refused ("Only one
+  // instance ...") and left without a form.
+  explicit TkSkinProvider(QWidget* owner, bool designing = false);
   ~TkSkinProvider() override;
   TkSkinProvider(const TkSkinProvider&) = delete;
   TkSkinProvider& operator=(const TkSkinProvider&) = delete;
 
   // The provider on a form, or nullptr.
   static TkSkinProvider* Of(QWidget* form);
+  bool Designing() const { return designing_; }
 
   // After creation: attaches to the skin when the manager has one in force.
   void AfterConstruction();
@@ -244,6 +249,9 @@ class TkSkinProvider : public skin::TkFormProviderHooks,
  private:
   void AttachToForm();
   void DetachFromForm();
+  // The form hears of the menu loop (and of the popup opening in it) as
+  // the platform tells it: a menu of its menu bar opening and closing.
+  void WatchMenuLoop();
 
   std::unique_ptr<skin::TkCommonData> link_;
   TkTitleButtons titleButtons_;
@@ -255,6 +263,8 @@ class TkSkinProvider : public skin::TkFormProviderHooks,
   QString titleSkin_;
   bool useGlobalColor_ = true;
   int handlerId_ = 0;
+  bool designing_ = false;
+  std::unique_ptr<QObject> menuLoopWatch_;  // the connections' context
   TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
   TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
 };

@@ -202,4 +202,20 @@ void StopRubberBand(TkSkinProvider& p) {
   s.SizingEdge = 0;
 }
 
+namespace {
+void SnapToEdge(int& pos, int edge, int buffer, int size) {
+  if (std::abs(pos + size - edge) < buffer) pos = edge - size;
+}
+}  // namespace
+
+void SnapToWorkArea(TkSkinProvider& p, ws::WINDOWPOS& pos) {
+  const ws::Rect area = FormWorkArea(p);
+  const int extra = p.BorderForm ? ExtBorderExtra(p) : 0;
+  const int title = p.BorderForm ? ExtTitleExtra(p) : 0;
+  SnapToEdge(pos.x, area.right, p.SnapBuffer, extra + pos.cx);
+  SnapToEdge(pos.y, area.bottom, p.SnapBuffer, extra + pos.cy);
+  SnapToEdge(pos.x, area.left, p.SnapBuffer, -extra);
+  SnapToEdge(pos.y, area.top, p.SnapBuffer, -title);
+}
+
 }  // namespace kelmo::skinwnd

@@ -9,6 +9,7 @@
 
 #include "skinwnd/form_provider.h"
 #include "winshim/messages.h"
+#include "winshim/non_client.h"
 
 namespace kelmo::skinwnd {
 
@@ -37,5 +38,11 @@ void DrawRubberBand(TkSkinProvider& p, QPoint at);
 // The mouse moved (a client message of the form, after it was passed on).
 void TrackRubberBand(TkSkinProvider& p, const winshim::Msg& msg);
 void StopRubberBand(TkSkinProvider& p);
+
+// Screen snap: each coordinate of the window position within the provider's
+// snap buffer of an edge of the form's work area is moved onto that edge
+// (right and bottom with the window's size, and the border window's extra
+// margins, counted).
+void SnapToWorkArea(TkSkinProvider& p, winshim::WINDOWPOS& pos);
 
 }  // namespace kelmo::skinwnd

@@ -99,6 +99,11 @@ TWindowState WindowStateOf(const QWidget* form) {
   return TWindowState::wsNormal;
 }
 
+QWidget* MdiParentFormOf(const QWidget* child) {
+  const auto* sub = qobject_cast<const QMdiSubWindow*>(child);
+  return sub && sub->mdiArea() ? sub->mdiArea()->window() : nullptr;
+}
+
 QMdiArea* MdiClientOf(const QWidget* form) {
   if (!form) return nullptr;
   if (auto* main = qobject_cast<const QMainWindow*>(form))

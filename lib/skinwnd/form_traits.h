@@ -35,6 +35,9 @@ void KeepOwnWindowFlags(QWidget* form, bool keep);
 TBorderIcons BorderIconsOf(const QWidget* form);
 TWindowState WindowStateOf(const QWidget* form);
 bool IsMdiChild(const QWidget* form);
+// The MDI parent form of an MDI child (the window holding its area);
+// nullptr for any other form.
+QWidget* MdiParentFormOf(const QWidget* child);
 // The MDI client of an MDI parent form (its central widget, or a direct
 // child area); nullptr for any other form.
 QMdiArea* MdiClientOf(const QWidget* form);

@@ -15,6 +15,7 @@
 #include "skinwnd/form_state_messages.h"
 #include "skinwnd/form_title_buttons.h"
 #include "skinwnd/form_window_frame.h"
+#include "skinwnd/form_window_messages.h"
 #include "winshim/non_client.h"
 #include "winshim/system_menu.h"
 
@@ -223,12 +224,6 @@ void SkinnedMessage(TkSkinProvider& p, ws::Msg& msg, const ws::NextHandler& next
     case ws::WM_SIZE:
       HandleFormSize(p, msg, next);
       return;
-    case ws::WM_ACTIVATE:
-      next(msg);
-      if (!p.Showing()) return;
-      p.MenuRows = -1;
-      if (p.SystemMenu) p.SystemMenu->UpdateItems();
-      return;
     case ws::WM_SETREDRAW:
       if (msg.wParam == 1)
         p.RedrawLock = std::max(p.RedrawLock - 1, 0);
@@ -236,19 +231,8 @@ void SkinnedMessage(TkSkinProvider& p, ws::Msg& msg, const ws::NextHandler& next
         ++p.RedrawLock;
       next(msg);
       return;
-    case ws::WM_SETTEXT:
-    case ws::CM_TEXTCHANGED:
-      next(msg);
-      if (!p.Showing() || !p.DrawNonClientArea()) return;
-      link.BGChanged = true;
-      ws::SendMessage(p.FormHandle(), ws::WM_NCPAINT, 0, 0);
-      if (p.BorderForm) p.BorderForm->UpdateExBorder(true, 255);
-      return;
     case ws::WM_PAINT:
       HandleFormPaint(p, msg, next);
-      return;
-    case ws::WM_SHOWWINDOW:
-      HandleFormShowWindow(p, msg, next);
       return;
     case ws::WM_ERASEBKGND:
       HandleFormEraseBkgnd(p, msg, next);
@@ -258,10 +242,6 @@ void SkinnedMessage(TkSkinProvider& p, ws::Msg& msg, const ws::NextHandler& next
       return;
     case WM_GETMINMAXINFO:
       if (msg.lParam) GetMinMaxInfo(p, *reinterpret_cast<MINMAXINFO*>(msg.lParam));
-      next(msg);
-      return;
-    case WM_WINDOWPOSCHANGING:
-      if (p.SettingRgn) return;
       next(msg);
       return;
     case ws::WM_WINDOWPOSCHANGED:
@@ -342,9 +322,6 @@ void SkinnedMessage(TkSkinProvider& p, ws::Msg& msg, const ws::NextHandler& next
     case ws::WM_SYSCOMMAND:
       HandleFormSysCommand(p, msg, next);
       return;
-    case WM_INITMENUPOPUP:
-      next(msg);
-      return;
     case WM_ENTERIDLE:
       msg.result = 0;
       return;
@@ -354,13 +331,7 @@ void SkinnedMessage(TkSkinProvider& p, ws::Msg& msg, const ws::NextHandler& next
         m->Component->SetActiveControl(0);
       TrackRubberBand(p, msg);
       return;
-    case ws::WM_PARENTNOTIFY:
-      next(msg);
-      if (p.Loading) return;
-      if (p.Adapter) p.Adapter->AddAllItems();
-      return;
     case WM_SIZING:
-    case WM_EXITSIZEMOVE:
       next(msg);
       if (p.BorderForm) p.BorderForm->UpdateExBorder(false, 255);
       return;
@@ -378,14 +349,6 @@ void SkinnedMessage(TkSkinProvider& p, ws::Msg& msg, const ws::NextHandler& next
     case ws::WM_PRINTCLIENT:
     case CM_FORMRECREATEWND:
       return;
-    case CM_FORMVISIBLECHANGED:
-      next(msg);
-      if (p.BorderForm) p.BorderForm->UpdateExBorder(false, 255);
-      if (p.FormWidget() && !p.FormWidget()->isVisible() && !p.Destroying) {
-        link.FCacheBmp = QImage();
-        p.FreeButtonTimers();
-      }
-      return;
     case ws::CM_ENABLEDCHANGED:
       next(msg);
       if (p.DrawNonClientArea()) {
@@ -402,15 +365,11 @@ void SkinnedMessage(TkSkinProvider& p, ws::Msg& msg, const ws::NextHandler& next
       if (p.Showing()) p.RebuildFrame = true;
       next(msg);
       return;
-    case CM_FORMSHOWINGCHANGED:
+    case ws::CM_SHOWINGCHANGED:
       HandleFormShowing(p, msg, next);
       return;
-    case CM_FORMCONTROLCHANGE:
-      next(msg);
-      if (msg.wParam && p.Adapter) p.Adapter->AddNewItem(reinterpret_cast<QWidget*>(msg.wParam));
-      return;
     default:
-      next(msg);
+      if (!HandleFormWindowMessage(p, msg, next)) next(msg);
       return;
   }
 }

@@ -20,7 +20,6 @@ namespace ws = kelmo::winshim;
 using namespace kelmo::skin;
 
 namespace {
-constexpr unsigned CM_VISIBLECHANGED = 0xB00B;
 constexpr unsigned CM_SHOWINGCHANGED = 0xB019;
 
 bool ThirdPartyRule(const TkSkinManager* manager) {
@@ -223,7 +222,7 @@ void TkFrameAdapter::WindowMessage(ws::Msg& msg, const ws::NextHandler& old) {
         if (ScrollWrapper) ScrollWrapper->PaintScrollBars(DcOf(msg), -1);
       }
       return;
-    case CM_VISIBLECHANGED:
+    case ws::CM_VISIBLECHANGED:
       SkinData->BGChanged = true;
       old(msg);
       if (TkSkinManager* manager = SkinData->GetSkinManager())

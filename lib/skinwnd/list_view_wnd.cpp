@@ -246,7 +246,7 @@ void TkaListViewWnd::HeaderWndProc(Msg& msg, const NextHandler& next) {
       return;
     case ws::WM_ERASEBKGND:
       return;
-    case WM_WINDOWPOSCHANGING:
+    case ws::WM_WINDOWPOSCHANGING:
       if (ListVisible(WndHandle)) ws::SendMessage(WndHandle, ws::WM_NCPAINT);
       next(msg);
       return;

@@ -24,6 +24,7 @@ struct MenuModuleState {
   QString ExtraLineText;
   int IconColumnWidth = 0;
   int GlyphColumnWidth = 0;
+  bool PopupInitialized = false;  // a form was told a popup menu opens
 };
 MenuModuleState& MenuModule();
 

@@ -12,6 +12,7 @@
 #include "skin/skin_text.h"
 #include "skinwnd/control_queries.h"
 #include "winshim/draw_text.h"
+#include "winshim/non_client.h"
 
 namespace kelmo::skinwnd {
 

@@ -91,19 +91,23 @@ enum : unsigned {
   WM_USER = 0x0400,
   // The framework's control messages.
   CM_BASE = 0xB000,
-  CM_VISIBLECHANGED = CM_BASE + 9,
+  CM_ACTIVATE = CM_BASE + 0,
+  CM_VISIBLECHANGED = CM_BASE + 11,
   CM_ENABLEDCHANGED = CM_BASE + 12,
   CM_COLORCHANGED = CM_BASE + 13,
   CM_FONTCHANGED = CM_BASE + 14,
   CM_TEXTCHANGED = CM_BASE + 18,
   CM_MOUSEENTER = CM_BASE + 19,
   CM_MOUSELEAVE = CM_BASE + 20,
+  CM_SHOWINGCHANGED = CM_BASE + 25,
 };
 
 // The messages of the non-client area, the keyboard and the wheel, the
 // MDI client and printing, and the framework's few more.
 enum : unsigned {
+  WM_SYSCOLORCHANGE = 0x0015,
   WM_SETCURSOR = 0x0020,
+  WM_WINDOWPOSCHANGING = 0x0046,
   WM_STYLECHANGED = 0x007D,
   WM_KEYDOWN = 0x0100,
   WM_KEYUP = 0x0101,

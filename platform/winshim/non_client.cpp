@@ -17,7 +17,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "winshim/dc.h"
 #include "winshim/scroll_info.h"
@@ -174,11 +176,30 @@ void RecalcNonClient(HWND hwnd) {
   w->update();
 }
 
+namespace {
+HWND& Placing() {
+  static HWND placing = 0;
+  return placing;
+}
+}  // namespace
+
+HWND detail::PlacingWindow() {
+  return Placing();
+}
+
 bool SetWindowPos(HWND hwnd, int x, int y, int cx, int cy, unsigned flags) {
   QWidget* w = WidgetOf(hwnd);
   if (!w) return false;
-  if (!(flags & SWP_NOMOVE)) w->move(x, y);
-  if (!(flags & SWP_NOSIZE)) w->resize(cx, cy);
+  WINDOWPOS pos{hwnd, 0, x, y, cx, cy, flags};
+  if (flags & SWP_NOMOVE) std::tie(pos.x, pos.y) = std::pair(w->x(), w->y());
+  if (flags & SWP_NOSIZE) std::tie(pos.cx, pos.cy) = std::pair(w->width(), w->height());
+  if (!(flags & SWP_NOSENDCHANGING)) SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, LPARAM(&pos));
+  if (!WidgetOf(hwnd)) return false;
+  flags = pos.flags;
+  const HWND before = std::exchange(Placing(), hwnd);
+  if (!(flags & SWP_NOMOVE)) w->move(pos.x, pos.y);
+  if (!(flags & SWP_NOSIZE)) w->resize(pos.cx, pos.cy);
+  Placing() = before;
   if (flags & SWP_FRAMECHANGED) {
     RecalcNonClient(hwnd);
     SendMessage(hwnd, WM_NCPAINT, 1, 0);

@@ -41,18 +41,30 @@ struct STYLESTRUCT {
   std::uint32_t styleNew = 0;
 };
 
+// WM_WINDOWPOSCHANGING's lParam: the place the window is about to take;
+// a handler may change it (or the flags).
+struct WINDOWPOS {
+  HWND hwnd = 0;
+  HWND insertAfter = 0;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  unsigned flags = 0;
+};
+
 enum : unsigned {
   SWP_NOSIZE = 0x0001,
   SWP_NOMOVE = 0x0002,
   SWP_NOZORDER = 0x0004,
+  SWP_NOREDRAW = 0x0008,
   SWP_NOACTIVATE = 0x0010,
   SWP_FRAMECHANGED = 0x0020,
+  SWP_SHOWWINDOW = 0x0040,
   SWP_NOCOPYBITS = 0x0100,
   SWP_NOOWNERZORDER = 0x0200,
   SWP_NOSENDCHANGING = 0x0400,
 };
 
-// Moves or sizes the window (unless SWP_NOMOVE / SWP_NOSIZE); with
+// Moves or sizes the window (unless SWP_NOMOVE / SWP_NOSIZE) at the place
+// its WM_WINDOWPOSCHANGING leaves (unless SWP_NOSENDCHANGING); with
 // SWP_FRAMECHANGED its non-client space is calculated again
 // (WM_NCCALCSIZE) and painted. False for no window.
 bool SetWindowPos(HWND hwnd, int x, int y, int cx, int cy, unsigned flags);
@@ -111,6 +123,9 @@ void NoteCursorNow();
 // The bottom of the chain for WM_MDITILE and WM_MDICASCADE: an MDI area
 // tiles or cascades its windows.
 void DefaultArrange(HWND hwnd, const Msg& msg);
+// The window SetWindowPos is placing now (it sent WM_WINDOWPOSCHANGING
+// already), 0 for none.
+HWND PlacingWindow();
 // The bottom of the chain for WM_NCLBUTTONDOWN: the caption's code moves a
 // window, a border's code sizes it through the window system.
 void DefaultNcButtonDown(HWND hwnd, const Msg& msg);

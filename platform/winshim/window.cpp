@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "winshim/dc.h"
 #include "winshim/hooks.h"
@@ -139,6 +140,8 @@ class Windows {
   std::unordered_map<QWidget*, HWND> byWidget;
   HWND last = 0;
   int lastHandler = 0;
+  bool adjusting = false;             // a window is moved to where its handler held it
+  const QEvent* passingOn = nullptr;  // an event given back to the widget's own road
   EventTranslator translator;
 };
 
@@ -376,8 +379,18 @@ bool EventTranslator::event(QEvent* event) {
   return true;
 }
 
+// The widget's own handling of an event the translation holds: sent again
+// past the translation, so the other filters on its road still see it (a
+// scroll area's viewport is painted by the area's filter, not by the
+// viewport's own handler).
+void PassOn(QWidget* w, QEvent* event) {
+  const QEvent* before = std::exchange(Table().passingOn, event);
+  QCoreApplication::sendEvent(w, event);
+  Table().passingOn = before;
+}
+
 bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
-  if (!watched->isWidgetType()) return false;
+  if (!watched->isWidgetType() || event == Table().passingOn) return false;
   if (event->type() == QEvent::ContextMenu) {
     // WM_CONTEXTMENU to the window asked (a viewport's scroll area), with
     // the screen point.
@@ -407,7 +420,7 @@ bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
         answered = Send(h, WM_PAINT, WPARAM(&dc)) || answered;
         Paintings().pop_back();
       }
-      if (!answered && !painting.facePainted) static_cast<QObject*>(w)->event(event);
+      if (!answered && !painting.facePainted) PassOn(w, event);
       QPainter painter(w);
       detail::PaintFrame(h, painter);
       return true;
@@ -421,6 +434,19 @@ bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
       return Send(h, WM_SIZE, how, MakeLParam(w->width(), w->height())) || a;
     }
     case QEvent::Move: {
+      // A window the window system moved hears of it as the platform's do
+      // before: a handler of WM_WINDOWPOSCHANGING may hold it elsewhere
+      // (a form snapping to the screen's edges).
+      if (w->isWindow() && detail::PlacingWindow() != h && !Table().adjusting) {
+        WINDOWPOS pos{h, 0, w->x(), w->y(), w->width(), w->height(), SWP_NOSIZE | SWP_NOZORDER};
+        Send(h, WM_WINDOWPOSCHANGING, 0, LPARAM(&pos));
+        if (IsWindow(h) && !(pos.flags & SWP_NOMOVE) && QPoint(pos.x, pos.y) != w->pos()) {
+          Table().adjusting = true;
+          w->move(pos.x, pos.y);
+          Table().adjusting = false;
+          return true;  // the move to the adjusted place has been told
+        }
+      }
       const bool a = Send(h, WM_WINDOWPOSCHANGED);
       return Send(h, WM_MOVE, 0, MakeLParam(w->x(), w->y())) || a;
     }
@@ -428,7 +454,8 @@ bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide: {
       const WPARAM shown = event->type() == QEvent::Show ? 1 : 0;
       const bool a = Send(h, WM_SHOWWINDOW, shown);
-      return Send(h, CM_VISIBLECHANGED, shown) || a;
+      const bool b = Send(h, CM_VISIBLECHANGED, shown);
+      return Send(h, CM_SHOWINGCHANGED, shown) || a || b;
     }
     case QEvent::Enter:
       return Send(h, CM_MOUSEENTER);
@@ -451,6 +478,9 @@ bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
       const bool a = Send(h, WM_ENABLE, w->isEnabled() ? 1 : 0);
       return Send(h, CM_ENABLEDCHANGED) || a;
     }
+    case QEvent::ApplicationPaletteChange:
+      // The system's colours changed: its windows hear of it.
+      return w->isWindow() && Send(h, WM_SYSCOLORCHANGE);
     case QEvent::FontChange:
       return Send(h, CM_FONTCHANGED);
     case QEvent::PaletteChange:
@@ -481,7 +511,7 @@ void PaintWindowFace(HWND hwnd, Dc& dc) {
   Painting* on = PaintingOf(hwnd);
   if (on && on->painter && on->painter->isActive() && dc.Painter() == on->painter) {
     on->painter->end();
-    static_cast<QObject*>(w)->event(on->event);
+    PassOn(w, on->event);
     on->painter->begin(w);
     on->facePainted = true;
     return;

@@ -23,6 +23,7 @@
 #include "skin/skin_messages.h"
 #include "skin/skin_state.h"
 #include "skin_test_pixels.h"
+#include "skinned_form_fixture.h"
 #include "skinwnd/form_frame_geometry.h"
 #include "skinwnd/form_frame_painting.h"
 #include "skinwnd/form_provider.h"
@@ -39,67 +40,10 @@ using namespace kelmo::skinwnd;
 using namespace kelmo::skin;
 namespace ws = kelmo::winshim;
 namespace tf = kelmo::skinwnd::testing_form;
+using namespace kelmo::skinwnd::testing_form;
 using kelmo::skin::testing_pixels::Px;
 
 namespace {
-
-// The classic metrics: frame 4, caption 19.
-constexpr int kFrame = 4, kCaption = 19;
-constexpr int kClientW = 300, kClientH = 200;
-constexpr int kW = kClientW + 2 * kFrame, kH = kClientH + kCaption + 2 * kFrame;
-
-// A manager with the form skin in force and a form with its provider.
-struct SkinnedForm {
-  QTemporaryDir dir;
-  TkSkinManagerComponent manager;
-  std::unique_ptr<QWidget> form;
-  std::unique_ptr<TkSkinProvider> provider;
-
-  explicit SkinnedForm(std::unique_ptr<QWidget> widget = std::make_unique<QWidget>(),
-                       bool glowing = false, bool extended = false) {
-    ws::ResetSystemProfile();
-    tf::WriteFormSkin(dir.path());
-    manager.SetSkinDirectory(dir.path());
-    manager.SetExtendedBorders(extended);
-    manager.SetSkinName(extended ? QStringLiteral("FormExt") : QStringLiteral("Form"));
-    manager.Manager.AllowGlowing = glowing;
-    form = std::move(widget);
-    form->setWindowTitle(QStringLiteral("Form"));
-    form->setGeometry(100, 80, kClientW, kClientH);
-    form->show();
-    QCoreApplication::processEvents();
-    provider = std::make_unique<TkSkinProvider>(form.get());
-    provider->AfterConstruction();
-    QCoreApplication::processEvents();
-    // Offscreen windows are not activated by the platform.
-    ws::SendMessage(H(), ws::WM_NCACTIVATE, 1, 0);
-    Paint();
-  }
-  ~SkinnedForm() {
-    provider.reset();
-    form.reset();
-  }
-
-  ws::HWND H() const { return ws::HandleOf(form.get()); }
-  QPoint Screen(int x, int y) const { return form->mapToGlobal(QPoint(x, y)); }
-  int Hit(int x, int y) const {
-    const QPoint s = Screen(x, y);
-    return int(ws::SendMessage(H(), ws::WM_NCHITTEST, 0, ws::MakeLParam(s.x(), s.y())));
-  }
-  void Paint() {
-    ws::SendMessage(H(), ws::WM_NCPAINT, 1, 0);
-    QCoreApplication::processEvents();
-  }
-  const QImage& Cache() const { return provider->SkinData()->FCacheBmp; }
-  // A click on a caption button: its hit code down and up at a window point.
-  void Click(int x, int y) {
-    const int code = Hit(x, y);
-    const QPoint s = Screen(x, y);
-    ws::SendMessage(H(), ws::WM_NCLBUTTONDOWN, ws::WPARAM(code), ws::MakeLParam(s.x(), s.y()));
-    ws::SendMessage(H(), ws::WM_NCLBUTTONUP, ws::WPARAM(code), ws::MakeLParam(s.x(), s.y()));
-    QCoreApplication::processEvents();
-  }
-};
 
 // Where the caption buttons lie (window coordinates): right to left from
 // the frame, BIRIGHT and BISPACE apart, centred in the caption, 2 lower

@@ -269,8 +269,9 @@ TEST(WindowChain, EventsBecomeMessages) {
   rec.heard.clear();
   button->hide();
   button->show();
-  EXPECT_EQ(rec.heard, (std::vector<unsigned>{WM_SHOWWINDOW, CM_VISIBLECHANGED, WM_SHOWWINDOW,
-                                              CM_VISIBLECHANGED}));
+  EXPECT_EQ(rec.heard,
+            (std::vector<unsigned>{WM_SHOWWINDOW, CM_VISIBLECHANGED, CM_SHOWINGCHANGED,
+                                   WM_SHOWWINDOW, CM_VISIBLECHANGED, CM_SHOWINGCHANGED}));
   rec.heard.clear();
   button->setEnabled(false);
   button->setEnabled(true);
@@ -332,6 +333,29 @@ TEST(WindowChain, PaintGoesThroughTheChainsDc) {
   EXPECT_EQ(picture.pixelColor(3, 3), QColor(255, 0, 0));
 }
 
+// A paint nobody answers takes the widget's own road: a wrapped list's
+// viewport, with a handle of its own, still shows the list's items (the
+// scroll area paints its viewport through a filter of its own).
+TEST(WindowChain, UnansweredPaintKeepsTheViewportsOwnRoad) {
+  QListWidget list;
+  list.resize(120, 60);
+  list.addItem(QStringLiteral("WWWWWW"));
+  list.show();
+  QCoreApplication::processEvents();
+  auto darkIn = [&] {
+    const QImage picture = list.viewport()->grab().toImage();
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (qGray(picture.pixel(x, y)) < 100) return true;
+    return false;
+  };
+  ASSERT_TRUE(darkIn());
+  const int id = Subclass(HandleOf(&list), [](HWND, Msg& m, const NextHandler& next) { next(m); });
+  HandleOf(list.viewport());
+  EXPECT_TRUE(darkIn());
+  RemoveHandler(HandleOf(&list), id);
+  EXPECT_TRUE(darkIn());
+}
 // Posted messages wait for the event loop, pass the message hooks, and are
 // dropped when their window is gone.
 TEST(WindowChain, PostedMessagesArriveLater) {
