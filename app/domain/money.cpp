@@ -35,9 +35,11 @@ std::optional<Money> Money::FromString(const QString& text) {
   }
   std::int64_t whole = 0;
   int wholeDigits = 0;
+  // The largest whole part whose amount still fits with its fraction.
+  constexpr std::int64_t kWholeLimit = std::numeric_limits<std::int64_t>::max() / 10000 - 1;
   for (; i < t.size() && t.at(i).isDigit(); ++i, ++wholeDigits) {
-    if (whole > 100'000'000'000'000LL) return std::nullopt;
     whole = whole * 10 + t.at(i).digitValue();
+    if (whole > kWholeLimit) return std::nullopt;
   }
   std::int64_t fraction = 0;  // in 10^-5 units, one extra digit for rounding
   int fractionDigits = 0;
@@ -53,8 +55,10 @@ std::optional<Money> Money::FromString(const QString& text) {
   }
   if (i != t.size() || (wholeDigits == 0 && fractionDigits == 0)) return std::nullopt;
   for (int d = std::min(fractionDigits, 5); d < 5; ++d) fraction *= 10;
-  std::int64_t scaled = whole * 100000 + fraction;  // in 10^-5
-  std::int64_t units = DivideRoundHalfEven(scaled * 2 + (sticky ? 1 : 0), 20);
+  // The fraction rounded on its own: the whole part adds an even number of
+  // units, so the parity that decides a half is the fraction's.
+  const std::int64_t units =
+      whole * 10000 + DivideRoundHalfEven(fraction * 2 + (sticky ? 1 : 0), 20);
   return Money(negative ? -units : units);
 }
 

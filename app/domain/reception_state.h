@@ -108,6 +108,9 @@ struct ReceptionState {
   bool XmlPackageMode = false;
   bool PackageConfirmed = false;
   RegistrySourceKind RegistrySource = RegistrySourceKind::DbfFolder;
+  // The run started on a folder of DBF tables (XmlPackageMode changes on the
+  // way; this does not): its invoices are the institution's workbooks.
+  bool DbfRegistry = true;
   // DbfRegistryAllowed, PayFolderWord and the report lists
   // are the package lists' (package_lists.h).
   // Set by the reception button when forming.

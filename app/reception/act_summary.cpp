@@ -17,11 +17,12 @@
 namespace kelmo {
 namespace {
 
-// The totals of the listed reports' sheets of the payment kind. The sheet's
-// modernisation parts count as zero when they were never stored, so a sheet
-// is never left out of the sums. MEK sanctions count once per case (on its
-// first sheet of the payment kind) and only for the cases of the party's
-// insurer, or all of them for the fund; the policy code is compared as text.
+// The totals of every sheet of the listed reports, whatever its payment
+// kind. The sheet's modernisation parts count as zero when they were never
+// stored, so a sheet is never left out of the sums. MEK sanctions count once
+// per case (on its first sheet of the report's payment kind) and only for
+// the cases of the party's insurer, or all of them for the fund; the policy
+// code is compared as text.
 QString TotalsStatement(const QList<int>& reports) {
   return QStringLiteral(
              "select sum(m.ocncost-coalesce(m.mod_ffoms_cost,0)-coalesce(m.mod_tfoms_cost,0)-"
@@ -33,7 +34,7 @@ QString TotalsStatement(const QList<int>& reports) {
              "left join stacion s on s.id_ill=m.id_ill and m.nom_mtl=(select min(m1.nom_mtl) "
              "from mtl m1 where m1.id_ill=m.id_ill and m1.oplat=r.oplat) and s.sum_mek is not "
              "null where m.repn in ") +
-         ReportParameterList(reports) + QStringLiteral(" and r.oplat=:oplat and m.oplat=r.oplat");
+         ReportParameterList(reports);
 }
 
 // The three sums of every policy code of the run's reports.
@@ -70,7 +71,6 @@ SummaryTotals ReadTotals(const ReceptionContext& ctx, const QList<int>& reports)
   FbQuery q(ctx.Db, &ctx.Tr);
   q.setSql(TotalsStatement(reports));
   SetReportParameters(q, reports);
-  q.setParam(QStringLiteral("oplat"), Code(ctx.PayKind));
   q.setParam(QStringLiteral("who"), QString::number(ctx.WhoDetail.Code()));
   q.setParam(QStringLiteral("all_insurers"), ctx.WhoDetail.IsFund() ? 1 : 0);
   q.Open();

@@ -94,13 +94,13 @@ QList<SankCall> SankCalls(const QList<rMEK>& sanctions, const SanctionTarget& ta
     call.DateReport = target.DateRep;
     call.IdCase = entry.CaseId;
     call.Mcod = target.LpuMcod;
-    call.Sumv = target.Amount;
+    call.Sumv = target.Amount.value_or(Money());
     call.STip = entry.Kind;
     call.Smo = smo;
     call.SOsn = entry.BasisCode;
     call.SCom = entry.Text;
     call.SIst = party.WhoDetail.IsFund() ? 2 : 1;
-    call.SSum = entry.Kind == 1 && i == 0 ? target.Amount : Money();
+    call.SSum = entry.Kind == 1 && i == 0 ? target.Amount.value_or(Money()) : Money();
     if (entry.Kind == 1) call.IdAkt = -1;
     calls.append(call);
   }
@@ -169,7 +169,7 @@ void StoreCaseSanctions(FbDatabase& db, FbTransaction& tr, ActsConnection* acts,
     expert = QVariant(intType);
     switch (first.Kind) {
       case 1:
-        sumMek = target.Amount.ToDouble();
+        if (target.Amount) sumMek = target.Amount->ToField();
         expert = 4;
         break;
       case 2:

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 #include "documents/insurer_documents.h"
 #include "domain/case_errors.h"
@@ -30,8 +31,10 @@ struct SanctionTarget {
   int LpuMcod = 0;
   QDate DateRep;
   int StacTypeNumber = 1;
-  // The case's cost for its first store, 0 for later ones.
-  Money Amount;
+  // The case's claimed cost for its first store, 0 for later ones; none when
+  // the registry claims no cost per case (DBF tables): the case's МЭК sum
+  // then waits for its calculated cost (SetUnknownMekSums, pass_costs.h).
+  std::optional<Money> Amount = Money();
   // No store was made for the case before in this pass.
   bool FirstStoreOfCase = true;
 };

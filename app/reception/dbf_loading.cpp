@@ -75,7 +75,7 @@ void MakeReportRow(const ReceptionContext& ctx, Population population, int repn)
   q.setParam(QStringLiteral("DATE_END"), PeriodMonthEndOf(ctx.PeriodEnd));
   q.setParam(QStringLiteral("DATE_PR"), QDateTime::currentDateTime());
   q.setParam(QStringLiteral("SUM_SF"),
-             ctx.Receiving ? QVariant(ctx.State.LpuInvoiceSum.ToDouble()) : QVariant());
+             ctx.Receiving ? ctx.State.LpuInvoiceSum.ToField() : QVariant());
   q.setParam(QStringLiteral("FILE_OSH"), TheRunState().ProtocolPath);
   q.setParam(QStringLiteral("WHO_PRIN"), population == Population::Local
                                              ? QVariant(ComputerName().toUpper().left(16))

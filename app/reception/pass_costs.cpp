@@ -59,6 +59,16 @@ void StoreVersions(const ReceptionContext& ctx, const QList<int>& reports) {
   }
 }
 
+// The invoice sums the report rows keep (SUM_SF), exactly.
+Money ReportsInvoiceSum(const ReceptionContext& ctx, const QList<int>& reports) {
+  FbQuery q(ctx.Db, &ctx.Tr);
+  q.setSql(QStringLiteral("select sum(sum_sf) from reports where repn in ") +
+           ReportParameterList(reports));
+  SetReportParameters(q, reports);
+  q.Open();
+  return q.Eof() ? Money() : Money::OfField(q.Value(0, 0));
+}
+
 Money SumOf(const QList<rRepn>& list, Money rRepn::*field) {
   Money sum;
   for (const rRepn& report : list) sum += report.*field;
@@ -72,7 +82,9 @@ QList<int> WalkedReports(const ReceptionContext& ctx, Population pass) {
   return PassReports(ThePackageLists(), pass);
 }
 
-// The walk over the case statement; an error ends it with a message.
+// The walk over the case statement. In the local pass an error of a sheet
+// is shown with the patient and the walk goes on with the next sheet; in the
+// out-of-region pass an error ends the run.
 void CostWalk(const ReceptionContext& ctx, Population pass) {
   ReceptionState& state = ctx.State;
   FbQuery cases(ctx.Db, &ctx.Tr);
@@ -96,6 +108,14 @@ void CostWalk(const ReceptionContext& ctx, Population pass) {
   settings.MonthIndex = ctx.MonthIndex;
   settings.StoreStatement = state.UpMtlStatement;
   settings.User = &ctx.User();
+  const auto report = [&](const std::exception& error) {
+    ctx.User().Message(QString(),
+                       QStringLiteral("Ошибка при расчёте - ") + state.CurrentPatientName +
+                           QLatin1Char('\r') + ErrorMessage(error) + QLatin1Char('\r') +
+                           cases.sql(),
+                       RunMessageIcon::None);
+  };
+  const bool local = pass == Population::Local;
   std::unique_ptr<tariff::CaseCostCalculator> calculator;
   try {
     calculator = std::make_unique<tariff::CaseCostCalculator>(ctx.Db, ctx.Tr, settings);
@@ -105,13 +125,11 @@ void CostWalk(const ReceptionContext& ctx, Population pass) {
       state.CurrentPatientName = TrimText(row.Family).toUpper();
     };
     hooks.AfterRow = [&] { ctx.StepRecord(); };
+    if (local) hooks.RowFailed = report;
     tariff::WalkCaseRows(cases, *calculator, holidays, hooks);
   } catch (const std::exception& error) {
-    ctx.User().Message(QString(),
-                       QStringLiteral("Ошибка при расчёте - ") + state.CurrentPatientName +
-                           QLatin1Char('\r') + ErrorMessage(error) + QLatin1Char('\r') +
-                           cases.sql(),
-                       RunMessageIcon::None);
+    if (!local) throw;
+    report(error);
   }
   if (calculator)
     for (const tariff::ZeroCostCase& zero : calculator->ZeroCostCases())
@@ -128,6 +146,10 @@ void PassTotalsAndSearch(const ReceptionContext& ctx, Population pass, bool walk
   const bool local = pass == Population::Local;
   const QList<rRepn>& list = ThePackageLists().ReportLists[pass];
   const QList<int> reports = PassReports(ThePackageLists(), pass);
+  // A registry handed in as DBF tables claims its sums in the institution's
+  // workbooks, not sheet by sheet: its invoice is what the loading kept of
+  // them in the report rows, and the workbooks' base and extra sums stand.
+  const bool workbookInvoice = ctx.Receiving && state.DbfRegistry;
   if (local && state.ReportNumberCopy[pass] != 0 && !ctx.Receiving)
     UpdateReport(ctx, state.ReportNumberCopy[pass]);
   if (!local && walked) {
@@ -141,7 +163,9 @@ void PassTotalsAndSearch(const ReceptionContext& ctx, Population pass, bool walk
   SetReportParameters(sums, reports);
   sums.Open();
   state.CalcSum = Money::OfField(sums.FieldByName(QStringLiteral("SUMMA")));
-  const Money invoice = Money::OfField(sums.FieldByName(QStringLiteral("COST_SF")));
+  const Money invoice = workbookInvoice
+                            ? ReportsInvoiceSum(ctx, reports)
+                            : Money::OfField(sums.FieldByName(QStringLiteral("COST_SF")));
   totals.InvoiceTotal = local ? invoice.RoundToKopecks() : invoice;
   sums.Close();
 
@@ -157,7 +181,7 @@ void PassTotalsAndSearch(const ReceptionContext& ctx, Population pass, bool walk
     totals.InvoiceBaseSum = totals.InvoiceTotal - totals.InvoiceExtraSum;
   };
   if (found) {
-    if (ctx.Receiving && state.XmlPackageMode) packageSums();
+    if (ctx.Receiving && state.XmlPackageMode && !workbookInvoice) packageSums();
     if (local && !ctx.Receiving) totals.InvoiceTotal = Money();
     if (local || ctx.Receiving) totals.CalcTotal = state.CalcSum.RoundToKopecks();
     if (!state.XmlPackageMode) {
@@ -171,9 +195,9 @@ void PassTotalsAndSearch(const ReceptionContext& ctx, Population pass, bool walk
     }
   } else {
     // No report row of the pass: the invoice is the packages' own sum.
-    totals.InvoiceTotal = Money();
+    if (!workbookInvoice) totals.InvoiceTotal = Money();
     if (ctx.Receiving || !local) {
-      if (state.XmlPackageMode) {
+      if (state.XmlPackageMode && !workbookInvoice) {
         totals.InvoiceTotal = SumOf(list, &rRepn::SumInvoice);
         packageSums();
       }
@@ -242,10 +266,24 @@ bool TruncatesPassSum(const ReceptionInputs& inputs) {
          inputs.PeriodEnd == QDate(2012, 3, 31);
 }
 
+void SetUnknownMekSums(const ReceptionContext& ctx, const QList<int>& reports) {
+  if (reports.isEmpty()) return;
+  FbQuery q(ctx.Db, &ctx.Tr);
+  q.setSql(QStringLiteral("update stacion s set s.sum_mek=(select coalesce(sum(m.ocncost), 0) "
+                          "from mtl m where m.id_ill=s.id_ill and m.oplat=:oplat) "
+                          "where s.repn in ") +
+           ReportParameterList(reports) + QStringLiteral(" and s.expert=4 and s.sum_mek is null"));
+  SetReportParameters(q, reports);
+  q.setParam(QStringLiteral("oplat"), Code(ctx.PayKind));
+  q.ExecSQL();
+}
+
 void CalculatePassCosts(const ReceptionContext& ctx, Population pass) {
   ctx.State.Pass[pass].IntensiveSum = 0;
   ctx.State.Pass[pass].IntensiveBedDays = 0;
   CostWalk(ctx, pass);
+  SetUnknownMekSums(ctx, WalkedReports(ctx, pass));
+  ctx.Tr.Commit();
   PassTotalsAndSearch(ctx, pass, true);
 }
 

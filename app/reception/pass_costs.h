@@ -3,13 +3,16 @@
 // sheet's cost; then the pass is summed (its calculated and invoice sums,
 // the report rows' stored sums, the bed days), the sums are compared with
 // the institution's (sum_differences.h) and the zero-cost sheets are listed.
+// The institution's invoice of a package is what its sheets claim; that of
+// a registry handed in as DBF tables is its workbooks' (kept in the report
+// rows' SUM_SF), in both passes.
 //
-// Errors: an error of the walk (a statement of the calculation, the bed-day
-// count) is shown ("Ошибка при расчёте - " with the patient, the error and
-// the case statement) and ends the walk, in either pass; the sheets not yet
-// costed keep what the loading stored, and the pass's totals and act go on.
-// The walk's costs are committed when it ends. Errors of the totals'
-// statements reach the caller.
+// Errors: in the local pass an error of a sheet (a statement of the
+// calculation, the bed-day count) is shown ("Ошибка при расчёте - " with the
+// patient, the error and the case statement) and the walk goes on with the
+// next sheet; in the out-of-region pass it ends the run. The walk's costs
+// are committed when it ends. Errors of the totals' statements reach the
+// caller.
 #pragma once
 
 #include <QList>
@@ -23,6 +26,10 @@ namespace kelmo {
 
 // The costs, totals, sum search and zero-cost list of a pass with data.
 void CalculatePassCosts(const ReceptionContext& ctx, Population pass);
+// A case whose МЭК sanctions were stored without an amount (a registry of
+// DBF tables claims no cost per case) takes its calculated cost of the
+// payment kind as its МЭК sum, once the walk has costed the reports given.
+void SetUnknownMekSums(const ReceptionContext& ctx, const QList<int>& reports);
 // The totals, sum search and zero-cost list of the out-of-region pass
 // without data (no walk).
 void CompareOutOfRegionSums(const ReceptionContext& ctx);

@@ -144,9 +144,6 @@ class ReceptionRun {
   bool bannerWritten_ = false;
   // This run made its act (the act's name may be an earlier run's until then).
   bool actCreated_ = false;
-  // The run started on a folder of DBF tables (XmlPackageMode changes on the
-  // way; this does not).
-  bool dbfRegistry_ = true;
 };
 
 void ReceptionRun::Minimise() {
@@ -273,7 +270,7 @@ std::optional<Stopped> ReceptionRun::OpenPass(Population population) {
   }
   // A registry that came as DBF tables loads both passes from them, although
   // the run treats it as a package once its local pass is checked.
-  if (state_.XmlPackageMode && !dbfRegistry_) {
+  if (state_.XmlPackageMode && !state_.DbfRegistry) {
     Minimise();
     state_.PassHasData = false;
     int repn = 0;
@@ -354,7 +351,7 @@ std::optional<Stopped> ReceptionRun::Body() {
   // The report numbers that each pass's costs start with belong to this run:
   // the local documents never take a number an earlier run left.
   state_.ReportNumberCopy = {};
-  dbfRegistry_ = !state_.XmlPackageMode;
+  state_.DbfRegistry = !state_.XmlPackageMode;
   // A reception reads the institution's workbooks in a spreadsheet application.
   if (ctx_.Receiving) {
     try {
@@ -382,7 +379,7 @@ std::optional<Stopped> ReceptionRun::Body() {
       state_.PassHasData = ThePackageLists().ReportCount(population) > 0;
     if (state_.PassHasData) {
       ctx_.Tr.Commit();
-      if (dbfRegistry_) FinishDbfPassLoading(ctx_, population);
+      if (state_.DbfRegistry) FinishDbfPassLoading(ctx_, population);
       if (state_.RegistrySource != RegistrySourceKind::XmlPackage) state_.XmlPackageMode = false;
       // Checks, tolerated errors and costs.
       if (ctx_.WhoDetail.IsInstitution() || ctx_.Receiving) {
@@ -429,7 +426,8 @@ void ReceptionRun::Finish(const Stopped& stopped) {
 
 void ReceptionRun::CopyPackageAct() {
   // Only an act made in "temp" (a run that started on a package) moves.
-  if (!ctx_.Receiving || !state_.XmlPackageMode || dbfRegistry_ || state_.Act.FileName().isEmpty())
+  if (!ctx_.Receiving || !state_.XmlPackageMode || state_.DbfRegistry ||
+      state_.Act.FileName().isEmpty())
     return;
   const QString copy =
       CopyActOutOfTemp(state_.Act.FileName(), ctx_.RegistryFolder, state_.ActShortName);
@@ -540,7 +538,7 @@ void ReceptionRun::EndOfRun() {
                     RunMessageIcon::None);
     }
   }
-  if (!ctx_.Receiving && dbfRegistry_) ArchiveReceivedFiles();
+  if (!ctx_.Receiving && state_.DbfRegistry) ArchiveReceivedFiles();
   if (!ctx_.Receiving) SplitByInsurer(ctx_);
   CopyPackageAct();
   ClearTemp();

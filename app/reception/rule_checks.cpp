@@ -275,7 +275,7 @@ std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population p
       target.DateRep = row.Date(QStringLiteral("DATE_REP"));
       target.StacTypeNumber = row.Int(QStringLiteral("P_TS"));
       target.Amount =
-          firstStoreOfCase ? Money::OfField(row.Value(QStringLiteral("COST_SF"))) : Money();
+          firstStoreOfCase ? Money::FromField(row.Value(QStringLiteral("COST_SF"))) : Money();
       target.FirstStoreOfCase = firstStoreOfCase;
       StoreCaseSanctions(ctx.Db, ctx.Tr, ctx.Acts, found.Sanctions, target, party);
       firstStoreOfCase = false;

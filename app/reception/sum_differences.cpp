@@ -37,8 +37,12 @@ double RoundedHalfUp(double value) {
 }
 
 Money RoundedHalfUp(Money value) {
-  return Money::FromUnits(
-      static_cast<std::int64_t>(std::floor(value.ToDouble() * 100 + 0.5000001)) * 100);
+  // Whole kopecks are 100 units; the floor of a negative quotient is one
+  // below the one C++ division gives when there is a remainder.
+  const std::int64_t shifted = value.units() + 50;
+  std::int64_t kopecks = shifted / 100;
+  if (shifted % 100 < 0) --kopecks;
+  return Money::FromUnits(kopecks * 100);
 }
 
 QStringList DifferenceTable(Population pass, double difference, const QList<ComparedCase>& cases,

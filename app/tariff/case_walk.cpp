@@ -65,18 +65,28 @@ int WalkCaseRows(FbQuery& cases, CaseCostCalculator& calculator, HolidayCalendar
                  const CaseWalkHooks& hooks) {
   int calls = 0;
   for (cases.First(); !cases.Eof(); cases.Next()) {
-    CaseCostRow row = ReadCaseCostRow(cases);
-    if (hooks.BeforeRow) hooks.BeforeRow(row, calls);
-    row.BedDays =
-        CountBedDays(row.TipStac, cases.FieldByName(QStringLiteral("STARTD")).toDateTime(),
-                     cases.FieldByName(QStringLiteral("FINISH")).toDateTime(), row.Lpu, holidays);
-    calculator.CalculateCaseCost(row);
-    ++calls;
+    try {
+      CaseCostRow row = ReadCaseCostRow(cases);
+      if (hooks.BeforeRow) hooks.BeforeRow(row, calls);
+      row.BedDays =
+          CountBedDays(row.TipStac, cases.FieldByName(QStringLiteral("STARTD")).toDateTime(),
+                       cases.FieldByName(QStringLiteral("FINISH")).toDateTime(), row.Lpu, holidays);
+      calculator.CalculateCaseCost(row);
+      ++calls;
+    } catch (const std::exception& error) {
+      if (!hooks.RowFailed) throw;
+      hooks.RowFailed(error);
+    }
     if (hooks.AfterRow) hooks.AfterRow();
   }
   // The last case's sheets are stored when it is finished.
   if (calculator.CasePending()) ++calls;
-  calculator.FinishCases();
+  try {
+    calculator.FinishCases();
+  } catch (const std::exception& error) {
+    if (!hooks.RowFailed) throw;
+    hooks.RowFailed(error);
+  }
   return calls;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 
 namespace kelmo {
@@ -30,17 +31,21 @@ QStringList CaseQueryHead();
 QString CaseWalkOrder();
 
 // What the caller does around each row: before it is calculated (with the
-// row as read and the number of rows done) and after.
+// row as read and the number of rows done) and after. With RowFailed set, an
+// error of one row is handed to it and the walk goes on with the next row
+// (what that row stored before the error stays); without it the error ends
+// the walk.
 struct CaseWalkHooks {
   std::function<void(const CaseCostRow&, int done)> BeforeRow;
   std::function<void()> AfterRow;
+  std::function<void(const std::exception&)> RowFailed;
 };
 
 // Walks the open case query from its first row. Returns the number of
 // calculations made: one per row, and one more when a KSG case was still
 // open after the last row and had to be finished. Errors of the statements
-// and of the bed-day count pass to the caller; what was stored before them
-// stays.
+// and of the bed-day count pass to the caller, or to RowFailed; what was
+// stored before them stays.
 int WalkCaseRows(FbQuery& cases, CaseCostCalculator& calculator, HolidayCalendar& holidays,
                  const CaseWalkHooks& hooks = {});
 

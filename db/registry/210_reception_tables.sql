@@ -165,6 +165,8 @@ CREATE TABLE MTL (
   KDSVMES         INTEGER,
   KDNOT           INTEGER,
   OCNCOST         NUMERIC(18,4),
+  -- The institution's claimed cost of the sheet.
+  COST_SF         NUMERIC(18,4),
   DOPCOST         NUMERIC(18,4),
   COP1COST        NUMERIC(18,4),
   COP2COST        NUMERIC(18,4),

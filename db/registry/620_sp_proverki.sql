@@ -7,6 +7,8 @@
 -- carry for the settlement with the region of insurance.
 -- VOZ is the patient's age group as the standards of care code it; UR_G,
 -- UR_R and UR_K the levels the main standard may be paid at.
+-- COST_SF is the case's claimed cost: what its sheets claim when the case
+-- row holds none (a package claims its sums sheet by sheet).
 
 SET TERM ^ ;
 
@@ -281,7 +283,9 @@ AS
 BEGIN
   FOR SELECT s.ID_ILL, m.NOM_MTL, s.FAMILY, s.NAME, s.FATHER, s.DR, s.IN_STAC, s.OUT_STAC,
              s.SERIA, s.NUMBER, s.POLIS, s.POL_OBL, s.OBL, s.RAION, s.NOMIB, s.POL, s.MCOD,
-             s.SUM_MEK, s.IDCASE, s.NOVOR, s.COST_SF, s.STAC_DIAGS, s.SRES_LECHEN,
+             s.SUM_MEK, s.IDCASE, s.NOVOR,
+             COALESCE(s.COST_SF, (SELECT SUM(mc.COST_SF) FROM MTL mc WHERE mc.ID_ILL = s.ID_ILL)),
+             s.STAC_DIAGS, s.SRES_LECHEN,
              s.SISHOD_LECE, s.DOKUMENT, s.TAL_D, s.VPOLIS, s.D_SERIA, s.D_NOMBER,
              m.ID, m.STAC_DIAG, TRIM(COALESCE(m.KOD_MES, '')), m.ACCOMP1, m.ACCOMP2, m.ACCOMP3,
              m.MES_ACC1, m.MES_ACC2, m.MES_ACC3, m.STAN_OBSL, m.STAN_LECEN, m.KASH_MES,

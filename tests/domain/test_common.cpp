@@ -79,6 +79,10 @@ TEST(Common, MoneyValues) {
   EXPECT_FALSE(Money::FromString("1 234"));
   EXPECT_FALSE(Money::FromString("abc"));
   EXPECT_FALSE(Money::FromString("-"));
+  // The largest amount that fits, and the first one beyond it.
+  EXPECT_EQ(M("922337203685476.5807").units(), 9223372036854765807);
+  EXPECT_FALSE(Money::FromString("922337203685477"));
+  EXPECT_FALSE(Money::FromString("100000000000000000000"));
   EXPECT_EQ(M("1.2250").RoundToKopecks(), M("1.22"));
   EXPECT_EQ(M("-1.2350").RoundToKopecks(), M("-1.24"));
   EXPECT_EQ((M("1.5") + M("2.25")).ToString(), QString("3.7500"));

@@ -203,6 +203,26 @@ TEST(InsurerSplit, DemonstrationRegistryEndsInThePackageFolder) {
             "Областная больница (круглосуточный стационар, местное население)");
   EXPECT_EQ(sreestr->Sheet(0).Text(8, 3), "КУЗНЕЦОВА О.И.");
   EXPECT_EQ(sreestr->Sheet(0).Text(14, 3), "ПЕТРОВА М.С.");
+  // Every case is costed, the one with a МЭК finding too (its МЭК sum is its
+  // cost, as the tables claim no cost of their own), and each insurer has
+  // its invoice and registers.
+  {
+    FbQuery q(h.W().ibdb, &h.W().ibtr);
+    q.setSql(
+        "select cast(sum(m.ocncost) as varchar(40)), count(distinct iif(m.ocncost > 0, "
+        "m.id_ill, null)), cast(sum(iif(s.expert = 4, s.sum_mek, 0)) as varchar(40)), "
+        "cast(sum(iif(s.expert = 4, m.ocncost, 0)) as varchar(40)) from mtl m join stacion s on "
+        "s.id_ill=m.id_ill where s.repn=:repn");
+    q.setParam("repn", localRepn);
+    q.Open();
+    EXPECT_EQ(q.Value(0, 0).toString(), "114377.7600");
+    EXPECT_EQ(q.Value(0, 1).toInt(), 4);
+    EXPECT_NE(q.Value(0, 2).toString(), "0.0000");
+    EXPECT_EQ(q.Value(0, 2).toString(), q.Value(0, 3).toString());
+  }
+  for (const char* name : {"2778/Sfakt1(ОМС)_Бервин.xlsx", "2778/Sreestr1(ОМС)_Бервин.xlsx",
+                           "2778/Profils(ОМС)_Бервин.xlsx", "2779/Sfakt1(ОМС)_ЗНТ.xlsx"})
+    EXPECT_TRUE(QFileInfo::exists(package.filePath(name))) << name;
   // Insurer 2778: its package holds its two cases' documents.
   const QString zip2778 = OnlyZip(package.filePath("2778"));
   EXPECT_EQ(UnzipTest(zip2778), 0);

@@ -36,6 +36,8 @@ struct CostsRun {
     state.ZeroRunTotals();
     state.ZeroCostCases.clear();
     state.XmlPackageMode = false;
+    // The sheets claim their own sums, as a package's do.
+    state.DbfRegistry = false;
     state.PassHasData = true;
     state.CurrentReportNumber = 0;
     state.UpMtlStatement = CostUpdateStatement(QStringLiteral("2026"));
@@ -62,6 +64,29 @@ struct CostsRun {
               {QStringLiteral("sf"), cost},
               {QStringLiteral("i"), s.idIll}});
     }
+  }
+
+  // Report `repn` of the pass's population, alone in its list, as the run
+  // has it: the out-of-region pass is treated as a package.
+  void PassOf(Population pass, int repn, const QList<double>& costs) {
+    Report(repn, costs, pass == Population::Local ? QStringLiteral("0") : QStringLiteral("1"));
+    ThePackageLists().ReportLists[pass] = {rRepn{repn, 1, {}, {}, {}}};
+    state.CurrentReportNumber = repn;
+    state.XmlPackageMode = pass == Population::OutOfRegion;
+  }
+
+  // Costs the pass of a reception whose walk meets an error: the local pass
+  // shows it and goes on (true); the out-of-region pass ends with it, no
+  // message shown (false).
+  bool CostsWithErrorsShown(Population pass) {
+    ReceptionContext ctx(state, f.Db(), tr, Inputs(true), &user);
+    if (pass == Population::Local) {
+      CalculatePassCosts(ctx, pass);
+      return true;
+    }
+    EXPECT_THROW(CalculatePassCosts(ctx, pass), std::exception);
+    EXPECT_TRUE(user.messages.isEmpty());
+    return false;
   }
 
   ReceptionInputs Inputs(bool receiving) const {
@@ -168,23 +193,76 @@ TEST(PassCosts, PackageReportStoresItsSumAndVersionsAsValues) {
   EXPECT_EQ(t.CalcTotal, Money::FromUnits(1234500));
 }
 
-TEST(PassCosts, AnErrorOfTheWalkIsShownInEitherPassAndTheTotalsGoOn) {
+// A registry of DBF tables claims no sum per sheet: its invoice is the
+// institution's workbook, kept in the report row, in either pass; the
+// workbook's base and extra sums stand and the difference is searched.
+TEST(PassCosts, ADbfRegistryComparesTheWorkbookInvoiceInBothPasses) {
   for (const Population pass : kPopulations) {
+    SCOPED_TRACE(static_cast<int>(pass));
     CostsRun run;
-    run.Report(5, {300}, pass == Population::Local ? QStringLiteral("0") : QStringLiteral("1"));
-    run.f.Exec(QStringLiteral("update mtl set kod_mes = ''"));
-    ThePackageLists().ReportLists[pass] = {rRepn{5, 1, {}, {}, {}}};
-    run.state.CurrentReportNumber = 5;
-    run.state.XmlPackageMode = pass == Population::OutOfRegion;
-    // The calculation cannot read its tariffs.
-    run.f.Exec(QStringLiteral("drop table spr_ksg_cost"));
+    run.state.DbfRegistry = true;
+    run.PassOf(pass, 8, {600, 400.004});
+    run.f.Exec(QStringLiteral("update mtl set cost_sf = null"));
+    run.f.Exec(QStringLiteral("update reports set sum_sf = 1234.56 where repn = 8"));
+    PassTotals& t = run.state.Pass[pass];
+    t.InvoiceBaseSum = Money::FromRoubles(1200);
+    t.InvoiceExtraSum = Money::FromUnits(345600);
     ReceptionContext ctx(run.state, run.f.Db(), run.tr, run.Inputs(true), &run.user);
     CalculatePassCosts(ctx, pass);
+    EXPECT_EQ(t.InvoiceTotal, Money::FromUnits(12345600));
+    EXPECT_EQ(t.CalcTotal, Money::FromRoubles(1000));
+    EXPECT_EQ(t.InvoiceBaseSum, Money::FromRoubles(1200));
+    EXPECT_EQ(t.InvoiceExtraSum, Money::FromUnits(345600));
+    EXPECT_EQ(t.SumDifference, Money::FromUnits(2345600));
+    EXPECT_EQ(run.One("select sum_sf from reports where repn = 8").toString(), "1234.56");
+    const QStringList act = run.Act();
+    ASSERT_FALSE(act.isEmpty());
+    EXPECT_EQ(act[0], QString("Обнаружена разница в сумме по ошибкам и в расчитанной сумме по ") +
+                          (pass == Population::Local ? "местному" : "иногороднему") +
+                          " населению: 234.56");
+  }
+}
+
+TEST(PassCosts, AnErrorBeforeTheWalkIsShownLocallyAndEndsTheOutOfRegionPass) {
+  for (const Population pass : kPopulations) {
+    SCOPED_TRACE(static_cast<int>(pass));
+    CostsRun run;
+    run.PassOf(pass, 5, {300});
+    run.f.Exec(QStringLiteral("update mtl set kod_mes = ''"));
+    // The calculation cannot read its tariffs.
+    run.f.Exec(QStringLiteral("drop table spr_ksg_cost"));
+    if (!run.CostsWithErrorsShown(pass)) continue;
     ASSERT_EQ(run.user.messages.size(), 1);
     EXPECT_TRUE(run.user.messages[0].startsWith("Ошибка при расчёте - "));
     EXPECT_TRUE(run.user.messages[0].contains("order by s.out_stac, s.id_ill,m.nom_mtl"));
     EXPECT_EQ(run.state.CalcSum, Money::FromRoubles(300));
     EXPECT_EQ(run.state.Pass[pass].CalcBedDays, 9);
+  }
+}
+
+// A sheet whose store the database refuses: in the local pass the error is
+// shown with the patient and the later cases are costed all the same; in
+// the out-of-region pass it ends the run.
+TEST(PassCosts, AnErrorOfOneSheetIsShownAndTheWalkGoesOnLocally) {
+  for (const Population pass : kPopulations) {
+    SCOPED_TRACE(static_cast<int>(pass));
+    CostsRun run;
+    run.PassOf(pass, 5, {300, 400, 500});
+    run.f.Exec(QStringLiteral("update mtl set kod_mes = '', vidmtl = 0"));
+    run.f.Exec(QStringLiteral("update stacion set family = 'ПЕТРОВ' where id_ill = 1"));
+    run.f.Exec(QStringLiteral("create exception SHEET_REFUSED 'sheet refused'"));
+    run.f.Exec(QStringLiteral(
+        "create trigger MTL_REFUSE for MTL before update as begin if (old.id_ill = 1) then "
+        "exception SHEET_REFUSED; end"));
+    if (!run.CostsWithErrorsShown(pass)) continue;
+    ASSERT_EQ(run.user.messages.size(), 1);
+    EXPECT_TRUE(run.user.messages[0].startsWith("Ошибка при расчёте - ПЕТРОВ\r"))
+        << run.user.messages[0].toStdString();
+    EXPECT_TRUE(run.user.messages[0].contains("sheet refused"));
+    // The refused sheet keeps its sum; the later ones were costed anew.
+    EXPECT_DOUBLE_EQ(run.One("select ocncost from mtl where id_ill = 1").toDouble(), 300);
+    EXPECT_EQ(
+        run.One("select count(*) from mtl where id_ill > 1 and ocncost in (400, 500)").toInt(), 0);
   }
 }
 

@@ -59,6 +59,15 @@ TEST(ReceptionWithoutWindow, DemonstrationRegistryFromAValue) {
         "Дата приема: 05.04.2024. Время приема: 9:42:10"})
     EXPECT_TRUE(act.contains(QString::fromUtf8(line))) << line;
   EXPECT_EQ(act.last(), "Подпись экономиста:");
+  // The hospital's invoice (its workbook's 98 765.50) is compared with the
+  // calculation: the difference is searched and the verdict says so.
+  EXPECT_EQ(act.count("         Сумма по счету: 98765.50 р."), 2);
+  EXPECT_TRUE(act.contains("      Сумма по расчетам: 114377.76 р."));
+  EXPECT_TRUE(act.contains("       Разница в суммах: 15612.26 р."));
+  EXPECT_TRUE(
+      act.contains("Обнаружена разница в сумме по ошибкам и в расчитанной сумме по "
+                   "местному населению: -15612.26"));
+  EXPECT_TRUE(act.contains("Суммы предоставленные ЛПУ и посчитанные ТФ ОМС не сошлись."));
   // The rule checks wrote their section before it.
   const qsizetype checks =
       act.indexOf("Обнаружены ошибки по местному населению, на которые были наложены санкции МЭК:");
@@ -81,7 +90,8 @@ TEST(ReceptionWithoutWindow, DemonstrationRegistryFromAValue) {
             "minimise | phase Загрузка данных (мест.)... | phase Проверка ошибок (мест.). "
             "Подготовка | phase Проверка ошибок (мест.)... | phase Проверка допустимых ошибок "
             "(мест.)... | phase Проверка допустимых ошибок (мест.)... | phase Расчет стоимости "
-            "лечения (мест.)... | end of progress | restore | beep | protocol at the end");
+            "лечения (мест.)... | phase Поиск разницы в суммах...  | end of progress | restore | "
+            "beep | protocol at the end");
   // The run leaves the process's current folder where it was.
   EXPECT_EQ(QDir::currentPath(), before);
   db.Close();
