@@ -88,16 +88,19 @@ QList<int> WalkedReports(const ReceptionContext& ctx, Population pass) {
 void CostWalk(const ReceptionContext& ctx, Population pass) {
   ReceptionState& state = ctx.State;
   FbQuery cases(ctx.Db, &ctx.Tr);
+  // The walk reads each sheet once: a row at a time.
+  cases.SetUniDirectional(true);
   const QList<int> reports = WalkedReports(ctx, pass);
   cases.setSql(CaseCostStatement(reports));
+  cases.setCountSql(CaseCostCountStatement(reports).join(QLatin1Char('\n')));
   SetReportParameters(cases, reports);
   cases.setParam(QStringLiteral("deps"), PeriodMonthStartOf(ctx.PeriodStart));
   cases.setParam(QStringLiteral("depp"), PeriodMonthEndOf(ctx.PeriodEnd));
   cases.setParam(QStringLiteral("oplat"), Code(ctx.PayKind));
-  cases.Open();
   ctx.BeginPhase(
       QStringLiteral("Расчет стоимости лечения ") + PassWord(pass) + QStringLiteral("..."),
       cases.RecordCount());
+  cases.Open();
   state.ReportNumberCopy[pass] = state.CurrentReportNumber;
 
   tariff::CaseCostSettings settings;
@@ -231,9 +234,11 @@ void PassTotalsAndSearch(const ReceptionContext& ctx, Population pass, bool walk
 
 }  // namespace
 
-QStringList CaseCostStatement(const QList<int>& reports) {
-  QStringList lines = tariff::CaseQueryHead();
-  lines += QStringList{
+namespace {
+
+// The where clause of the pass's sheets that the cost walk costs.
+QStringList CaseCostWhere(const QList<int>& reports) {
+  return QStringList{
       QStringLiteral("where s.repn in ") + ReportParameterList(reports) +
           QStringLiteral(" and (m.oplat=:oplat) and (m.vidmtl=0) and"),
       QStringLiteral("("),
@@ -245,9 +250,17 @@ QStringList CaseCostStatement(const QList<int>& reports) {
                      "(char_length(trim(m.kod_mes))<7)) ) ) or"),
       QStringLiteral("(trim(m.kod_mes)='')) ) or"),
       QStringLiteral("( (6=:oplat) and (trim(m.kod_mes)<>'') )"),
-      QStringLiteral(")"),
-      tariff::CaseWalkOrder()};
-  return lines;
+      QStringLiteral(")")};
+}
+
+}  // namespace
+
+QStringList CaseCostStatement(const QList<int>& reports) {
+  return tariff::CaseQueryHead() + CaseCostWhere(reports) + QStringList{tariff::CaseWalkOrder()};
+}
+
+QStringList CaseCostCountStatement(const QList<int>& reports) {
+  return tariff::CaseQueryCountHead() + CaseCostWhere(reports);
 }
 
 QString PassSumStatement(const QList<int>& reports, bool truncated) {

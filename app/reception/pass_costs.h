@@ -38,6 +38,8 @@ void CompareOutOfRegionSums(const ReceptionContext& ctx);
 // main treatment sheet of the payment kind, in discharge order, then case,
 // then sheet number).
 QStringList CaseCostStatement(const QList<int>& reports);
+// The count of its rows, for the progress of the walk.
+QStringList CaseCostCountStatement(const QList<int>& reports);
 
 // The statement of a pass's calculated and invoice sums. `truncated`: the
 // calculated sum cut to kopecks (one institution's closing of March 2012);

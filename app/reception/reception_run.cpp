@@ -383,7 +383,7 @@ std::optional<Stopped> ReceptionRun::Body() {
       if (state_.RegistrySource != RegistrySourceKind::XmlPackage) state_.XmlPackageMode = false;
       // Checks, tolerated errors and costs.
       if (ctx_.WhoDetail.IsInstitution() || ctx_.Receiving) {
-        const std::unique_ptr<FbQuery> checkRows = RunRuleChecks(ctx_, population);
+        const std::unique_ptr<CheckRowSpool> checkRows = RunRuleChecks(ctx_, population);
         RunToleratedErrors(ctx_, population, checkRows.get());
       }
       if (ctx_.Receiving && excel_) excel_->CloseAll();

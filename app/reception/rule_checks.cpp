@@ -7,6 +7,7 @@
 
 #include "blocking_errors_section.h"
 #include "case_sanctions.h"
+#include "check_row_spool.h"
 #include "check_rules.h"
 #include "domain/application_state.h"
 #include "domain/case_removal.h"
@@ -88,15 +89,11 @@ QList<RegisterPerson> RegisterPersons(FbDatabase& central, const CheckRow& row) 
   return persons;
 }
 
-}  // namespace
-
-void RemoveCase(FbDatabase& db, FbTransaction& tr, int idIll) {
-  RemoveCases(db, tr, CaseSet{{}, {idIll}, true});
-}
-
-std::unique_ptr<FbQuery> OpenCheckProcedure(const ReceptionContext& ctx,
-                                            const QList<int>& reports) {
+// The check procedure over the pass's reports, read a row at a time.
+std::unique_ptr<FbQuery> StreamCheckProcedure(const ReceptionContext& ctx,
+                                              const QList<int>& reports) {
   auto sp = std::make_unique<FbQuery>(ctx.Db, &ctx.Tr);
+  sp->SetUniDirectional(true);
   sp->setSql(QStringLiteral("select * from SP_PROVERKI (:repn1 , :repn2, :repn3, :repn4)"));
   for (int i = 0; i < 4; ++i)
     sp->setParam(QStringLiteral("repn%1").arg(i + 1), i < reports.size() ? reports[i] : 0);
@@ -104,7 +101,21 @@ std::unique_ptr<FbQuery> OpenCheckProcedure(const ReceptionContext& ctx,
   return sp;
 }
 
-std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population pass) {
+}  // namespace
+
+void RemoveCase(FbDatabase& db, FbTransaction& tr, int idIll) {
+  RemoveCases(db, tr, CaseSet{{}, {idIll}, true});
+}
+
+std::unique_ptr<CheckRowSpool> OpenCheckProcedure(const ReceptionContext& ctx,
+                                                  const QList<int>& reports) {
+  std::unique_ptr<FbQuery> sp = StreamCheckProcedure(ctx, reports);
+  auto rows = std::make_unique<CheckRowSpool>(*sp);
+  for (; !sp->Eof(); sp->Next()) rows->Append(*sp);
+  return rows;
+}
+
+std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Population pass) {
   const bool local = pass == Population::Local;
   ReceptionState& state = ctx.State;
   const QList<int> reports = PassReports(ThePackageLists(), pass);
@@ -125,12 +136,18 @@ std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population p
                  CountOf(count));
   if (!ctx.WhoDetail.IsInstitution() && !ctx.Receiving) return nullptr;
 
-  std::unique_ptr<FbQuery> rows = OpenCheckProcedure(ctx, reports);
-  FbQuery& sp = *rows;
+  // The procedure's rows are all read before the first case is removed, so
+  // that what it answers does not depend on the removals; the walks after
+  // the checks read the same rows.
+  std::unique_ptr<CheckRowSpool> rows = OpenCheckProcedure(ctx, reports);
   RunState& run = TheRunState();
-  run.CurrentExprVer =
-      run.ProgramVersion + QLatin1Char('/') +
-      (sp.Eof() ? QString() : sp.FieldByName(QStringLiteral("VERSION_BASE")).toString().mid(7));
+  {
+    const CheckRowSpool::Walk first(*rows);
+    run.CurrentExprVer =
+        run.ProgramVersion + QLatin1Char('/') +
+        (first.Eof() ? QString()
+                     : first.Row().Value(QStringLiteral("VERSION_BASE")).toString().mid(7));
+  }
 
   FbQuery detail(ctx.Db, &ctx.Tr);
   detail.setSql(kDetailStatement);
@@ -158,9 +175,8 @@ std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population p
   int checkCaseId = 0;
   bool firstStoreOfCase = true;
   bool lastRowRefused = false;
-  for (sp.First(); !sp.Eof(); sp.Next(), ctx.StepRecord()) {
-    CheckRow row;
-    row.Proc = RowValues(sp);
+  for (CheckRowSpool::Walk walk(*rows); !walk.Eof(); walk.Next(), ctx.StepRecord()) {
+    CheckRow row = walk.Row();
     const int idIll = row.Int(QStringLiteral("ID_ILL"));
     const int nomMtl = row.Int(QStringLiteral("NOMMTL"));
     detail.setParam(QStringLiteral("id_ill"), idIll);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <memory>
 
+#include "check_row_spool.h"
 #include "domain/domain_codes.h"
 #include "firebird/fb_database.h"
 #include "firebird/fb_query.h"
@@ -23,12 +24,15 @@ namespace kelmo {
 // acts database or of a value that must be a number propagate (the run then
 // notes them in the act). Returns the check procedure's rows as the checks
 // read them, for the tolerated errors' walks of the same pass (null when a
-// fund or an insurer forms: no checks run).
-std::unique_ptr<FbQuery> RunRuleChecks(const ReceptionContext& ctx, Population pass);
+// fund or an insurer forms: no checks run). The procedure's rows are read
+// into a temporary file first; a refused case is removed as soon as its row
+// is listed.
+std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Population pass);
 
-// The check procedure SP_PROVERKI over the pass's reports (at most four; the
-// missing ones 0), opened with all its rows read.
-std::unique_ptr<FbQuery> OpenCheckProcedure(const ReceptionContext& ctx, const QList<int>& reports);
+// The rows of the check procedure SP_PROVERKI over the pass's reports (at
+// most four; the missing ones 0), all read.
+std::unique_ptr<CheckRowSpool> OpenCheckProcedure(const ReceptionContext& ctx,
+                                                  const QList<int>& reports);
 
 // Removes a case and everything loaded for it (domain/case_removal.h) but
 // its sanction rows (mek_cases), which stay as its sanctions stay in the

@@ -36,14 +36,6 @@ QString PopulationWord(Population pass) {
   return pass == Population::Local ? QStringLiteral("местному") : QStringLiteral("иногороднему");
 }
 
-// The check procedure's columns of the current row, by upper-case name.
-CheckRow RowOf(const FbQuery& q) {
-  CheckRow row;
-  const QStringList names = q.FieldNames();
-  for (int i = 0; i < names.size(); ++i) row.Proc.insert(names[i].toUpper(), q.Value(q.RecNo(), i));
-  return row;
-}
-
 // A count of a one-row query.
 int Count(FbQuery& q) {
   q.Open();
@@ -77,19 +69,20 @@ class CaseSheets {
   FbQuery kindOne_;
 };
 
-void ToleratedWalk(const ReceptionContext& ctx, Population pass, FbQuery& sp, int year) {
+void ToleratedWalk(const ReceptionContext& ctx, Population pass, const CheckRowSpool& rows,
+                   int year) {
   ReceptionState& state = ctx.State;
   ctx.BeginPhase(
       QStringLiteral("Проверка допустимых ошибок ") + PassWord(pass) + QStringLiteral("..."),
-      sp.RecordCount());
+      rows.Count());
   CaseSheets sheets(ctx);
   FbQuery names(ctx.Db, &ctx.Tr);
   names.setSql(kSheetNamesStatement);
   FbQuery ageMonths(ctx.Db, &ctx.Tr);
   ageMonths.setSql(QStringLiteral("select s.vozrastm from stacion s where s.id_ill=:id"));
   FindingsSection section(ctx.Act(), FindingsSectionKind::Tolerated, pass);
-  for (sp.First(); !sp.Eof(); sp.Next(), ctx.StepRecord()) {
-    const CheckRow row = RowOf(sp);
+  for (CheckRowSpool::Walk walk(rows); !walk.Eof(); walk.Next(), ctx.StepRecord()) {
+    const CheckRow& row = walk.Row();
     const int idIll = row.Int(QStringLiteral("ID_ILL"));
     state.CurrentPatientName = TrimText(row.Text(QStringLiteral("FAMILY")));
     ToleratedContext tc;
@@ -192,15 +185,15 @@ class RegisterWorkbook {
   const workbook::Worksheet* sheet_ = nullptr;
 };
 
-void EntryErrorWalk(const ReceptionContext& ctx, Population pass, FbQuery& sp) {
+void EntryErrorWalk(const ReceptionContext& ctx, Population pass, const CheckRowSpool& rows) {
   ctx.BeginPhase(
       QStringLiteral("Проверка допустимых ошибок ") + PassWord(pass) + QStringLiteral("..."),
-      sp.RecordCount());
+      rows.Count());
   CaseSheets sheets(ctx);
   const RegisterWorkbook book(ctx, pass);
   FindingsSection section(ctx.Act(), FindingsSectionKind::EntryErrors, pass);
-  for (sp.First(); !sp.Eof(); sp.Next(), ctx.StepRecord()) {
-    const CheckRow row = RowOf(sp);
+  for (CheckRowSpool::Walk walk(rows); !walk.Eof(); walk.Next(), ctx.StepRecord()) {
+    const CheckRow& row = walk.Row();
     if (!sheets.HasSheetOfKind(row.Int(QStringLiteral("ID_ILL")))) continue;
     const QString finding = EntryErrorOf(row);
     if (finding.isEmpty()) continue;
@@ -302,7 +295,8 @@ QString RegisterAmountText(const std::function<QString(int row, int column)>& ce
   return QString();
 }
 
-void RunToleratedErrors(const ReceptionContext& ctx, Population pass, FbQuery* checkRows) {
+void RunToleratedErrors(const ReceptionContext& ctx, Population pass,
+                        const CheckRowSpool* checkRows) {
   const QList<int> reports = PassReports(ThePackageLists(), pass);
   if (reports.size() > 4)
     throw std::runtime_error(
@@ -312,7 +306,7 @@ void RunToleratedErrors(const ReceptionContext& ctx, Population pass, FbQuery* c
   bool yearOk = false;
   const int year = ctx.YearText.trimmed().toInt(&yearOk);
   if (!yearOk) throw ConversionError(QStringLiteral("'%1' не является годом").arg(ctx.YearText));
-  std::unique_ptr<FbQuery> own;
+  std::unique_ptr<CheckRowSpool> own;
   if (!checkRows) {
     own = OpenCheckProcedure(ctx, reports);
     checkRows = own.get();

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "case_sanctions.h"
+#include "check_row_spool.h"
 #include "check_rules.h"
 #include "domain/act_file.h"
 #include "domain/domain_codes.h"
@@ -30,7 +31,8 @@ namespace kelmo {
 // and the walks see the rows the checks saw; null: the procedure is run here
 // over the pass's reports (at most four, as the rule checks). Sets the
 // pass's NonBlockingErrorsSum and EntryErrorsSum.
-void RunToleratedErrors(const ReceptionContext& ctx, Population pass, FbQuery* checkRows = nullptr);
+void RunToleratedErrors(const ReceptionContext& ctx, Population pass,
+                        const CheckRowSpool* checkRows = nullptr);
 
 // Where the escort's-age rule stores the row's sanctions: the row's own case,
 // report and insurer, as a later store of the case without an amount. The

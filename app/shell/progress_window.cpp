@@ -47,6 +47,7 @@ void TfmPrgs::BeginPhase(const QString& text, int recordCount) {
   Label1->setText(text);
   pb->SetProgress(0);
   pb->SetMaxValue(recordCount < 0 ? 0 : recordCount);
+  emit PhaseBegun(text, recordCount);
   QApplication::processEvents();
 }
 

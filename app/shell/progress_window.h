@@ -39,6 +39,11 @@ class TfmPrgs : public QDialog {
   void StepRecord();
   void EndRun();
 
+ signals:
+  // A phase began (its text and record count), for whoever follows the
+  // run's phases beside the user.
+  void PhaseBegun(const QString& text, int recordCount);
+
  protected:
   void showEvent(QShowEvent* event) override;
 };

@@ -8,6 +8,14 @@
 namespace kelmo::tariff {
 
 QStringList CaseQueryHead() {
+  return CaseQuerySelectList() + CaseQueryJoins();
+}
+
+QStringList CaseQueryCountHead() {
+  return QStringList{QStringLiteral("select count(*)")} + CaseQueryJoins();
+}
+
+QStringList CaseQuerySelectList() {
   return {
       QStringLiteral("select r.tip_stac, iif((coalesce(s.sum_mek, 0)=0) and s.sum_mek is not null "
                      ",1,0) is_mek, r.lpu, s.*, m.*, mi.*, lk.oms, mes.*, "
@@ -22,6 +30,11 @@ QStringList CaseQueryHead() {
       QStringLiteral("(iif(exists(select d.id from diags d where d.mtl_id=m.id and "
                      "left(d.diag, 3) = 'R54' and d.status=23) and (left(m.stac_diag, 3) <> "
                      "'R54'), 1, 0)) is_kslp_ast"),
+  };
+}
+
+QStringList CaseQueryJoins() {
+  return {
       QStringLiteral("from STACION s"),
       QStringLiteral("left join parents pr on pr.id_ill=s.id_ill"),
       QStringLiteral("join reports r on r.repn=s.repn"),

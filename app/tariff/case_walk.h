@@ -25,6 +25,11 @@ struct CaseCostRow;
 // The select list and joins of the joined case query; the caller adds its
 // where clause and CaseWalkOrder().
 QStringList CaseQueryHead();
+// The count of the rows the same joins and where clause give (the query's
+// columns, of which several share a name, cannot stand in a derived table).
+QStringList CaseQueryCountHead();
+QStringList CaseQuerySelectList();
+QStringList CaseQueryJoins();
 
 // The order the walk needs: discharge date, case, sheet number, so that the
 // sheets of a case come one after another.

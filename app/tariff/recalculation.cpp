@@ -10,13 +10,16 @@
 
 namespace kelmo::tariff {
 
+namespace {
+
+const QString kRecalcCaseWhere = QStringLiteral(
+    "where r.lpu=:lpu and r.date_beg=:dbeg and (r.see1=1) and (r.see2=1) and "
+    "(s.sum_mek is null) and (m.oplat=1) and s.out_stac >= '01.01.2019'");
+
+}  // namespace
+
 QStringList RecalcCaseStatement() {
-  QStringList lines = CaseQueryHead();
-  lines += QStringList{
-      QStringLiteral("where r.lpu=:lpu and r.date_beg=:dbeg and (r.see1=1) and (r.see2=1) and "
-                     "(s.sum_mek is null) and (m.oplat=1) and s.out_stac >= '01.01.2019'"),
-      CaseWalkOrder()};
-  return lines;
+  return CaseQueryHead() + QStringList{kRecalcCaseWhere, CaseWalkOrder()};
 }
 
 namespace {
@@ -39,7 +42,10 @@ CaseCostSettings SettingsFor(const QDate& monthStart, bool xmlReport, RunUser& u
 
 int RecalculateStoredCases(const RecalcInputs& in, const RecalcServices& sv) {
   FbQuery cases(sv.Db, &sv.Tr);
+  // The walk reads each sheet once: a row at a time.
+  cases.SetUniDirectional(true);
   cases.setSql(RecalcCaseStatement());
+  cases.setCountSql((CaseQueryCountHead() + QStringList{kRecalcCaseWhere}).join(QLatin1Char('\n')));
   cases.setParam(QStringLiteral("lpu"), in.LpuId);
   cases.setParam(QStringLiteral("dbeg"), in.PeriodStart.startOfDay());
   cases.Open();

@@ -5,7 +5,8 @@
 // value, into one value kept through the scan, into a value whose text is a
 // view, or the whole record into views at once; exclusive, and shared with a
 // new value per field). The values are folded into an integer sum, cheap
-// beside the reads. Printed beside `cat` of the cached file and
+// beside the reads. Printed beside `cat` of the cached file (started
+// directly, without a shell between) and
 // python's dbfread reading the same records, all in the same run: min and
 // median of several runs, and the ratios to `cat`.
 //
@@ -14,6 +15,11 @@
 // line names' short forms: defaults,buffered,views,dataset,one,dview,rview,
 // shared
 // (all when omitted).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QTemporaryDir>
 #include <algorithm>
 #include <bit>
@@ -37,6 +43,26 @@ using kelmo::bytes::EncodeFromUtf8;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// `cat` of the file with its output thrown away, started directly: a shell
+// between would add its own start to every run of the peer.
+void Cat(const std::string& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string program = "cat";
+  std::string file = path;
+  char* argv[] = {program.data(), file.data(), nullptr};
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, "cat", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "cat %s failed\n", path.c_str());
+    std::exit(1);
+  }
+}
 
 double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
@@ -177,9 +203,8 @@ int main(int argc, char** argv) {
               std::size(kShapes), static_cast<long>(std::ifstream(path, std::ios::ate).tellg()),
               runs, peerRuns);
 
-  const std::string catCommand = "cat '" + path + "' > /dev/null";
-  std::system(catCommand.c_str());  // the file in the page cache
-  const Spread cat = Runs(runs, [&] { std::system(catCommand.c_str()); });
+  Cat(path);  // the file in the page cache
+  const Spread cat = Runs(runs, [&] { Cat(path); });
 
   uint64_t sink = 0;
   auto handlerScan = [&](bool buffer, bool views) {

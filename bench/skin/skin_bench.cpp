@@ -151,6 +151,8 @@ void PaintNinePartScene(NinePartScene& scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Nothing is shown: the program starts without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   const int runs = 9;
   const std::vector<std::uint8_t> file = MakePng(2000, 2000);

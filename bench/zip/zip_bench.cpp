@@ -1,9 +1,11 @@
 // Prints the zip library's speed next to Info-ZIP's in the same run: creating
-// a ~200 MB package of XML files at level 9 (against `zip -9 -q`), extracting
-// it (against `unzip -o -q`), extracting 70,000 small entries (against
-// `unzip -q`, min and median of five runs each, into fresh folders), and
-// reading a directory of 100,000 entries. Ratios are ours / Info-ZIP's: 1.0
-// or less means no slower.
+// a ~200 MB package of XML files at level 9 (against `zip -9 -q`, three runs
+// each), extracting it (against `unzip -o -q`, three runs each), extracting
+// 70,000 small entries (against `unzip -q`, five runs each, into fresh
+// folders), and reading a directory of 100,000 entries. The two programs take
+// turns at going first, so that neither is always timed while the other's
+// writes are still going to the disk; minimum and median of the runs. Ratios
+// are ours / Info-ZIP's: 1.0 or less means no slower.
 // Usage: zip_bench [megabytes]   (default 200)
 #include <sys/resource.h>
 
@@ -13,8 +15,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "zip/zip_reader.h"
 #include "zip/zip_writer.h"
@@ -53,6 +58,37 @@ std::string XmlFile(std::size_t bytes, unsigned seed) {
   return s;
 }
 
+// Runs `ours` and `peer` `runs` times each, taking turns at going first.
+std::pair<std::vector<double>, std::vector<double>> Alternate(
+    int runs, const std::function<void(int run)>& ours, const std::function<void(int run)>& peer) {
+  std::vector<double> o, p;
+  for (int run = 0; run < runs; ++run) {
+    if (run % 2 == 0) {
+      o.push_back(Seconds([&] { ours(run); }));
+      p.push_back(Seconds([&] { peer(run); }));
+    } else {
+      p.push_back(Seconds([&] { peer(run); }));
+      o.push_back(Seconds([&] { ours(run); }));
+    }
+  }
+  return {o, p};
+}
+
+std::pair<double, double> MinMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v.front(), v[v.size() / 2]};
+}
+
+void PrintPair(const char* what, const char* peer,
+               const std::pair<std::vector<double>, std::vector<double>>& times) {
+  const auto [ours_min, ours_med] = MinMedian(times.first);
+  const auto [peer_min, peer_med] = MinMedian(times.second);
+  std::printf(
+      "%s: ours min %.2f s median %.2f s, %s min %.2f s median %.2f s, ratio min %.2f "
+      "median %.2f\n",
+      what, ours_min, ours_med, peer, peer_min, peer_med, ours_min / peer_min, ours_med / peer_med);
+}
+
 long PeakRssMb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -74,39 +110,56 @@ int main(int argc, char** argv) {
   std::printf("package: %zu XML files, %zu MB\n", files, files * file_size / (1024 * 1024));
   std::string src = (root / "src").string();
 
-  // Creation at level 9.
-  std::string ours_zip = (root / "ours.zip").string(), info_zip = (root / "info.zip").string();
-  double t_info_zip =
-      Seconds([&] { System("cd '" + src + "' && zip -9 -q -r '" + info_zip + "' ."); });
-  double t_ours_zip = Seconds([&] {
-    TQorZip z;
-    z.SetPackLevel(9);
-    z.SetZipName(ours_zip);
-    z.FilesList() = {src + "/*.*"};
-    z.Compress();
-  });
-  std::printf("create level 9: ours %.2f s (%ju bytes), zip -9 -q %.2f s (%ju bytes), ratio %.2f\n",
-              t_ours_zip, static_cast<std::uintmax_t>(fs::file_size(ours_zip)), t_info_zip,
-              static_cast<std::uintmax_t>(fs::file_size(info_zip)), t_ours_zip / t_info_zip);
-
-  // Extraction of the same (Info-ZIP's) archive.
-  std::string out_info = (root / "x-info").string(), out_ours = (root / "x-ours").string();
-  fs::create_directories(out_info);
-  double t_info_x =
-      Seconds([&] { System("unzip -o -q '" + info_zip + "' -d '" + out_info + "'"); });
-  double t_ours_x = Seconds([&] {
-    TQorUnZip u;
-    u.SetZipName(info_zip);
-    u.SetDestDir(out_ours);
-    u.SetDoAll(true);
-    u.SetOverwriteMode(TUZOverwriteMode::Always);
-    u.Extract();
-  });
-  std::printf("extract: ours %.2f s, unzip -o -q %.2f s, ratio %.2f\n", t_ours_x, t_info_x,
-              t_ours_x / t_info_x);
+  // Creation at level 9, each run writing a new archive.
+  const auto archive = [&](const char* who, int run) {
+    return (root / (std::string(who) + std::to_string(run) + ".zip")).string();
+  };
+  const auto creation = Alternate(
+      3,
+      [&](int run) {
+        TQorZip z;
+        z.SetPackLevel(9);
+        z.SetZipName(archive("ours", run));
+        z.FilesList() = {src + "/*.*"};
+        z.Compress();
+      },
+      [&](int run) {
+        System("cd '" + src + "' && zip -9 -q -r '" + archive("info", run) + "' .");
+      });
+  PrintPair("create level 9", "zip -9 -q", creation);
+  std::printf("  sizes: ours %ju bytes, zip %ju bytes\n",
+              static_cast<std::uintmax_t>(fs::file_size(archive("ours", 0))),
+              static_cast<std::uintmax_t>(fs::file_size(archive("info", 0))));
+  const std::string info_zip = archive("info", 0);
+  for (int run = 1; run < 3; ++run) {
+    fs::remove(archive("ours", run));
+    fs::remove(archive("info", run));
+  }
   fs::remove_all(root / "src");
-  fs::remove_all(out_info);
-  fs::remove_all(out_ours);
+
+  // Extraction of the same (Info-ZIP's) archive, each run into a fresh folder.
+  const auto folder = [&](const char* who, int run) {
+    return (root / (std::string(who) + std::to_string(run))).string();
+  };
+  const auto extraction = Alternate(
+      3,
+      [&](int run) {
+        TQorUnZip u;
+        u.SetZipName(info_zip);
+        u.SetDestDir(folder("x-ours", run));
+        u.SetDoAll(true);
+        u.SetOverwriteMode(TUZOverwriteMode::Always);
+        u.Extract();
+      },
+      [&](int run) {
+        fs::create_directories(folder("x-info", run));
+        System("unzip -o -q '" + info_zip + "' -d '" + folder("x-info", run) + "'");
+      });
+  PrintPair("extract", "unzip -o -q", extraction);
+  for (int run = 0; run < 3; ++run) {
+    fs::remove_all(folder("x-ours", run));
+    fs::remove_all(folder("x-info", run));
+  }
 
   // 70,000 small entries, each run into a fresh folder.
   {
@@ -123,33 +176,23 @@ int main(int argc, char** argv) {
       }
       z.Compress();
     }
-    std::vector<double> ours, info;
+    const auto small_times = Alternate(
+        5,
+        [&](int run) {
+          TQorUnZip u;
+          u.SetZipName(small);
+          u.SetDestDir(folder("s-ours", run));
+          u.SetDoAll(true);
+          u.SetRecreateDirs(true);
+          u.SetOverwriteMode(TUZOverwriteMode::Always);
+          u.Extract();
+        },
+        [&](int run) { System("unzip -q '" + small + "' -d '" + folder("s-info", run) + "'"); });
+    PrintPair("extract 70,000 small entries", "unzip -q", small_times);
     for (int run = 0; run < 5; ++run) {
-      std::string out_o = (root / ("s-ours" + std::to_string(run))).string();
-      std::string out_i = (root / ("s-info" + std::to_string(run))).string();
-      info.push_back(Seconds([&] { System("unzip -q '" + small + "' -d '" + out_i + "'"); }));
-      ours.push_back(Seconds([&] {
-        TQorUnZip u;
-        u.SetZipName(small);
-        u.SetDestDir(out_o);
-        u.SetDoAll(true);
-        u.SetRecreateDirs(true);
-        u.SetOverwriteMode(TUZOverwriteMode::Always);
-        u.Extract();
-      }));
-      fs::remove_all(out_o);
-      fs::remove_all(out_i);
+      fs::remove_all(folder("s-ours", run));
+      fs::remove_all(folder("s-info", run));
     }
-    auto min_median = [](std::vector<double> v) {
-      std::sort(v.begin(), v.end());
-      return std::make_pair(v.front(), v[v.size() / 2]);
-    };
-    auto [ours_min, ours_med] = min_median(ours);
-    auto [info_min, info_med] = min_median(info);
-    std::printf(
-        "extract 70,000 small entries: ours min %.2f s median %.2f s, unzip -q min %.2f s median "
-        "%.2f s, ratio min %.2f median %.2f\n",
-        ours_min, ours_med, info_min, info_med, ours_min / info_min, ours_med / info_med);
   }
 
   // A directory of 100,000 entries.
@@ -164,15 +207,17 @@ int main(int argc, char** argv) {
     z.Compress();
   }
   int count = 0;
-  double t_dir = Seconds([&] {
-    TQorUnZip u;
-    u.SetZipName(many);
-    u.ReadDirectory();
-    count = u.EntryCount();
-  });
-  double t_info_dir = Seconds([&] { System("unzip -l -qq '" + many + "' > /dev/null"); });
-  std::printf("read directory of %d entries: ours %.3f s, unzip -l %.3f s\n", count, t_dir,
-              t_info_dir);
+  const auto directory = Alternate(
+      5,
+      [&](int) {
+        TQorUnZip u;
+        u.SetZipName(many);
+        u.ReadDirectory();
+        count = u.EntryCount();
+      },
+      [&](int) { System("unzip -l -qq '" + many + "' > /dev/null"); });
+  std::printf("read directory of %d entries: ", count);
+  PrintPair("", "unzip -l", directory);
   std::printf("peak memory of this process: %ld MB\n", PeakRssMb());
   fs::remove_all(root);
   return 0;

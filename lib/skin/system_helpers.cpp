@@ -26,6 +26,12 @@ ws::Font CreateCaptionFont() {
   return ws::CreateFontIndirect(CaptionLogFont());
 }
 
+ws::Font CreateBoldCaptionFont() {
+  ws::Font font = CreateCaptionFont();
+  font.qfont.setBold(true);
+  return font;
+}
+
 void WaitWithMessages(int ms) {
   ws::Clock& clock = ws::CurrentClock();
   const std::int64_t start = clock.Now();

@@ -16,6 +16,9 @@ namespace kelmo::skin {
 // font.
 int CaptionFontHeight();
 winshim::Font CreateCaptionFont();
+// The font the skinned frames write their titles in: the caption font
+// made bold.
+winshim::Font CreateBoldCaptionFont();
 
 // Lets the application's events run until `ms` milliseconds of the window
 // layer's clock have passed; they run at least once, also for 0.

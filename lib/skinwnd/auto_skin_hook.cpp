@@ -8,6 +8,7 @@
 #include "skin/skin_manager.h"
 #include "skin/skin_message_box.h"
 #include "skin/skin_messages.h"
+#include "skin/system_helpers.h"
 #include "skinwnd/button_wnd.h"
 #include "skinwnd/combo_box_wnd.h"
 #include "skinwnd/control_queries.h"
@@ -48,11 +49,6 @@ bool AnswersSkinned(HWND wnd) {
 TkSkinManagerComponent* DefaultComponent() {
   TkSkinManager* m = TkSkinManager::Default();
   return m ? m->Component : nullptr;
-}
-
-// Desktop composition: the platform has none here (as DWM reports it off).
-bool CompositionEnabled() {
-  return false;
 }
 
 void Append(std::unique_ptr<TkaProvider> provider) {
@@ -170,7 +166,7 @@ void AutoSkinNotice(int code, ws::WPARAM wParam) {
   switch (code) {
     case ws::HCBT_CREATEWND: {
       TkSkinManagerComponent* c = DefaultComponent();
-      if (ws::GetClassName(wnd) != QLatin1String("#32768") || CompositionEnabled() || !c ||
+      if (ws::GetClassName(wnd) != QLatin1String("#32768") || skin::CompositionEnabled() || !c ||
           !c->SkinnedPopups() || AnswersSkinned(wnd))
         return;
       AddMenuWrapper(wnd, &c->Manager, QStringLiteral("MAINMENU"));

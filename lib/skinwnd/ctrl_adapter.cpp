@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <array>
 
-#include "extctl/xt_speed_button.h"
+#include "skin/skin_link.h"
 #include "skin/skin_manager.h"
 #include "skin/skin_messages.h"
 #include "skinwnd/button_wnd.h"
@@ -64,12 +64,6 @@ const std::array<WrapperChoice, kThirdPartyCount> kChoices = {{
     {nullptr, nullptr, nullptr},  // speed buttons: no wrapper
 }};
 constexpr int kSpeedButtonList = 17;
-
-// A graphic control of the framework: a label or a speed button; every
-// other widget is a windowed control.
-bool IsGraphic(const QWidget* control) {
-  return qobject_cast<const QLabel*>(control) || qobject_cast<const TXtSpeedButton*>(control);
-}
 
 bool Released(const TkaMainWnd* wrapper) {
   return wrapper && wrapper->Released;
@@ -194,7 +188,7 @@ bool TkaCtrlAdapter::Offer(QWidget* control, QString& section) {
 
 bool TkaCtrlAdapter::IsSupported(QWidget* control) {
   if (!control || TagOf(control) == kTagNeverSkin) return false;
-  if (IsGraphic(control)) {
+  if (skin::IsGraphicControl(control)) {
     if (!qobject_cast<QLabel*>(control)) return false;
     QString section;
     return Offer(control, section);
@@ -214,13 +208,13 @@ TkaAdapterItem* TkaCtrlAdapter::GetItem(int index) const {
 
 void TkaCtrlAdapter::ScanOne(QWidget* component, bool ownedPass) {
   if (IsSupported(component)) {
-    if (!IsGraphic(component))
+    if (!skin::IsGraphicControl(component))
       AddNewItem(component, QStringLiteral("EDIT"));
     else if (auto* label = qobject_cast<QLabel*>(component);
              label && (!ownedPass || TagOf(label) != 98))
       SkinLabel(label);
   }
-  if (!IsGraphic(component) && component->parentWidget()) {
+  if (!skin::IsGraphicControl(component) && component->parentWidget()) {
     // The descent may scan; once back, the outer scan is guarded again (a
     // scan started from inside it would otherwise run, and could recurse
     // without end).

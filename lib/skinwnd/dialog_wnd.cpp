@@ -1,6 +1,5 @@
 #include "skinwnd/dialog_wnd.h"
 
-#include <QApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -12,6 +11,7 @@
 #include "skin/skin_messages.h"
 #include "skin/skin_state.h"
 #include "skin/skin_text.h"
+#include "skin/system_helpers.h"
 #include "skinwnd/auto_skin_hook.h"
 #include "skinwnd/control_queries.h"
 #include "skinwnd/form_provider.h"
@@ -524,9 +524,7 @@ void TkaDialogWnd::PaintCaption(QImage& cache, int w, int captionBottom) {
                       .toImage()
                       .convertToFormat(QImage::Format_ARGB32),
                   iconRect.Width(), iconRect.Height());
-  QFont font = QApplication::font();
-  font.setBold(true);
-  dc.SelectFont(ws::Font{font, 0});
+  dc.SelectFont(skin::CreateBoldCaptionFont());
   dc.SetBkMode(ws::TRANSPARENT);
   int buttons = 0;
   for (const TitleBtnData* b : {&CloseBtn, &MaxBtn, &MinBtn, &HelpBtn})

@@ -12,6 +12,7 @@
 #include "skin/skin_manager.h"
 #include "skin/skin_messages.h"
 #include "skin/skin_text.h"
+#include "skin/system_helpers.h"
 #include "skinwnd/form_frame_geometry.h"
 #include "skinwnd/form_title_buttons.h"
 #include "winshim/draw_text.h"
@@ -72,12 +73,11 @@ void PaintCaptionText(TkSkinProvider& p, QImage& cache) {
       r = r.Offset(0, (SkinTitleHeight(p) - SkinMaxTitleHeight(p)) / 2 - 2);
   }
   if (r.IsEmpty()) return;
-  QFont font = QApplication::font();
-  font.setBold(true);
+  const ws::Font font = skin::CreateBoldCaptionFont();
   ws::Dc dc(cache);
-  dc.SelectFont(ws::Font{font, 0});
+  dc.SelectFont(font);
   const QString caption = form->windowTitle();
-  const int textH = QFontMetrics(font).height();
+  const int textH = QFontMetrics(font.qfont).height();
   const int mid = (r.top + r.bottom) / 2;
   r.top = mid - textH / 2;
   r.bottom = r.top + textH;

@@ -347,14 +347,14 @@ void TkSkinProvider::AdapterBroadcast(const ws::Msg& msg) {
 }
 
 void TkSkinProvider::LockRedraw(bool withParent) {
-  link_->SetHot(true);
+  link_->MouseEnter();
   ws::SendMessage(FormHandle(), ws::WM_SETREDRAW, 0);
   TkSkinProvider* parent = ProviderState().MdiParentProvider;
   if (withParent && IsMdiChild() && parent && parent != this) parent->LockRedraw(false);
 }
 
 void TkSkinProvider::UnlockRedraw(bool withParent) {
-  link_->SetHot(false);
+  link_->MouseLeave();
   ws::SendMessage(FormHandle(), ws::WM_SETREDRAW, 1);
   TkSkinProvider* parent = ProviderState().MdiParentProvider;
   if (withParent && IsMdiChild() && parent && parent != this) parent->UnlockRedraw(false);

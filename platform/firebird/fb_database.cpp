@@ -102,6 +102,20 @@ void FbDatabase::Open() {
                             .arg(location.Path, location.Server, failure.Message));
   }
   ++connectionNumber_;
+  BringIndexesUpToDate();
+}
+
+void FbDatabase::BringIndexesUpToDate() {
+  // Once per database a program works on: a database made by an earlier
+  // version gets the indexes its statements now rely on. A failure leaves
+  // the database as it was (it is tried at the next start) and never keeps
+  // the program from working on it.
+  if (scriptFolder_.isEmpty() || indexesChecked_ == databaseName_) return;
+  indexesChecked_ = databaseName_;
+  try {
+    AddMissingIndexes(*this, scriptFolder_);
+  } catch (const DatabaseError&) {
+  }
 }
 
 std::shared_ptr<FbAttachment> FbDatabase::Attachment() {

@@ -21,9 +21,12 @@ int FbRow::Count() const {
 FbStatement::FbStatement(FbDatabase& database, FbTransaction* transaction)
     : database_(database), transaction_(transaction) {}
 
-FbStatement::~FbStatement() = default;
+FbStatement::~FbStatement() {
+  CloseCursor();
+}
 
 void FbStatement::Prepare(const QString& text) {
+  CloseCursor();
   text_ = text;
   // Named placeholders become positional ones, so that a name written twice
   // is bound once per place and the engine sees plain "?" marks.
@@ -72,16 +75,21 @@ void FbStatement::Clear() {
   for (QVariant& v : values_) v = QVariant();
 }
 
+void FbStatement::Bind(const std::shared_ptr<FbAttachment>& attachment, StatementTransaction& tr) {
+  if (!prepared_ || !prepared_->PreparedOn(attachment.get()))
+    prepared_ = std::make_unique<PreparedStatement>(attachment, tr.Handle(), positional_);
+  for (size_t place = 0; place < places_.size(); ++place)
+    prepared_->Bind(static_cast<int>(place), values_[static_cast<size_t>(places_[place])],
+                    tr.Handle());
+}
+
 void FbStatement::Run(const std::function<bool(const FbRow&)>& row) {
+  CloseCursor();
   const std::shared_ptr<FbAttachment> attachment = database_.Attachment();
   if (transaction_ != nullptr) transaction_->StartTransaction();
   try {
     StatementTransaction tr(*attachment);
-    if (!prepared_ || !prepared_->PreparedOn(attachment.get()))
-      prepared_ = std::make_unique<PreparedStatement>(attachment, tr.Handle(), positional_);
-    for (size_t place = 0; place < places_.size(); ++place)
-      prepared_->Bind(static_cast<int>(place), values_[static_cast<size_t>(places_[place])],
-                      tr.Handle());
+    Bind(attachment, tr);
     const FbRow current(*prepared_);
     prepared_->Run(tr.Handle(), [&] { return row(current); });
     tr.Finish();
@@ -114,6 +122,52 @@ QVariant FbStatement::Value(const QString& column) const {
   for (size_t i = 0; i < columns_.size(); ++i)
     if (columns_[i].compare(column, Qt::CaseInsensitive) == 0) return row_[i];
   return {};
+}
+
+void FbStatement::OpenCursor() {
+  CloseCursor();
+  std::shared_ptr<FbAttachment> attachment = database_.Attachment();
+  if (transaction_ != nullptr) transaction_->StartTransaction();
+  try {
+    auto tr = std::make_unique<StatementTransaction>(*attachment);
+    Bind(attachment, *tr);
+    prepared_->OpenCursor(tr->Handle());
+    cursorTransaction_ = std::move(tr);
+    cursorAttachment_ = std::move(attachment);
+  } catch (const FbFailure& failure) {
+    throw database_.Failure(failure.Message, failure.Fatal);
+  }
+}
+
+bool FbStatement::Fetch() {
+  if (!CursorOpen()) return false;
+  try {
+    if (prepared_->Fetch()) return true;
+  } catch (const FbFailure& failure) {
+    cursorTransaction_.reset();
+    cursorAttachment_.reset();
+    throw database_.Failure(failure.Message, failure.Fatal);
+  }
+  CloseCursor();
+  return false;
+}
+
+void FbStatement::CloseCursor() {
+  if (!CursorOpen()) return;
+  prepared_->CloseCursor();
+  {
+    const std::unique_ptr<StatementTransaction> tr = std::move(cursorTransaction_);
+    try {
+      tr->Finish();
+    } catch (const FbFailure&) {
+      // Only rows were read in the statement's own transaction.
+    }
+  }
+  cursorAttachment_.reset();
+}
+
+FbRow FbStatement::Row() const {
+  return FbRow(*prepared_);
 }
 
 QStringList FbStatement::ColumnNames() const {

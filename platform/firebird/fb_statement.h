@@ -28,7 +28,9 @@ namespace kelmo {
 
 class FbDatabase;
 class FbTransaction;
+class FbAttachment;
 class PreparedStatement;
+class StatementTransaction;
 
 // The row a select hands over, its columns by index; valid during the call.
 class FbRow {
@@ -66,6 +68,19 @@ class FbStatement {
   void ExecRows(const std::function<void(const FbRow&)>& row);
   // A column of the first row the last Exec answered; null when none.
   QVariant Value(const QString& column) const;
+
+  // Runs a select and leaves its cursor open, for a walk that reads its rows
+  // one at a time: Fetch makes the next row current (Row), false after the
+  // last, when the cursor closes. The transaction must stay open while the
+  // rows are fetched (one of the statement's own, when no transaction was
+  // given or running, is committed when the cursor closes). Another run of
+  // the statement, CloseCursor and the statement's end close the cursor.
+  void OpenCursor();
+  bool Fetch();
+  void CloseCursor();
+  bool CursorOpen() const { return cursorTransaction_ != nullptr; }
+  // The current row of the cursor; valid until the next Fetch.
+  FbRow Row() const;
   // The column names of the statement (upper case for unquoted names).
   QStringList ColumnNames() const;
 
@@ -74,6 +89,8 @@ class FbStatement {
   // Starts the transaction, binds the values and runs the statement;
   // `row` answers whether to fetch the next row.
   void Run(const std::function<bool(const FbRow&)>& row);
+  // Prepares the statement again on a new attachment and binds the values.
+  void Bind(const std::shared_ptr<FbAttachment>& attachment, StatementTransaction& tr);
 
   FbDatabase& database_;
   FbTransaction* transaction_;
@@ -85,6 +102,9 @@ class FbStatement {
   std::vector<QVariant> values_;
   std::vector<QVariant> row_;
   std::vector<QString> columns_;
+  // The open cursor's attachment and transaction.
+  std::shared_ptr<FbAttachment> cursorAttachment_;
+  std::unique_ptr<StatementTransaction> cursorTransaction_;
 };
 
 // Runs `text` once in the transaction (a SAVEPOINT, an update without

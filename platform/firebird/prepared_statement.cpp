@@ -18,15 +18,15 @@ int StatementKind(isc_stmt_handle* statement) {
 }
 
 // Closes the open cursor of a select when its run ends.
-class OpenCursor {
+class CursorCloser {
  public:
-  explicit OpenCursor(isc_stmt_handle* statement) : statement_(statement) {}
-  ~OpenCursor() {
+  explicit CursorCloser(isc_stmt_handle* statement) : statement_(statement) {}
+  ~CursorCloser() {
     FbStatus ignored;
     isc_dsql_free_statement(ignored.Vector(), statement_, DSQL_close);
   }
-  OpenCursor(const OpenCursor&) = delete;
-  OpenCursor& operator=(const OpenCursor&) = delete;
+  CursorCloser(const CursorCloser&) = delete;
+  CursorCloser& operator=(const CursorCloser&) = delete;
 
  private:
   isc_stmt_handle* statement_;
@@ -69,6 +69,7 @@ void PreparedStatement::Describe(isc_tr_handle* tr, const QByteArray& sql) {
 
 PreparedStatement::~PreparedStatement() {
   if (statement_ == 0 || attachment_.expired()) return;
+  // Dropping the statement closes its cursor as well.
   FbStatus ignored;
   isc_dsql_free_statement(ignored.Vector(), &statement_, DSQL_drop);
 }
@@ -78,6 +79,7 @@ void PreparedStatement::Bind(int index, const QVariant& value, isc_tr_handle* tr
 }
 
 void PreparedStatement::Run(isc_tr_handle* tr, const std::function<bool()>& row) {
+  CloseCursor();
   FbStatus status;
   XSQLDA* in = parameters_.Count() > 0 ? parameters_.Get() : nullptr;
   running_ = tr;
@@ -88,7 +90,7 @@ void PreparedStatement::Run(isc_tr_handle* tr, const std::function<bool()>& row)
   if (kind_ == isc_info_sql_stmt_select || kind_ == isc_info_sql_stmt_select_for_upd) {
     if (isc_dsql_execute(status.Vector(), tr, &statement_, kSqlDialect, in) != 0)
       ThrowFailure(status);
-    const OpenCursor cursor(&statement_);
+    const CursorCloser cursor(&statement_);
     for (;;) {
       const ISC_STATUS fetched =
           isc_dsql_fetch(status.Vector(), &statement_, kSqlDialect, row_.Get());
@@ -106,6 +108,49 @@ void PreparedStatement::Run(isc_tr_handle* tr, const std::function<bool()>& row)
   }
   if (isc_dsql_execute(status.Vector(), tr, &statement_, kSqlDialect, in) != 0)
     ThrowFailure(status);
+}
+
+void PreparedStatement::OpenCursor(isc_tr_handle* tr) {
+  CloseCursor();
+  FbStatus status;
+  XSQLDA* in = parameters_.Count() > 0 ? parameters_.Get() : nullptr;
+  if (kind_ == isc_info_sql_stmt_exec_procedure && row_.Count() > 0) {
+    if (isc_dsql_execute2(status.Vector(), tr, &statement_, kSqlDialect, in, row_.Get()) != 0)
+      ThrowFailure(status);
+    rowPending_ = true;
+  } else {
+    if (isc_dsql_execute(status.Vector(), tr, &statement_, kSqlDialect, in) != 0)
+      ThrowFailure(status);
+    cursorOpen_ = kind_ == isc_info_sql_stmt_select || kind_ == isc_info_sql_stmt_select_for_upd;
+  }
+  running_ = tr;
+}
+
+bool PreparedStatement::Fetch() {
+  if (rowPending_) {
+    rowPending_ = false;
+    return true;
+  }
+  if (!cursorOpen_) {
+    running_ = nullptr;
+    return false;
+  }
+  FbStatus status;
+  const ISC_STATUS fetched = isc_dsql_fetch(status.Vector(), &statement_, kSqlDialect, row_.Get());
+  if (fetched == 0) return true;
+  CloseCursor();
+  if (fetched != 100) ThrowFailure(status);
+  return false;
+}
+
+void PreparedStatement::CloseCursor() {
+  if (cursorOpen_) {
+    FbStatus ignored;
+    isc_dsql_free_statement(ignored.Vector(), &statement_, DSQL_close);
+  }
+  cursorOpen_ = false;
+  rowPending_ = false;
+  running_ = nullptr;
 }
 
 QVariant PreparedStatement::Column(int column) const {

@@ -40,6 +40,16 @@ class PreparedStatement {
   // A column of the row being handed over.
   QVariant Column(int column) const;
 
+  // Runs the statement as Run does but leaves a select's cursor open, so
+  // that its rows are fetched one at a time; an executed procedure's one
+  // row is fetched first. Raises FbFailure.
+  void OpenCursor(isc_tr_handle* tr);
+  // The next row into the row area (Column reads it); false after the last,
+  // when the cursor is closed. Raises FbFailure (the cursor is closed then).
+  bool Fetch();
+  // Closes the cursor, if open; a run closes it first too.
+  void CloseCursor();
+
  private:
   void Describe(isc_tr_handle* tr, const QByteArray& sql);
 
@@ -52,6 +62,8 @@ class PreparedStatement {
   SqlDescriptor row_;
   QStringList columns_;
   isc_tr_handle* running_ = nullptr;
+  bool cursorOpen_ = false;
+  bool rowPending_ = false;  // an executed procedure's row, not yet fetched
 };
 
 }  // namespace kelmo

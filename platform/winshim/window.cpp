@@ -93,8 +93,10 @@ class Windows {
  public:
   HWND Handle(QWidget* w) {
     if (!w) return 0;
-    auto it = byWidget.find(w);
-    if (it != byWidget.end()) return it->second;
+    if (const HWND known = Known(w)) return known;
+    // A widget whose destruction has gone past its destroyed() notice gets
+    // no handle: nothing would ever take that handle back.
+    if (!QPointer<QWidget>(w)) return 0;
     const HWND h = ++last;
     auto data = std::make_unique<WindowData>();
     data->widget = w;
@@ -113,7 +115,17 @@ class Windows {
   }
   HWND Known(QObject* o) {
     auto it = byWidget.find(static_cast<QWidget*>(o));
-    return it == byWidget.end() ? 0 : it->second;
+    if (it == byWidget.end()) return 0;
+    const WindowData* d = Find(it->second);
+    if (d && d->widget.data() == o) return it->second;
+    // A widget in its destruction keeps its handle until destroyed() takes
+    // it; a live widget at the address of one gone does not inherit it.
+    if (!QPointer<QObject>(o)) return 0;
+    const HWND stale = it->second;
+    byWidget.erase(it);
+    windows.erase(stale);
+    detail::Forget(stale);
+    return 0;
   }
   void Wrap(WindowData& d) {
     if (d.wrapped || !d.widget) return;

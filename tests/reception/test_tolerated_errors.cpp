@@ -438,7 +438,7 @@ TEST(ToleratedErrors, TheWalksReadTheRowsTheRuleChecksRead) {
   for (const bool handed : {true, false}) {
     ToleratedRun run;
     ReceptionContext ctx(run.state, run.f.Db(), run.tr, run.Inputs(false));
-    std::unique_ptr<FbQuery> rows = OpenCheckProcedure(ctx, {3});
+    const auto rows = OpenCheckProcedure(ctx, {3});
     run.f.Exec(QStringLiteral("update stacion set name = 'АННА' where id_ill = 11"));
     RunToleratedErrors(ctx, Population::Local, handed ? rows.get() : nullptr);
     EXPECT_EQ(run.Act().contains(listed), handed) << handed;
@@ -458,7 +458,7 @@ TEST(ToleratedErrors, AParentBesideAnOlderChildGoesToExpertiseAndKeepsTheMekSum)
   ReceptionInputs in = run.Inputs(true);
   in.WhoDetail = WhoDetail(2);
   ReceptionContext ctx(run.state, run.f.Db(), run.tr, in);
-  const std::unique_ptr<FbQuery> rows = RunRuleChecks(ctx, Population::Local);
+  const auto rows = RunRuleChecks(ctx, Population::Local);
   RunToleratedErrors(ctx, Population::Local, rows.get());
   const QStringList act = run.Act();
   SCOPED_TRACE(act.join("\n").toStdString());

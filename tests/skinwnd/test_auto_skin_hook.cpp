@@ -65,7 +65,15 @@ struct HookedSkin : ::testing::Test {
   QTemporaryDir dir;
   TkSkinManagerComponent manager;
 
+  // The skin's timers (fades, animations) run on a clock of the test's
+  // own: a loaded machine does not fire them between two steps, and a
+  // button left hot by the cursor of an earlier test does not fade.
+  std::shared_ptr<ws::Clock> realClock;
+
   void SetUp() override {
+    realClock = ws::SetClock(std::make_shared<ws::ManualClock>());
+    // No dialog lies under the cursor unless a test puts it there.
+    QCursor::setPos(0, 0);
     ws::ResetSystemProfile();
     td::WriteDialogsSkin(dir.path());
     StartAutoSkinning();
@@ -74,7 +82,10 @@ struct HookedSkin : ::testing::Test {
     manager.SetSkinDirectory(dir.path());
     manager.SetSkinName(QStringLiteral("Dialogs"));
   }
-  void TearDown() override { manager.SetActive(false); }
+  void TearDown() override {
+    manager.SetActive(false);
+    ws::SetClock(realClock);
+  }
 
   // A dialog with a child of every kind the hook tells apart.
   struct Dialog {

@@ -251,3 +251,19 @@ TEST(FormProviderMessages, MessagesKeepTheAdapterMenusAndCacheInStep) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(f.Cache().isNull() || f.Cache().size().isEmpty());
 }
+
+// The update bracket around a change the screen must not show half done:
+// the link holds its painting back and the form draws nothing until the
+// bracket closes.
+TEST(FormProviderMessages, RedrawLockHoldsTheLinkAndTheFormBack) {
+  SkinnedForm f;
+  TkSkinProvider& p = *f.provider;
+  p.LockRedraw(false);
+  EXPECT_TRUE(p.SkinData()->FHot);
+  EXPECT_FALSE(f.form->updatesEnabled());
+  EXPECT_EQ(p.RedrawLock, 1);
+  p.UnlockRedraw(false);
+  EXPECT_FALSE(p.SkinData()->FHot);
+  EXPECT_TRUE(f.form->updatesEnabled());
+  EXPECT_EQ(p.RedrawLock, 0);
+}

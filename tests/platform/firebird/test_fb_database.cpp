@@ -229,6 +229,106 @@ TEST_F(FbDatabaseTest, PreparedStatementOutlivesCommits) {
   EXPECT_EQ(q.FieldByName("S").toDouble(), 46.0);
 }
 
+namespace {
+
+int IndexCount(FbDatabase& db, const QString& name) {
+  FbQuery q(db);
+  q.setSql("select count(*) from rdb$indices where rdb$index_name = :name");
+  q.setParam("name", name);
+  q.Open();
+  return q.Value(0, 0).toInt();
+}
+
+}  // namespace
+
+// A database made by an earlier version of the scripts gets the indexes the
+// scripts have gained since, when its table is there; the first start adds
+// them, later ones find nothing to do.
+TEST_F(FbDatabaseTest, OpeningAnEarlierDatabaseAddsTheScriptsNewIndexes) {
+  const QString path = dir.filePath("reg.fdb");
+  {
+    FbDatabase made("test_index_made");
+    made.setDatabaseName(path);
+    made.setScriptFolder(scripts);
+    made.Open();
+  }
+  WriteFile(scripts + "/030_later.sql",
+            "CREATE TABLE U (ID INTEGER NOT NULL);\n"
+            "CREATE INDEX IX_U_ID ON U (ID);\n"
+            "CREATE DESCENDING INDEX IX_T_NAME ON T (NAME);\n"
+            "-- CREATE INDEX IX_T_COMMENTED ON T (D);\n");
+  for (int start = 0; start < 2; ++start) {
+    FbDatabase db(QStringLiteral("test_index_%1").arg(start));
+    db.setDatabaseName(path);
+    db.setScriptFolder(scripts);
+    db.Open();
+    EXPECT_EQ(IndexCount(db, "IX_T_NAME"), 1);
+    EXPECT_EQ(IndexCount(db, "IX_U_ID"), 0);
+    EXPECT_EQ(IndexCount(db, "IX_T_COMMENTED"), 0);
+    FbQuery q(db);
+    q.setSql("select NAME from T where NAME = 'третья'");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1);
+  }
+}
+
+// A unidirectional query holds one row at a time: the same rows as a
+// bidirectional one, counted on demand, run again by First, and the rows
+// behind it out of reach.
+TEST_F(FbDatabaseTest, UnidirectionalQueryStreamsItsRows) {
+  FbDatabase db("test_unidirectional");
+  db.setDatabaseName(dir.filePath("reg.fdb"));
+  db.setScriptFolder(scripts);
+  FbTransaction tr(db);
+  FbQuery q(db, &tr);
+  q.SetUniDirectional(true);
+  q.setSql("select ID, NAME from T where ID >= :low order by ID");
+  q.setParam("low", 2);
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 2);
+  QStringList names;
+  for (q.First(); !q.Eof(); q.Next()) names << q.FieldByName("NAME").toString();
+  EXPECT_EQ(names, QStringList({"it's; fine", "третья"}));
+  EXPECT_TRUE(q.FieldByName("NAME").isNull());
+  q.First();
+  EXPECT_EQ(q.Value(0, "ID").toInt(), 2);
+  q.Next();
+  EXPECT_THROW(q.Value(0, "ID"), DatabaseError);
+  EXPECT_THROW(q.Last(), DatabaseError);
+  // Other statements run in the transaction while the walk goes on.
+  FbQuery other(db, &tr);
+  other.setSql("update T set NAME = 'x' where ID = 1");
+  other.ExecSQL();
+  EXPECT_EQ(q.FieldByName("ID").toInt(), 3);
+  q.Next();
+  EXPECT_TRUE(q.Eof());
+  tr.Commit();
+}
+
+// A statement asked again and again in one transaction is prepared once;
+// after a commit it is prepared in the new transaction and sees its data.
+TEST_F(FbDatabaseTest, RepeatedQueryFollowsTheTransaction) {
+  FbDatabase db("test_repeated");
+  db.setDatabaseName(dir.filePath("reg.fdb"));
+  db.setScriptFolder(scripts);
+  FbTransaction tr(db);
+  FbQuery count(db, &tr);
+  count.setSql("select count(*) from T where ID >= :low");
+  FbQuery insert(db, &tr);
+  insert.setSql("insert into T (ID, NAME) values (:id, 'n')");
+  for (int id = 10; id < 13; ++id) {
+    insert.setParam("id", id);
+    insert.ExecSQL();
+    count.setParam("low", 10);
+    count.Open();
+    EXPECT_EQ(count.Value(0, 0).toInt(), id - 9);
+    if (id == 11) tr.Commit();
+  }
+  tr.Rollback();
+  count.Open();
+  EXPECT_EQ(count.Value(0, 0).toInt(), 2);
+}
+
 // Amounts of every NUMERIC kind come back as the exact decimal stored,
 // whether they went in as text or as an exact decimal: a round 100000 is
 // not "1e+05", and the largest NUMERIC(15,2) keeps its last kopeck.

@@ -333,6 +333,22 @@ TEST(WindowChain, PaintGoesThroughTheChainsDc) {
   EXPECT_EQ(picture.pixelColor(3, 3), QColor(255, 0, 0));
 }
 
+// A handle asked for while a widget is being destroyed does not outlive
+// it: a widget made later at the same address gets a handle of its own.
+TEST(WindowHandles, AWidgetAtAFreedAddressGetsItsOwnHandle) {
+  auto* first = new QWidget;
+  HandleOf(first);
+  QObject::connect(first, &QObject::destroyed, [first] { HandleOf(first); });
+  delete first;
+  auto* second = new QWidget;
+  const std::unique_ptr<QWidget> owned(second);
+  if (static_cast<void*>(second) != static_cast<void*>(first))
+    GTEST_SKIP() << "the allocator gave the second widget another address";
+  const HWND h = HandleOf(second);
+  EXPECT_EQ(WidgetOf(h), second);
+  EXPECT_EQ(FindHandle(second), h);
+}
+
 // A paint nobody answers takes the widget's own road: a wrapped list's
 // viewport, with a handle of its own, still shows the list's items (the
 // scroll area paints its viewport through a filter of its own).

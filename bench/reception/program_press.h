@@ -1,0 +1,171 @@
+// The program's windows started on a data folder without a screen, and a
+// press of the reception button with a clock on the run's phases: each phase
+// text the progress window is given starts a phase; the time before the
+// first one is the identification, the unpacking and the preliminary checks.
+// Memory: the peak resident size of the process during each phase (VmHWM,
+// reset at every phase).
+#pragma once
+
+#include <malloc.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStringEncoder>
+#include <memory>
+#include <vector>
+
+#include "documents/un_corr.h"
+#include "domain/reception_state.h"
+#include "domain/run_state.h"
+#include "firebird/fb_query.h"
+#include "generated_registry.h"
+#include "interact/scripted_interaction.h"
+#include "reception/reception_button.h"
+#include "shell/data_module.h"
+#include "shell/main_window.h"
+#include "shell/progress_window.h"
+#include "shell/startup.h"
+
+namespace kelmo::bench {
+
+// One phase of a press: the progress text it began with (empty for the
+// start), its start and length in seconds and its peak memory.
+struct PhaseTime {
+  QString Text;
+  double Start = 0;
+  double Seconds = 0;
+  long PeakMb = 0;
+  long HeapMb = 0;      // the allocator's bytes in use at the phase's end
+  long ResidentMb = 0;  // the resident size at the phase's end
+};
+
+struct PressFigures {
+  std::vector<PhaseTime> Phases;
+  double Seconds = 0;
+  long PeakMb = 0;
+  ReceptionStop Stop = ReceptionStop::None;
+};
+
+class Program {
+ public:
+  // The program on the registry database `database` (made from db/registry
+  // when missing) with its kelmo.ini and the template folder in `start`.
+  Program(const QString& start, const QString& database) {
+    ResetRunState();
+    QDir().mkpath(start);
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
+                       QDir(start).filePath(QStringLiteral("machine")));
+    QStringEncoder encode("windows-1251");
+    WriteFile(QDir(start).filePath(QStringLiteral("kelmo.ini")),
+              encode(QStringLiteral("[Options]\r\nIBDBase=") + database + QStringLiteral("\r\n")));
+    QDir(start).mkpath(QStringLiteral("exe"));
+    WriteFile(QDir(start).filePath(QStringLiteral("exe/Kelmo.ini")),
+              encode(QStringLiteral("[Options]\r\nExcelPath=" KELMO_SOURCE_DIR "/templates\r\n")));
+    ShellPaths paths;
+    paths.startFolder = start;
+    paths.executablePath = QCoreApplication::applicationFilePath();
+    paths.executableFolder = QDir(start).filePath(QStringLiteral("exe"));
+    paths.registryScripts = QStringLiteral(KELMO_SOURCE_DIR "/db/registry");
+    paths.centralScripts = QStringLiteral(KELMO_SOURCE_DIR "/db/central");
+    static int instance = 0;
+    forms_.DM = std::make_unique<TDM>(QStringLiteral("bench%1").arg(++instance));
+    forms_.DM->DataModuleCreate({}, {"bench", ""});
+    forms_.fmKelmo = std::make_unique<TfmKelmo>(*forms_.DM, paths);
+    forms_.fmUnCorr = std::make_unique<TfmUnCorr>();
+    forms_.fmPrgs = std::make_unique<TfmPrgs>();
+    forms_.fmKelmo->SetDialogs(forms_.fmUnCorr.get(), forms_.fmPrgs.get(), nullptr, nullptr);
+    forms_.fmKelmo->FormCreate();
+    InstallReception(forms_);
+    QObject::connect(forms_.fmPrgs.get(), &TfmPrgs::PhaseBegun,
+                     [this](const QString& text, int) { Mark(text); });
+  }
+  ~Program() {
+    forms_.fmPrgs.reset();
+    forms_.fmUnCorr.reset();
+    forms_.fmKelmo.reset();
+    forms_.DM.reset();
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  TfmKelmo& W() { return *forms_.fmKelmo; }
+
+  // Runs a statement on the program's registry database and commits.
+  void Execute(const QString& sql) {
+    FbQuery q(W().ibdb, &W().ibtr);
+    q.setSql(sql);
+    q.ExecSQL();
+    W().ibtr.Commit();
+  }
+
+  // An OMS round-the-clock run of the month on `registry`, receiving or
+  // forming, for the grid's current institution.
+  void Choose(const QDate& month, bool forming, const QString& registry) {
+    W().seYear->SetValue(month.year());
+    W().cbMonth->setCurrentIndex(month.month() - 1);
+    W().rgps->setItemIndex(forming ? 1 : 0);
+    W().cbVidOp->setCurrentIndex(0);
+    TheRunState().PayKind = PayKindOfListIndex(0);
+    W().rgStac->setItemIndex(0);
+    W().deDKelmo->SetDateValue(month.addMonths(1).addDays(4));
+    W().cbWind->setChecked(false);
+    W().dlb->setDirectory(registry);
+  }
+
+  PressFigures Press() {
+    // The data-file choice of a package is confirmed.
+    script_.modalHandlers.push_back([](QDialog&) { return true; });
+    figures_ = {};
+    ResetPeak();
+    start_ = Clock::now();
+    figures_.Phases.push_back({QString(), 0, 0, 0});
+    W().bbKelmo->click();
+    Mark(QString());
+    figures_.Phases.pop_back();
+    figures_.Seconds = Seconds(start_);
+    for (const PhaseTime& p : figures_.Phases)
+      figures_.PeakMb = std::max(figures_.PeakMb, p.PeakMb);
+    figures_.Stop = TheReceptionState().LastStop;
+    script_.modalHandlers.clear();
+    return figures_;
+  }
+
+  // The messages the press showed (a stop's reason).
+  QStringList Messages() const {
+    QStringList texts;
+    for (const auto& call : script_.CallsOf(ScriptedInteraction::Kind::Message))
+      texts << call.caption + QStringLiteral(": ") + call.text;
+    return texts;
+  }
+
+ private:
+  static void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+      throw std::runtime_error("cannot write " + path.toStdString());
+  }
+
+  // Ends the phase running and starts the one of `text`.
+  void Mark(const QString& text) {
+    const double now = Seconds(start_);
+    if (!figures_.Phases.empty()) {
+      PhaseTime& last = figures_.Phases.back();
+      last.Seconds = now - last.Start;
+      last.PeakMb = PeakSinceResetMb();
+      last.HeapMb = static_cast<long>(mallinfo2().uordblks / (1024 * 1024));
+      last.ResidentMb = ResidentMb();
+    }
+    ResetPeak();
+    figures_.Phases.push_back({text, now, 0, 0});
+  }
+
+  ScriptedInteraction script_;
+  ScopedInteraction scope_{script_};
+  KelmoForms forms_;
+  PressFigures figures_;
+  Clock::time_point start_;
+};
+
+}  // namespace kelmo::bench

@@ -1,0 +1,354 @@
+// The whole reception: the reception button pressed (without a screen) on a
+// generated registry of the regional hospital, a folder of DBF tables or a
+// zip package, receiving ("Принять") or forming ("Сформировать"), on an
+// empty registry database made from db/ and on one that already holds three
+// earlier months of the hospital (received and accepted). Prints for every
+// press each phase's time (minimum and median of `runs` presses), its ratio
+// to the loading of the same press, and the peak memory of the process
+// during it (a package is received only: an institution forms from its DBF
+// tables, the fund and the insurers form from the reports they accepted); then, by size, the time
+// per case and the peak, so that the growth with the registry's size shows, and the second pass
+// beside the first.
+//
+// The cases are accepted by the checks (registry shape in
+// receivable_registry.h); with "refused=3" every third case is refused by
+// the rule checks as well, and the run removes it. Phases follow the
+// progress window's texts: "identification" is everything before the
+// first of them (the package identification and unpacking, the
+// preliminary checks of a DBF registry, the selection of the cases).
+//
+// Usage: reception_bench [sizes (2000), separated by commas] [runs (1)]
+//        [sources=dbf,package] [modes=receive,form] [refused=0,3]
+//        [earlier=0,3] [timeline=1] [act=<file the last act is copied to>]
+//        [keep=<file the last press's database is copied to>]
+// Aim: 100,000 cases formed end to end in under 10 minutes on a 4-core
+// workstation, no phase above 1.5 times the loading, the time per case
+// flat from 10,000 to 100,000 cases (within 25%), the second pass within
+// 20% of the first, and the peak memory under 300 MB.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "generated_registry.h"
+#include "program_press.h"
+#include "receivable_registry.h"
+
+using namespace kelmo;
+using namespace kelmo::bench;
+
+namespace {
+
+// The phases the figures are grouped in, in the order of a run.
+const char* const kPhases[] = {"identification", "loading",       "rule checks", "tolerated errors",
+                               "costs",          "document sets", "act summary", "split, export"};
+constexpr int kPhaseCount = 8;
+
+int PhaseOf(const QString& text) {
+  if (text.isEmpty()) return 0;
+  if (text.startsWith(QStringLiteral("Загрузка"))) return 1;
+  if (text.startsWith(QStringLiteral("Проверка допустимых"))) return 3;
+  if (text.startsWith(QStringLiteral("Проверка ошибок"))) return 2;
+  if (text.startsWith(QStringLiteral("Расчет стоимости")) ||
+      text.startsWith(QStringLiteral("Поиск разницы")))
+    return 4;
+  if (text.startsWith(QStringLiteral("Формирование")) && !text.contains(QStringLiteral("пакета")))
+    return 5;
+  if (text.startsWith(QStringLiteral("Подведение итогов"))) return 6;
+  return 7;
+}
+
+struct Options {
+  std::vector<int> sizes{2000};
+  int runs = 1;
+  QStringList sources{QStringLiteral("dbf"), QStringLiteral("package")};
+  QStringList modes{QStringLiteral("receive"), QStringLiteral("form")};
+  std::vector<int> refused{0};
+  std::vector<int> earlier{0, 3};
+  bool timeline = false;
+  QString act;   // where the last press's act is copied
+  QString keep;  // where the last press's database is copied
+};
+
+std::vector<int> Numbers(const QString& text) {
+  std::vector<int> numbers;
+  for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    numbers.push_back(part.toInt());
+  return numbers;
+}
+
+Options ReadOptions(int argc, char** argv) {
+  Options o;
+  int positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    const qsizetype eq = arg.indexOf(QLatin1Char('='));
+    if (eq < 0) {
+      if (positional++ == 0)
+        o.sizes = Numbers(arg);
+      else
+        o.runs = std::max(1, arg.toInt());
+      continue;
+    }
+    const QString key = arg.left(eq), value = arg.mid(eq + 1);
+    if (key == QLatin1String("sources")) o.sources = value.split(QLatin1Char(','));
+    if (key == QLatin1String("modes")) o.modes = value.split(QLatin1Char(','));
+    if (key == QLatin1String("refused")) o.refused = Numbers(value);
+    if (key == QLatin1String("earlier")) o.earlier = Numbers(value);
+    if (key == QLatin1String("timeline")) o.timeline = value == QLatin1String("1");
+    if (key == QLatin1String("act")) o.act = value;
+    if (key == QLatin1String("keep")) o.keep = value;
+  }
+  std::sort(o.sizes.begin(), o.sizes.end());
+  return o;
+}
+
+void CopyFolder(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QString& name : QDir(from).entryList(QDir::Files))
+    if (!QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name)))
+      throw std::runtime_error("cannot copy " + name.toStdString());
+}
+
+// A registry of the shape in `folder` (made once per shape and copied for
+// each press, since a run writes into its registry folder).
+QString MasterRegistry(const QString& root, const QString& source, const RegistryShape& shape) {
+  const QString folder =
+      QDir(root).filePath(QStringLiteral("master-%1-%2-%3-%4")
+                              .arg(source)
+                              .arg(shape.Cases)
+                              .arg(shape.RefusedEvery)
+                              .arg(shape.Month.toString(QStringLiteral("yyMM"))));
+  if (QDir(folder).exists()) return folder;
+  const auto t0 = Clock::now();
+  if (source == QLatin1String("dbf"))
+    WriteDbfRegistry(folder, shape);
+  else
+    WritePackage(folder, folder + QStringLiteral("-work"), shape);
+  std::printf("  (%s registry of %d cases for %s written in %.1f s)\n", qPrintable(source),
+              shape.Cases, qPrintable(shape.Month.toString(QStringLiteral("MM.yyyy"))),
+              Seconds(t0));
+  return folder;
+}
+
+struct PressSetup {
+  QString Source;  // "dbf" or "package"
+  bool Forming = false;
+  RegistryShape Shape;
+  QString Database;  // the database file the press works on (a copy)
+};
+
+PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeline,
+                       const QString& actCopy = QString()) {
+  QTemporaryDir run(QDir(root).filePath(QStringLiteral("run-XXXXXX")));
+  const QString registry = run.filePath(QStringLiteral("registry"));
+  CopyFolder(MasterRegistry(root, setup.Source, setup.Shape), registry);
+  PressFigures f;
+  {
+    Program program(run.filePath(QStringLiteral("start")), setup.Database);
+    if (setup.Source == QLatin1String("package"))
+      program.Execute(QStringLiteral(
+          "update or insert into lpu_mcod (lpu_id, mcod) values (1, '450001') matching "
+          "(lpu_id)"));
+    program.Choose(setup.Shape.Month, setup.Forming, registry);
+    f = program.Press();
+    if (f.Stop != ReceptionStop::None || timeline) {
+      for (const QString& m : program.Messages()) std::printf("    message: %s\n", qPrintable(m));
+      std::printf("    act: %s\n", qPrintable(TheRunState().ProtocolPath));
+    }
+    if (!actCopy.isEmpty()) {
+      QFile::remove(actCopy);
+      QFile::copy(TheRunState().ProtocolPath, actCopy);
+    }
+  }
+  if (timeline)
+    for (const PhaseTime& p : f.Phases)
+      std::printf("    %8.2f s %8.2f s %5ld MB peak %5ld MB at the end (%5ld MB allocated)  %s\n",
+                  p.Start, p.Seconds, p.PeakMb, p.ResidentMb, p.HeapMb,
+                  qPrintable(p.Text.isEmpty() ? QStringLiteral("(start)") : p.Text));
+  return f;
+}
+
+// The empty registry database, made once from db/registry.
+QString EmptyDatabase(const QString& root) {
+  const QString path = QDir(root).filePath(QStringLiteral("empty.fdb"));
+  if (QFile::exists(path)) return path;
+  const auto t0 = Clock::now();
+  {
+    FbDatabase db(QStringLiteral("bench_create"));
+    db.setDatabaseName(path);
+    db.setScriptFolder(QStringLiteral(KELMO_SOURCE_DIR "/db/registry"));
+    db.Open();
+    db.Close();
+  }
+  std::printf("  (empty registry database made in %.1f s)\n", Seconds(t0));
+  return path;
+}
+
+QString CopyOf(const QString& database, const QString& to) {
+  QFile::remove(to);
+  if (!QFile::copy(database, to)) throw std::runtime_error("cannot copy the database");
+  return to;
+}
+
+// A database holding the three months before the shape's, received from the
+// same source and accepted by the fund (both marks set).
+QString EarlierMonthsDatabase(const QString& root, const QString& source,
+                              const RegistryShape& shape, int months) {
+  const QString path = QDir(root).filePath(
+      QStringLiteral("earlier-%1-%2-%3.fdb").arg(source).arg(shape.Cases).arg(months));
+  if (QFile::exists(path)) return path;
+  CopyOf(EmptyDatabase(root), path);
+  const auto t0 = Clock::now();
+  for (int m = months; m >= 1; --m) {
+    PressSetup earlier{source, false, shape, path};
+    earlier.Shape.Month = shape.Month.addMonths(-m);
+    earlier.Shape.RefusedEvery = 0;
+    const PressFigures f = PressOnce(root, earlier, false);
+    if (f.Stop != ReceptionStop::None)
+      throw std::runtime_error("an earlier month did not go through");
+  }
+  {
+    QTemporaryDir start(QDir(root).filePath(QStringLiteral("start-XXXXXX")));
+    Program program(start.path(), path);
+    program.Execute(QStringLiteral("update reports set see1 = 1, see2 = 1"));
+  }
+  std::printf("  (%d earlier months of %d cases received in %.1f s)\n", months, shape.Cases,
+              Seconds(t0));
+  return path;
+}
+
+struct ConfigFigures {
+  QString Name;
+  int Cases = 0;
+  int Earlier = 0;
+  double Seconds = 0;  // the best press
+  double LoadingSeconds = 0;
+  double WorstRatio = 0;
+  long PeakMb = 0;
+};
+
+ConfigFigures Measure(const QString& root, const Options& o, const QString& source, bool forming,
+                      int cases, int refused, int earlier) {
+  RegistryShape shape;
+  shape.Cases = cases;
+  shape.RefusedEvery = refused;
+  const QString name = QStringLiteral("%1 %2%3").arg(
+      source == QLatin1String("dbf") ? QStringLiteral("DBF registry") : QStringLiteral("package"),
+      forming ? QStringLiteral("formed") : QStringLiteral("received"),
+      refused ? QStringLiteral(", every %1th refused").arg(refused) : QString());
+  std::printf("\n%s, %d cases, %s\n", qPrintable(name), cases,
+              earlier ? qPrintable(QStringLiteral("%1 earlier months in the database").arg(earlier))
+                      : "empty database");
+  const QString base =
+      earlier ? EarlierMonthsDatabase(root, source, shape, earlier) : EmptyDatabase(root);
+  std::vector<std::array<double, kPhaseCount>> times;
+  std::array<long, kPhaseCount> peaks{};
+  std::vector<double> totals;
+  long peak = 0;
+  for (int r = 0; r < o.runs; ++r) {
+    PressSetup setup{source, forming, shape,
+                     CopyOf(base, QDir(root).filePath(QStringLiteral("press.fdb")))};
+    const PressFigures f = PressOnce(root, setup, o.timeline, o.act);
+    if (f.Stop != ReceptionStop::None)
+      std::printf("    the run stopped (%d)\n", static_cast<int>(f.Stop));
+    std::array<double, kPhaseCount> t{};
+    for (const PhaseTime& p : f.Phases) {
+      const int phase = PhaseOf(p.Text);
+      t[phase] += p.Seconds;
+      peaks[phase] = std::max(peaks[phase], p.PeakMb);
+    }
+    times.push_back(t);
+    totals.push_back(f.Seconds);
+    peak = std::max(peak, f.PeakMb);
+    if (!o.keep.isEmpty()) {
+      QFile::remove(o.keep);
+      QFile::copy(setup.Database, o.keep);
+    }
+    QFile::remove(setup.Database);
+  }
+  auto minOf = [&](int phase) {
+    double m = times[0][phase];
+    for (const auto& t : times) m = std::min(m, t[phase]);
+    return m;
+  };
+  auto medianOf = [&](int phase) {
+    std::vector<double> v;
+    for (const auto& t : times) v.push_back(t[phase]);
+    return Median(v);
+  };
+  ConfigFigures c{name,     cases, earlier, *std::min_element(totals.begin(), totals.end()),
+                  minOf(1), 0,     peak};
+  std::printf("  %-18s %9s %9s %9s %8s\n", "phase", "min s", "median s", "/ loading", "peak MB");
+  for (int phase = 0; phase < kPhaseCount; ++phase) {
+    const double ratio = c.LoadingSeconds > 0 ? minOf(phase) / c.LoadingSeconds : 0;
+    if (phase != 1) c.WorstRatio = std::max(c.WorstRatio, ratio);
+    std::printf("  %-18s %9.2f %9.2f %9.2f %8ld\n", kPhases[phase], minOf(phase), medianOf(phase),
+                ratio, peaks[phase]);
+  }
+  std::printf("  %-18s %9.2f %9.2f %9s %8ld   %.2f ms a case\n", "whole press", c.Seconds,
+              Median(totals), "", peak, 1000 * c.Seconds / cases);
+  return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const Options o = ReadOptions(argc, argv);
+  QTemporaryDir root;
+  std::printf("reception benchmark: %ld cores online, load average at the start: ",
+              sysconf(_SC_NPROCESSORS_ONLN));
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    char line[128] = {};
+    if (std::fgets(line, sizeof line, f)) std::printf("%s", line);
+    std::fclose(f);
+  }
+  std::vector<ConfigFigures> all;
+  for (int cases : o.sizes)
+    for (const QString& source : o.sources)
+      for (const QString& mode : o.modes)
+        for (int refused : o.refused)
+          for (int earlier : o.earlier) {
+            // An institution forms from its DBF tables; a package is
+            // received (the fund and the insurers form from the reports
+            // received and accepted, which is the split alone).
+            if (source == QLatin1String("package") && mode == QLatin1String("form")) continue;
+            all.push_back(Measure(root.path(), o, source, mode == QLatin1String("form"), cases,
+                                  refused, earlier));
+          }
+
+  std::printf("\n%-48s %8s %7s %9s %9s %10s %8s %9s\n", "registry", "cases", "earlier", "press s",
+              "ms/case", "per case", "worst", "peak MB");
+  std::printf("%-48s %8s %7s %9s %9s %10s %8s %9s\n", "", "", "months", "", "", "/ smallest",
+              "/ loading", "");
+  for (const ConfigFigures& c : all) {
+    const ConfigFigures* smallest = nullptr;
+    for (const ConfigFigures& s : all)
+      if (s.Name == c.Name && s.Earlier == c.Earlier && (!smallest || s.Cases < smallest->Cases))
+        smallest = &s;
+    const double perCase = c.Seconds / c.Cases;
+    std::printf("%-48s %8d %7d %9.1f %9.2f %10.2f %8.2f %9ld\n", qPrintable(c.Name), c.Cases,
+                c.Earlier, c.Seconds, 1000 * perCase,
+                perCase / (smallest->Seconds / smallest->Cases), c.WorstRatio, c.PeakMb);
+  }
+  std::printf("\nsecond pass (earlier months) / first pass (empty database):\n");
+  for (const ConfigFigures& c : all) {
+    if (c.Earlier == 0) continue;
+    for (const ConfigFigures& first : all)
+      if (first.Name == c.Name && first.Cases == c.Cases && first.Earlier == 0)
+        std::printf("  %-48s %8d cases: %.2f\n", qPrintable(c.Name), c.Cases,
+                    c.Seconds / first.Seconds);
+  }
+  return 0;
+}

@@ -1,0 +1,52 @@
+// The check procedure's rows kept in a temporary file: each value comes back
+// with its type and its nullness, the rows in their order, and every walk
+// reads them from the first.
+#include <gtest/gtest.h>
+
+#include "firebird/fb_query.h"
+#include "reception/check_row_spool.h"
+#include "registry_fixture.h"
+
+using namespace kelmo;
+
+TEST(CheckRowSpool, ValuesComeBackWithTheirTypesInTheirOrder) {
+  test::RegistryFixture f;
+  FbTransaction tr(f.Db());
+  FbQuery q(f.Db(), &tr);
+  q.SetUniDirectional(true);
+  q.setSql(QStringLiteral(
+      "select n, 'x' || n text_value, cast(null as varchar(5)) null_text, "
+      "cast(null as date) null_date, dateadd(n day to date '2024-03-01') day_value, "
+      "cast(2.5 * n as double precision) real_value, cast(null as integer) null_number, "
+      "dateadd(n minute to timestamp '2024-03-01 10:20:30') moment, "
+      "cast(12.3456 * n as numeric(18,4)) amount, cast(null as numeric(18,2)) null_amount, "
+      "cast(n as bigint) big "
+      "from (select 1 n from rdb$database union all select 2 from rdb$database union all "
+      "select 3 from rdb$database)"));
+  q.Open();
+  CheckRowSpool spool(q);
+  std::vector<QVariantHash> read;
+  for (; !q.Eof(); q.Next()) {
+    spool.Append(q);
+    QVariantHash row;
+    const QStringList names = q.FieldNames();
+    for (int i = 0; i < names.size(); ++i) row.insert(names[i].toUpper(), q.Value(q.RecNo(), i));
+    read.push_back(row);
+  }
+  ASSERT_EQ(spool.Count(), 3);
+  for (int pass = 0; pass < 2; ++pass) {
+    size_t n = 0;
+    for (CheckRowSpool::Walk walk(spool); !walk.Eof(); walk.Next(), ++n) {
+      ASSERT_LT(n, read.size());
+      const QVariantHash& kept = walk.Row().Proc;
+      ASSERT_EQ(kept.size(), read[n].size());
+      for (auto it = read[n].cbegin(); it != read[n].cend(); ++it) {
+        const QVariant& back = kept.value(it.key());
+        EXPECT_EQ(back.typeId(), it.value().typeId()) << it.key().toStdString();
+        EXPECT_EQ(back.isNull(), it.value().isNull()) << it.key().toStdString();
+        EXPECT_EQ(back, it.value()) << it.key().toStdString();
+      }
+    }
+    EXPECT_EQ(n, 3u);
+  }
+}
