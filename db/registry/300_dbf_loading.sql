@@ -37,16 +37,11 @@ BEGIN
 END^
 
 -- The conversion of a report loaded from DBF tables to the form the XML
--- export reads. The export takes a sheet's result of treatment from RSLT,
--- which a package fills and a DBF sheet carries in RES_LECHEN; nothing else
--- of a loaded DBF report differs from a package's. The loading writes RSLT
--- with the sheet, so only a sheet written otherwise is changed here; a sheet
--- with neither is left as it is.
+-- export reads; its body needs the package columns and stands in
+-- 750_dbf_conversion.sql.
 CREATE PROCEDURE SP_CONV_DBFTOXML (REPN INTEGER)
 AS
 BEGIN
-  UPDATE MTL m SET m.RSLT = m.RES_LECHEN
-  WHERE m.REPN = :REPN AND m.RSLT IS NULL AND m.RES_LECHEN IS NOT NULL;
 END^
 
 -- The stages of an IVF cycle that a case's services record (MTLUSL.STAGE),

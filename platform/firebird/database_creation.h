@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace kelmo {
 
@@ -26,13 +25,5 @@ void CreateDatabaseFile(const QString& path, const QString& user, const QString&
 // message>\n<statement>" at the first statement that fails. Cost: one round
 // trip per statement.
 void RunScriptFolder(FbDatabase& db, const QString& folder);
-
-// Brings a database made by an earlier version of the scripts up to date in
-// its indexes: every CREATE INDEX of the *.sql files of `folder` whose index
-// the database lacks is run, when its table exists. Returns the messages of
-// the indexes that could not be made (a table in use on a server, ...);
-// they are tried again at the next start. Cost: the scripts read once, one
-// query of the catalogue, one statement per missing index.
-QStringList AddMissingIndexes(FbDatabase& db, const QString& folder);
 
 }  // namespace kelmo

@@ -7,6 +7,7 @@
 #include "database_creation.h"
 #include "database_error.h"
 #include "database_name.h"
+#include "database_upgrade.h"
 #include "fb_client.h"
 #include "fb_decimal.h"
 
@@ -102,19 +103,22 @@ void FbDatabase::Open() {
                             .arg(location.Path, location.Server, failure.Message));
   }
   ++connectionNumber_;
-  BringIndexesUpToDate();
+  BringUpToDate();
 }
 
-void FbDatabase::BringIndexesUpToDate() {
+void FbDatabase::BringUpToDate() {
   // Once per database a program works on: a database made by an earlier
-  // version gets the indexes its statements now rely on. A failure leaves
-  // the database as it was (it is tried at the next start) and never keeps
-  // the program from working on it.
-  if (scriptFolder_.isEmpty() || indexesChecked_ == databaseName_) return;
-  indexesChecked_ = databaseName_;
+  // version gets what the scripts have gained since. A failure leaves that
+  // part as it was (it is tried at the next start) and never keeps the
+  // program from working on the database.
+  if (scriptFolder_.isEmpty() || upgradeChecked_ == databaseName_) return;
+  upgradeChecked_ = databaseName_;
   try {
-    AddMissingIndexes(*this, scriptFolder_);
-  } catch (const DatabaseError&) {
+    const DatabaseUpgrade upgrade = UpgradeDatabase(*this, scriptFolder_);
+    for (const QString& failure : upgrade.Failures)
+      qWarning("%s: %s", qUtf8Printable(databaseName_), qUtf8Printable(failure));
+  } catch (const DatabaseError& error) {
+    qWarning("%s: %s", qUtf8Printable(databaseName_), qUtf8Printable(error.message()));
   }
 }
 

@@ -36,8 +36,7 @@ class FbDatabase {
   void setParams(const QStringList& params) { params_ = params; }
   // A folder of schema scripts: when set, opening a plain path that does not
   // exist creates the database from them, and the first opening of an
-  // existing database adds the scripts' indexes it lacks (see
-  // database_creation.h).
+  // existing database brings it up to date with them (database_upgrade.h).
   void setScriptFolder(const QString& folder) { scriptFolder_ = folder; }
 
   // Connects. Raises DatabaseError with the driver's message when the
@@ -80,13 +79,13 @@ class FbDatabase {
 
  private:
   QString ParamValue(const QString& key) const;
-  void BringIndexesUpToDate();
+  void BringUpToDate();
 
   QString connectionName_;
   QString databaseName_;
   QStringList params_;
   QString scriptFolder_;
-  QString indexesChecked_;  // the database whose indexes were brought up to date
+  QString upgradeChecked_;  // the database last brought up to date
   std::uint64_t connectionNumber_ = 0;
   std::uint64_t lostConnection_ = 0;
   std::shared_ptr<FbAttachment> attachment_;

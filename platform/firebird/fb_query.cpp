@@ -57,7 +57,8 @@ FbStatement& FbQuery::Statement() {
     statement_ = std::move(statement);
   }
   statement_->Clear();
-  for (auto it = params_.cbegin(); it != params_.cend(); ++it) statement_->Set(it.key(), it.value());
+  for (auto it = params_.cbegin(); it != params_.cend(); ++it)
+    statement_->Set(it.key(), it.value());
   return *statement_;
 }
 
@@ -128,9 +129,9 @@ int FbQuery::RecordCount() const {
   if (!uniDirectional_) return RowCount();
   if (countedRows_ < 0) {
     FbStatement count(database_, transaction_);
-    count.Prepare(!countSql_.isEmpty() ? countSql_
-                                       : QStringLiteral("select count(*) from (\n") + sql_ +
-                                             QStringLiteral("\n)"));
+    count.Prepare(!countSql_.isEmpty()
+                      ? countSql_
+                      : QStringLiteral("select count(*) from (\n") + sql_ + QStringLiteral("\n)"));
     for (auto it = params_.cbegin(); it != params_.cend(); ++it) count.Set(it.key(), it.value());
     count.Exec();
     countedRows_ = count.Value(count.ColumnNames().value(0)).toInt();

@@ -1,7 +1,16 @@
 // Script splitting for the schema scripts.
 #include "sql_script.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
+#include <utility>
+
+#include "database_error.h"
 
 namespace kelmo {
 namespace {
@@ -78,6 +87,43 @@ QStringList SplitSqlScript(const QString& script) {
   }
   finish();
   return statements;
+}
+
+QString WithoutSqlComments(const QString& text) {
+  // The whole text as one statement: a terminator no text holds.
+  return SplitSqlScript(QStringLiteral("SET TERM \x01 ;") + text).join(QLatin1Char(' '));
+}
+
+QList<SqlScript> ReadSqlScripts(const QString& folder) {
+  static QMutex mutex;
+  static QHash<QString, std::pair<QByteArray, QList<SqlScript>>> split;
+  const QDir dir(folder);
+  QList<std::pair<QString, QByteArray>> texts;
+  QCryptographicHash digest(QCryptographicHash::Sha1);
+  for (const QFileInfo& info :
+       dir.entryInfoList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+      throw DatabaseError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
+    texts.append({info.fileName(), file.readAll()});
+    digest.addData(info.fileName().toUtf8());
+    digest.addData(QByteArrayView("\0", 1));
+    digest.addData(texts.last().second);
+    digest.addData(QByteArrayView("\0", 1));
+  }
+  const QByteArray key = digest.result();
+  const QString folderKey = dir.absolutePath();
+  {
+    const QMutexLocker lock(&mutex);
+    const auto it = split.constFind(folderKey);
+    if (it != split.cend() && it->first == key) return it->second;
+  }
+  QList<SqlScript> scripts;
+  for (const auto& [name, text] : texts)
+    scripts.append({name, SplitSqlScript(QString::fromUtf8(text))});
+  const QMutexLocker lock(&mutex);
+  split.insert(folderKey, {key, scripts});
+  return scripts;
 }
 
 }  // namespace kelmo

@@ -267,3 +267,72 @@ TEST(FormProviderMessages, RedrawLockHoldsTheLinkAndTheFormBack) {
   EXPECT_TRUE(f.form->updatesEnabled());
   EXPECT_EQ(p.RedrawLock, 0);
 }
+
+// Activation under the cover: while the previous procedure draws the
+// system's caption in its new state the cover lies over the caption strip
+// (without desktop composition); a form hidden with its owner while
+// maximized holds its painting back at the next activation, and forgets
+// that state at the next deactivation.
+TEST(FormProviderStateMessages, ActivationIsCoveredAndRemembersAMaximizedOwnerHide) {
+  TkSkinProvider* provider = nullptr;
+  std::vector<bool> coveredAt;
+  SkinnedForm f(std::make_unique<QWidget>(), false, false, [&](QWidget* form) {
+    ws::Subclass(ws::HandleOf(form), [&](ws::HWND, ws::Msg& m, const ws::NextHandler& next) {
+      if (m.msg == ws::WM_NCACTIVATE && provider)
+        coveredAt.push_back(provider->CoverForm && provider->CoverForm->isVisible());
+      next(m);
+    });
+  });
+  provider = f.provider.get();
+  TkSkinProvider& p = *provider;
+  struct Case {
+    int showState;
+    ws::WPARAM active;
+    bool heldBack;
+    int showStateAfter;
+  };
+  const Case cases[] = {
+      {0, 1, false, 0},  // an ordinary activation
+      {3, 1, true, 3},   // back from its owner's hiding, maximized
+      {3, 0, false, 0},  // deactivated: the remembered state goes
+      {1, 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.showState << " " << c.active);
+    p.ShowState = c.showState;
+    p.SkinData()->SetHot(false);
+    coveredAt.clear();
+    ws::SendMessage(f.H(), ws::WM_NCACTIVATE, c.active, 0);
+    EXPECT_EQ(coveredAt, std::vector<bool>{true});
+    EXPECT_FALSE(p.CoverForm);
+    EXPECT_EQ(p.SkinData()->FHot, c.heldBack);
+    EXPECT_EQ(p.ShowState, c.showStateAfter);
+    EXPECT_EQ(p.FormActive, c.active != 0);
+  }
+}
+
+// A child made while its parent's active child is maximized maximizes
+// itself at its first paint: a restore asked for meanwhile does nothing.
+TEST(FormProviderStateMessages, RestoreOfAnMdiChildBeingMadeIsSwallowed) {
+  auto main = std::make_unique<QMainWindow>();
+  auto* area = new QMdiArea;
+  main->setCentralWidget(area);
+  QMdiSubWindow* child = area->addSubWindow(new QWidget);
+  child->resize(120, 90);
+  SkinnedForm f(std::move(main));
+  auto childProvider = std::make_unique<TkSkinProvider>(child);
+  childProvider->AfterConstruction();
+  const ws::HWND ch = ws::HandleOf(child);
+  ws::SendMessage(ch, ws::WM_SYSCOMMAND, ws::SC_MAXIMIZE, 0);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(child->isMaximized());
+  for (const bool creating : {true, false}) {
+    SCOPED_TRACE(creating);
+    ProviderState().MaxChildCreating = creating;
+    ws::SendMessage(ch, ws::WM_SYSCOMMAND, ws::SC_RESTORE, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child->isMaximized(), creating);
+  }
+  ProviderState().MaxChildCreating = false;
+  childProvider.reset();
+}

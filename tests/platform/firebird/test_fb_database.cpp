@@ -229,49 +229,6 @@ TEST_F(FbDatabaseTest, PreparedStatementOutlivesCommits) {
   EXPECT_EQ(q.FieldByName("S").toDouble(), 46.0);
 }
 
-namespace {
-
-int IndexCount(FbDatabase& db, const QString& name) {
-  FbQuery q(db);
-  q.setSql("select count(*) from rdb$indices where rdb$index_name = :name");
-  q.setParam("name", name);
-  q.Open();
-  return q.Value(0, 0).toInt();
-}
-
-}  // namespace
-
-// A database made by an earlier version of the scripts gets the indexes the
-// scripts have gained since, when its table is there; the first start adds
-// them, later ones find nothing to do.
-TEST_F(FbDatabaseTest, OpeningAnEarlierDatabaseAddsTheScriptsNewIndexes) {
-  const QString path = dir.filePath("reg.fdb");
-  {
-    FbDatabase made("test_index_made");
-    made.setDatabaseName(path);
-    made.setScriptFolder(scripts);
-    made.Open();
-  }
-  WriteFile(scripts + "/030_later.sql",
-            "CREATE TABLE U (ID INTEGER NOT NULL);\n"
-            "CREATE INDEX IX_U_ID ON U (ID);\n"
-            "CREATE DESCENDING INDEX IX_T_NAME ON T (NAME);\n"
-            "-- CREATE INDEX IX_T_COMMENTED ON T (D);\n");
-  for (int start = 0; start < 2; ++start) {
-    FbDatabase db(QStringLiteral("test_index_%1").arg(start));
-    db.setDatabaseName(path);
-    db.setScriptFolder(scripts);
-    db.Open();
-    EXPECT_EQ(IndexCount(db, "IX_T_NAME"), 1);
-    EXPECT_EQ(IndexCount(db, "IX_U_ID"), 0);
-    EXPECT_EQ(IndexCount(db, "IX_T_COMMENTED"), 0);
-    FbQuery q(db);
-    q.setSql("select NAME from T where NAME = 'третья'");
-    q.Open();
-    EXPECT_EQ(q.RecordCount(), 1);
-  }
-}
-
 // A unidirectional query holds one row at a time: the same rows as a
 // bidirectional one, counted on demand, run again by First, and the rows
 // behind it out of reach.

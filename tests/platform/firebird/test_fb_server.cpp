@@ -11,6 +11,7 @@
 
 #include "firebird/database_error.h"
 #include "firebird/database_name.h"
+#include "firebird/database_upgrade.h"
 #include "firebird/fb_database.h"
 #include "firebird/fb_query.h"
 #include "firebird_test_server.h"
@@ -78,6 +79,21 @@ TEST_F(FbServer, BothNameFormsReachTheServer) {
     EXPECT_GT(q.FieldByName(QStringLiteral("N")).toInt(), 0);
     db.Close();
   }
+}
+
+// A registry database an administrator made with isql from the same scripts
+// (their comments kept in the bodies) is up to date for the program: opening
+// it changes nothing.
+TEST_F(FbServer, AnAdministratorsDatabaseNeedsNoUpgrade) {
+  KELMO_TEST_SERVER_OR_SKIP(server);
+  FbDatabase db(QStringLiteral("administrators"));
+  db.setParams(ParamsOf(server));
+  db.setDatabaseName(server.Registry);
+  const DatabaseUpgrade upgrade =
+      UpgradeDatabase(db, QStringLiteral(KELMO_SOURCE_DIR "/db/registry"));
+  EXPECT_TRUE(upgrade.Run.isEmpty()) << upgrade.Run.join('\n').toStdString();
+  EXPECT_TRUE(upgrade.Failures.isEmpty()) << upgrade.Failures.join('\n').toStdString();
+  db.Close();
 }
 
 TEST_F(FbServer, MissingServerDatabaseIsNamedNotCreated) {

@@ -1,0 +1,117 @@
+// The round trip of the exchange: the demonstration DBF registry formed by
+// the program is split by insurer into zip packages, and each package,
+// received again by the program as its insurer and as the fund, is
+// identified, unpacked and loaded with the same cases, sheets and sums.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "firebird/fb_query.h"
+#include "reception_harness.h"
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+// The rows a statement with the parameter repn answers, each as its values
+// joined by "|".
+QStringList Rows(ReceptionHarness& h, const QString& sql, int repn) {
+  FbQuery q(h.W().ibdb);
+  q.setSql(sql);
+  q.setParam("repn", repn);
+  q.Open();
+  QStringList rows;
+  for (int row = 0; row < q.RecordCount(); ++row) {
+    QStringList values;
+    for (int column = 0; column < q.FieldNames().size(); ++column)
+      values << q.Value(row, column).toString();
+    rows << values.join('|');
+  }
+  return rows;
+}
+
+// Per insurer: its cases, then every sheet with the values the export
+// carries for it and the sum it is paid by. The formation's sum is its
+// computed cost, which the export writes as SUM_M; a receiver stores SUM_M
+// as the sheet's claimed cost.
+QString CaseRows(const char* sum) {
+  return QStringLiteral(
+             "select s.polis, s.idcase, s.nomib, s.family, s.in_stac, s.out_stac, s.stac_diags, "
+             "s.rslt, s.ishod, s.podr, m.nom_mtl, m.stac_diag, m.kod_mes, m.startd, m.finish, "
+             "m.rslt, m.ishod, m.podr, m.profil_bed, cast(cast(coalesce(%1, 0) as numeric(18,2)) "
+             "as varchar(24)) "
+             "from stacion s join mtl m on m.id_ill=s.id_ill where s.repn=:repn "
+             "order by s.polis, s.idcase, m.nom_mtl")
+      .arg(QLatin1String(sum));
+}
+
+QString Totals(const char* sum) {
+  return QStringLiteral(
+             "select s.polis, count(distinct s.id_ill), "
+             "cast(cast(sum(coalesce(%1, 0)) as numeric(18,2)) as varchar(24)) from stacion s join "
+             "mtl m on "
+             "m.id_ill=s.id_ill where s.repn=:repn group by s.polis order by s.polis")
+      .arg(QLatin1String(sum));
+}
+
+QStringList OfInsurer(const QStringList& rows, const QString& polis) {
+  return rows.filter(QRegularExpression("^" + polis + "\\|"));
+}
+
+}  // namespace
+
+TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
+  QTemporaryDir packages;
+  QStringList formedRows;
+  QStringList formedTotals;
+  QMap<QString, QString> packageOf;  // insurer -> its package
+  {
+    ReceptionHarness h;
+    ASSERT_NO_FATAL_FAILURE(h.CopyDemonstrationRegistry());
+    h.Choose(3, 2024, 1);
+    h.Press();
+    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+    const int repn = TheReceptionState().ReportNumber[Population::Local];
+    formedRows = Rows(h, CaseRows("m.ocncost"), repn);
+    formedTotals = Rows(h, Totals("m.ocncost"), repn);
+    QDirIterator it(h.registry, {"*.zip"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo zip(it.next());
+      const QString copy = packages.filePath(zip.fileName());
+      ASSERT_TRUE(QFile::copy(zip.filePath(), copy));
+      packageOf[zip.dir().dirName()] = copy;
+    }
+  }
+  // The demonstration registry has cases of both regional insurers, and
+  // claims a sum for each.
+  ASSERT_EQ(packageOf.keys(), (QStringList{"2778", "2779"}));
+  ASSERT_EQ(formedTotals.size(), 2);
+  for (const QString& total : formedTotals)
+    EXPECT_FALSE(total.endsWith("|0.00")) << total.toStdString();
+
+  const struct {
+    const char* party;  // kelmo.ini's Who_Detail
+    const char* insurer;
+  } rows[] = {{"2778", "2778"}, {"2", "2778"}, {"2", "2779"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string("party ") + row.party + ", package of " + row.insurer);
+    ReceptionHarness h(RegistryDatabaseFile::Path(), QString(),
+                       QStringLiteral("Who_Detail=") + row.party);
+    const QString zip = packageOf[row.insurer];
+    ASSERT_TRUE(QFile::copy(zip, QDir(h.registry).filePath(QFileInfo(zip).fileName())));
+    h.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
+    h.Choose();
+    h.Press();
+    const ReceptionState& state = TheReceptionState();
+    ASSERT_EQ(state.LastStop, ReceptionStop::None) << h.Act().join('\n').toStdString();
+    ASSERT_TRUE(state.XmlPackageMode);
+    const int repn = state.ReportNumber[Population::Local];
+    ASSERT_FALSE(OfInsurer(formedRows, row.insurer).isEmpty());
+    EXPECT_EQ(Rows(h, CaseRows("m.cost_sf"), repn), OfInsurer(formedRows, row.insurer));
+    EXPECT_EQ(Rows(h, Totals("m.cost_sf"), repn), OfInsurer(formedTotals, row.insurer));
+    EXPECT_FALSE(QFileInfo::exists(QDir(h.registry).filePath("temp")));
+  }
+}
