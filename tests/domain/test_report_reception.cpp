@@ -113,5 +113,35 @@ TEST_F(ReportReception, AnEndedRunMarksOnlyItsOwnReportsReceived) {
   EXPECT_EQ(found.Reports[0].Repn, 9012);
 }
 
+TEST_F(ReportReception, ADatabaseMadeBeforeTheMarkGetsItWhenOpened) {
+  // A database of an earlier version: no mark, no search for cases without
+  // a report row; its reports count as received.
+  for (const char* sql :
+       {"drop procedure orphan_report_numbers", "alter table reports drop reception_run"}) {
+    reg.Exec(QString::fromLatin1(sql));
+    tr.Commit();
+  }
+  FbQuery old(reg.Db(), &tr);
+  old.setSql(
+      QStringLiteral("insert into reports (repn, lpu, oplat, tip_stac, inogor, date_beg, "
+                     "date_end) values (9021, 1, 1, 1, '0', '2024-03-01', '2024-03-31')"));
+  old.ExecSQL();
+  tr.Commit();
+  Cases(reg.Db(), 9022, 1);
+  reg.Db().Close();
+
+  FbDatabase opened(QStringLiteral("report_reception_opened"));
+  opened.setParams(FbDatabase::DefaultParams());
+  opened.setDatabaseName(reg.Db().databaseName());
+  opened.setScriptFolder(QStringLiteral(KELMO_SOURCE_DIR "/db/registry"));
+  opened.Open();
+  FbTransaction openedTr(opened);
+  const BrokenRunLeftovers found = FindBrokenRunLeftovers(opened, openedTr);
+  EXPECT_TRUE(found.Reports.isEmpty());
+  EXPECT_EQ(found.OrphanNumbers, QList<int>{9022});
+  openedTr.Commit();
+  opened.Close();
+}
+
 }  // namespace
 }  // namespace kelmo
