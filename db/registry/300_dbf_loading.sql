@@ -1,7 +1,7 @@
 -- What the loading of a DBF registry needs beyond the reception's tables:
--- the look-ups of the newborn numbering, the package description's
--- conversion procedure, the IVF stages the costs read, and the table of a
--- case's sanctions.
+-- the look-ups of the newborn numbering, the IVF stages the costs read and
+-- the table of a case's sanctions (the package description's conversion
+-- procedure needs the package columns and stands in 750_dbf_conversion.sql).
 
 -- The newborn numbering finds the children of one parent across the reports
 -- of an institution and period.
@@ -34,14 +34,6 @@ SET TERM ^ ;
 CREATE TRIGGER MEK_CASES_BI FOR MEK_CASES ACTIVE BEFORE INSERT POSITION 0 AS
 BEGIN
   IF (NEW.ID IS NULL) THEN NEW.ID = NEXT VALUE FOR GEN_MEK_CASES;
-END^
-
--- The conversion of a report loaded from DBF tables to the form the XML
--- export reads; its body needs the package columns and stands in
--- 750_dbf_conversion.sql.
-CREATE PROCEDURE SP_CONV_DBFTOXML (REPN INTEGER)
-AS
-BEGIN
 END^
 
 -- The stages of an IVF cycle that a case's services record (MTLUSL.STAGE),

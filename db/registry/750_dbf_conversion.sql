@@ -10,7 +10,7 @@ SET TERM ^ ;
 -- changes nothing. The doctor's speciality is not converted: a DBF sheet
 -- holds the institution's own VR_SPEC, not the federal code PRVS, and the
 -- checks read PRVS.
-CREATE OR ALTER PROCEDURE SP_CONV_DBFTOXML (REPN INTEGER)
+CREATE PROCEDURE SP_CONV_DBFTOXML (REPN INTEGER)
 AS
 BEGIN
   UPDATE MTL m SET

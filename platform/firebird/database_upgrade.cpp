@@ -6,6 +6,7 @@
 #include <QSet>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "database_error.h"
 #include "fb_statement.h"
@@ -239,6 +240,46 @@ class Catalogue {
   QHash<QString, QString> bodies_;  // by "<kind> <name>"
 };
 
+const QRegularExpression& RoutineStatement() {
+  static const QRegularExpression routine(
+      QStringLiteral("^(?:CREATE(?:\\s+OR\\s+ALTER)?|RECREATE)\\s+"
+                     "(PROCEDURE|TRIGGER|VIEW|FUNCTION)\\s+(\\w+)(.*)$"),
+      kOptions);
+  return routine;
+}
+
+const QRegularExpression& AlterTableStatement() {
+  static const QRegularExpression alterTable(QStringLiteral("^ALTER\\s+TABLE\\s+(\\w+)\\s+(.*)$"),
+                                             kOptions);
+  return alterTable;
+}
+
+const QRegularExpression& AlterTypeClause() {
+  static const QRegularExpression alterType(
+      QStringLiteral("^ALTER\\s+(?:COLUMN\\s+)?(\\w+)\\s+TYPE\\s+(.*)$"), kOptions);
+  return alterType;
+}
+
+// What a statement defines that a later statement of the scripts may define
+// again: a routine ("PROCEDURE X") and the types of columns ("TYPE T.C").
+// Only the last definition counts: an earlier one run again would undo the
+// later one for a moment, and the database would never be found up to date.
+QStringList DefinedThings(const QString& statement) {
+  QRegularExpressionMatch m = RoutineStatement().match(statement);
+  if (m.hasMatch()) return {m.captured(1).toUpper() + QLatin1Char(' ') + m.captured(2).toUpper()};
+  QStringList things;
+  m = AlterTableStatement().match(statement);
+  if (!m.hasMatch()) return things;
+  const QString table = m.captured(1).toUpper();
+  for (const QString& clause : TopLevelParts(m.captured(2), QLatin1Char(','))) {
+    const QRegularExpressionMatch type = AlterTypeClause().match(clause);
+    if (type.hasMatch())
+      things.append(QStringLiteral("TYPE ") + table + QLatin1Char('.') +
+                    type.captured(1).toUpper());
+  }
+  return things;
+}
+
 bool IsConstraintClause(const QString& word) {
   static const QSet<QString> words{QStringLiteral("CONSTRAINT"), QStringLiteral("PRIMARY"),
                                    QStringLiteral("UNIQUE"), QStringLiteral("FOREIGN"),
@@ -249,9 +290,13 @@ bool IsConstraintClause(const QString& word) {
 // The statements that bring the database to one statement of a script.
 class Upgrader {
  public:
-  Upgrader(FbDatabase& db, DatabaseUpgrade& result) : db_(db), catalogue_(db), result_(result) {}
+  // `last`: by what a statement defines, the position of its last
+  // definition in the scripts.
+  Upgrader(FbDatabase& db, DatabaseUpgrade& result, QHash<QString, int> last)
+      : db_(db), catalogue_(db), result_(result), last_(std::move(last)) {}
 
-  void Apply(const QString& script, const QString& statement) {
+  // The statement at `position` of the scripts.
+  void Apply(const QString& script, const QString& statement, int position) {
     static const QRegularExpression createTable(
         QStringLiteral("^CREATE\\s+(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE\\s+(\\w+)\\s*\\((.*)\\)"),
         kOptions);
@@ -261,15 +306,10 @@ class Upgrader {
         kOptions);
     static const QRegularExpression createSequence(
         QStringLiteral("^CREATE\\s+(?:SEQUENCE|GENERATOR)\\s+(\\w+)"), kOptions);
-    static const QRegularExpression alterTable(QStringLiteral("^ALTER\\s+TABLE\\s+(\\w+)\\s+(.*)$"),
-                                               kOptions);
-    static const QRegularExpression routine(
-        QStringLiteral("^(?:CREATE(?:\\s+OR\\s+ALTER)?|RECREATE)\\s+"
-                       "(PROCEDURE|TRIGGER|VIEW|FUNCTION)\\s+(\\w+)(.*)$"),
-        kOptions);
     static const QRegularExpression executeBlock(QStringLiteral("^EXECUTE\\s+BLOCK\\b"), kOptions);
 
     script_ = script;
+    position_ = position;
     QRegularExpressionMatch m;
     if ((m = createTable.match(statement)).hasMatch()) {
       if (!catalogue_.HasTable(m.captured(1)))
@@ -280,10 +320,11 @@ class Upgrader {
       if (!catalogue_.HasIndex(m.captured(1)) && catalogue_.HasTable(m.captured(2))) Run(statement);
     } else if ((m = createSequence.match(statement)).hasMatch()) {
       if (!catalogue_.HasSequence(m.captured(1))) Run(statement);
-    } else if ((m = alterTable.match(statement)).hasMatch()) {
+    } else if ((m = AlterTableStatement().match(statement)).hasMatch()) {
       AlterTable(m.captured(1), TopLevelParts(m.captured(2), QLatin1Char(',')));
-    } else if ((m = routine.match(statement)).hasMatch()) {
+    } else if ((m = RoutineStatement().match(statement)).hasMatch()) {
       const QString kind = m.captured(1).toUpper();
+      if (!IsLast(kind + QLatin1Char(' ') + m.captured(2).toUpper())) return;
       const std::optional<QString> body = catalogue_.Body(kind, m.captured(2));
       if (!body || *body != ComparableBody(BodyAfterAs(m.captured(3))))
         Run(QStringLiteral("CREATE OR ALTER ") + kind + QLatin1Char(' ') + m.captured(2) +
@@ -296,6 +337,8 @@ class Upgrader {
   }
 
  private:
+  bool IsLast(const QString& thing) const { return last_.value(thing, position_) == position_; }
+
   void Run(const QString& statement, bool change = true) {
     try {
       FbExecute(db_, nullptr, statement);
@@ -318,15 +361,16 @@ class Upgrader {
 
   void AlterTable(const QString& table, const QStringList& clauses) {
     static const QRegularExpression add(QStringLiteral("^ADD\\s+(.*)$"), kOptions);
-    static const QRegularExpression alterType(
-        QStringLiteral("^ALTER\\s+(?:COLUMN\\s+)?(\\w+)\\s+TYPE\\s+(.*)$"), kOptions);
     if (!catalogue_.HasTable(table)) return;
     QStringList added;
     for (const QString& clause : clauses) {
       QRegularExpressionMatch m;
       if ((m = add.match(clause)).hasMatch()) {
         added.append(m.captured(1));
-      } else if ((m = alterType.match(clause)).hasMatch()) {
+      } else if ((m = AlterTypeClause().match(clause)).hasMatch()) {
+        if (!IsLast(QStringLiteral("TYPE ") + table.toUpper() + QLatin1Char('.') +
+                    m.captured(1).toUpper()))
+          continue;
         const std::optional<QString> wanted = CanonicalType(m.captured(2));
         const std::optional<QString> now = catalogue_.ColumnType(table, m.captured(1));
         if (wanted && now && *wanted != *now)
@@ -340,19 +384,32 @@ class Upgrader {
   FbDatabase& db_;
   Catalogue catalogue_;
   DatabaseUpgrade& result_;
+  const QHash<QString, int> last_;
   QString script_;
+  int position_ = 0;
 };
 
 }  // namespace
 
 DatabaseUpgrade UpgradeDatabase(FbDatabase& db, const QString& folder) {
+  QList<SqlScript> scripts = ReadSqlScripts(folder);
+  // Demonstration data belongs to a new database only.
+  scripts.removeIf([](const SqlScript& script) {
+    return script.Name.contains(QStringLiteral("_seed_"), Qt::CaseInsensitive);
+  });
+  QHash<QString, int> last;
+  int position = 0;
+  for (const SqlScript& script : scripts)
+    for (const QString& statement : script.Statements) {
+      for (const QString& thing : DefinedThings(statement)) last.insert(thing, position);
+      ++position;
+    }
   DatabaseUpgrade result;
-  Upgrader upgrader(db, result);
-  for (const SqlScript& script : ReadSqlScripts(folder)) {
-    // Demonstration data belongs to a new database only.
-    if (script.Name.contains(QStringLiteral("_seed_"), Qt::CaseInsensitive)) continue;
-    for (const QString& statement : script.Statements) upgrader.Apply(script.Name, statement);
-  }
+  Upgrader upgrader(db, result, std::move(last));
+  position = 0;
+  for (const SqlScript& script : scripts)
+    for (const QString& statement : script.Statements)
+      upgrader.Apply(script.Name, statement, position++);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "firebird/fb_query.h"
+#include "insurer_split_fixture.h"
 #include "reception_harness.h"
 
 using namespace kelmo;
@@ -61,6 +62,19 @@ QStringList OfInsurer(const QStringList& rows, const QString& polis) {
   return rows.filter(QRegularExpression("^" + polis + "\\|"));
 }
 
+// Receives the package `zip` in the harness's registry folder: 1 when the
+// run went through, 0 when it stopped.
+int Receive(ReceptionHarness& h, const QString& zip) {
+  EXPECT_TRUE(QFile::copy(zip, QDir(h.registry).filePath(QFileInfo(zip).fileName())));
+  h.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
+  h.Choose();
+  h.Press();
+  const ReceptionState& state = TheReceptionState();
+  EXPECT_EQ(state.LastStop, ReceptionStop::None) << h.Act().join('\n').toStdString();
+  EXPECT_TRUE(state.XmlPackageMode);
+  return state.LastStop == ReceptionStop::None ? 1 : 0;
+}
+
 }  // namespace
 
 TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
@@ -100,18 +114,40 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
     SCOPED_TRACE(std::string("party ") + row.party + ", package of " + row.insurer);
     ReceptionHarness h(RegistryDatabaseFile::Path(), QString(),
                        QStringLiteral("Who_Detail=") + row.party);
-    const QString zip = packageOf[row.insurer];
-    ASSERT_TRUE(QFile::copy(zip, QDir(h.registry).filePath(QFileInfo(zip).fileName())));
-    h.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
-    h.Choose();
-    h.Press();
+    ASSERT_EQ(Receive(h, packageOf[row.insurer]), 1);
+    EXPECT_FALSE(QFileInfo::exists(QDir(h.registry).filePath("temp")));
     const ReceptionState& state = TheReceptionState();
-    ASSERT_EQ(state.LastStop, ReceptionStop::None) << h.Act().join('\n').toStdString();
-    ASSERT_TRUE(state.XmlPackageMode);
     const int repn = state.ReportNumber[Population::Local];
     ASSERT_FALSE(OfInsurer(formedRows, row.insurer).isEmpty());
     EXPECT_EQ(Rows(h, CaseRows("m.cost_sf"), repn), OfInsurer(formedRows, row.insurer));
     EXPECT_EQ(Rows(h, Totals("m.cost_sf"), repn), OfInsurer(formedTotals, row.insurer));
-    EXPECT_FALSE(QFileInfo::exists(QDir(h.registry).filePath("temp")));
   }
+}
+
+// The out-of-region pass: the fund's package of the cases insured in other
+// territories loads back in the fund's out-of-region pass.
+TEST(PackageRoundTrip, TheFundsOutOfRegionPackageLoadsBack) {
+  QTemporaryDir packages;
+  QStringList formedRows;
+  QString zip;
+  {
+    ReceptionHarness h;
+    BuildThreeInsurerRegistry(h);
+    h.Choose(3, 2024, 1);
+    h.Press();
+    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+    formedRows =
+        Rows(h, CaseRows("m.ocncost"), TheReceptionState().ReportNumber[Population::OutOfRegion]);
+    QDirIterator it(QDir(h.registry).filePath("ОМС_март2024/Иногородние"), {"*.zip"}, QDir::Files);
+    ASSERT_TRUE(it.hasNext());
+    const QFileInfo formed(it.next());
+    zip = packages.filePath(formed.fileName());
+    ASSERT_TRUE(QFile::copy(formed.filePath(), zip));
+  }
+  ASSERT_EQ(formedRows.size(), 1);
+  ReceptionHarness h(RegistryDatabaseFile::Path(), QString(), QStringLiteral("Who_Detail=2"));
+  ASSERT_EQ(Receive(h, zip), 1);
+  EXPECT_EQ(
+      Rows(h, CaseRows("m.cost_sf"), TheReceptionState().ReportNumber[Population::OutOfRegion]),
+      formedRows);
 }

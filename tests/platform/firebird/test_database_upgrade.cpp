@@ -65,7 +65,7 @@ const QByteArray kLaterSchema =
     "BEGIN\n  IF (NEW.FLAG IS NULL) THEN NEW.FLAG = 7;\nEND^\n"
     "SET TERM ; ^\n";
 
-// A later script of its own.
+// A later script of its own, defining some things again.
 const QByteArray kLaterScript =
     "ALTER TABLE T ADD EXTRA NUMERIC(18,4), ADD NOTE VARCHAR(30) DEFAULT 'нет';\n"
     "ALTER TABLE T ALTER NAME TYPE VARCHAR(60);\n"
@@ -75,7 +75,13 @@ const QByteArray kLaterScript =
     "  ON COMMIT DELETE ROWS;\n"
     "CREATE SEQUENCE GEN_U;\n"
     "CREATE VIEW TU (ID, NAME) AS SELECT T.ID, T.NAME FROM T;\n"
-    "INSERT INTO T (ID, NAME) VALUES (50, 'data of a new database only');\n";
+    "INSERT INTO T (ID, NAME) VALUES (50, 'data of a new database only');\n"
+    // Defined again by a later statement: the last definition holds.
+    "ALTER TABLE T ALTER NAME TYPE VARCHAR(80);\n"
+    "SET TERM ^ ;\n"
+    "CREATE OR ALTER PROCEDURE P_NEXT (AID INTEGER) RETURNS (NEXT_ID INTEGER) AS\n"
+    "BEGIN\n  NEXT_ID = AID + 3;\n  SUSPEND;\nEND^\n"
+    "SET TERM ; ^\n";
 
 class DatabaseUpgradeTest : public ::testing::Test {
  protected:
@@ -115,7 +121,7 @@ TEST_F(DatabaseUpgradeTest, AnEarlierDatabaseGetsWhatTheLaterScriptsAddAndKeepsI
   // Opening brings it up to date.
   const std::unique_ptr<FbDatabase> opened = Open("reg.fdb", "upgrade_later");
   FbDatabase& db = *opened;
-  EXPECT_EQ(Scalar(db, "select NEXT_ID from P_NEXT(1)").toInt(), 3);
+  EXPECT_EQ(Scalar(db, "select NEXT_ID from P_NEXT(1)").toInt(), 4);
   EXPECT_EQ(Count(db, "rdb$relation_fields",
                   "rdb$relation_name = 'T' and rdb$field_name in ('FLAG', 'EXTRA', 'NOTE')"),
             3);
@@ -124,7 +130,7 @@ TEST_F(DatabaseUpgradeTest, AnEarlierDatabaseGetsWhatTheLaterScriptsAddAndKeepsI
                    "rdb$fields f on f.rdb$field_name = rf.rdb$field_source where "
                    "rf.rdb$relation_name = 'T' and rf.rdb$field_name = 'NAME'")
                 .toInt(),
-            60);
+            80);
   EXPECT_EQ(Count(db, "rdb$indices", "rdb$index_name in ('IX_T_NAME', 'IX_U_T')"), 2);
   EXPECT_EQ(Count(db, "rdb$relations", "rdb$relation_name in ('U', 'PICKED', 'TU')"), 3);
   EXPECT_EQ(Count(db, "rdb$generators", "rdb$generator_name = 'GEN_U'"), 1);
