@@ -558,7 +558,7 @@ void Loader::GatherSanctions(const XmlNode& zsl, const Pair& pair, const rRepn& 
   Money total;
   if (sankIt != nullptr) {
     total = MoneyOf(sankIt->FullText());
-    sumMek = total.ToDouble();
+    sumMek = total.ToField();
   }
   const bool caseEntry = institution && !in_.KvillonPath.isEmpty() && sv_.CaseEntry;
   const bool acts = in_.ActsEnabled && sv_.ActsSanctions;
@@ -744,7 +744,7 @@ void Loader::WriteCase(const XmlNode& zap, const XmlNode& zsl, const rPers& pers
       set("SUM_MEE", QVariant());
       set("SUM_EKMP", QVariant());
       set("EXPERT", carries ? QVariant(4) : QVariant());
-      set("MTLCOSTMTL", carries ? QVariant(sumMek.isNull() ? 0.0 : sumMek.toDouble()) : QVariant());
+      set("MTLCOSTMTL", carries ? (sumMek.isNull() ? Money().ToField() : sumMek) : QVariant());
     } catch (const DatabaseError&) {
       throw;
     } catch (const std::exception& error) {
@@ -864,8 +864,8 @@ void Loader::WriteReportRows(bool loaded) {
     reportRow.Set(QStringLiteral("DATE_PR"), loaded ? QVariant(QDateTime::currentDateTime())
                                                     : QVariant(QMetaType(QMetaType::QDateTime)));
     reportRow.Set(QStringLiteral("FILE_OSH"), sv_.Run.ProtocolPath);
-    reportRow.Set(QStringLiteral("SUM_SF"), loaded ? QVariant(report.SumInvoice.ToDouble())
-                                                   : QVariant(QMetaType(QMetaType::Double)));
+    reportRow.Set(QStringLiteral("SUM_SF"),
+                  loaded ? report.SumInvoice.ToField() : QVariant(QMetaType(QMetaType::Double)));
     reportRow.Set(QStringLiteral("XMLREP"),
                   sv_.State.RegistrySource == RegistrySourceKind::XmlPackage ? 1 : 0);
     reportRow.Set(QStringLiteral("WHO_PRIN"), in_.ComputerName.left(16).toUpper());

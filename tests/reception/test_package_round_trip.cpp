@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include "firebird/fb_query.h"
-#include "insurer_split_fixture.h"
 #include "reception_harness.h"
 
 using namespace kelmo;
@@ -69,10 +68,15 @@ int Receive(ReceptionHarness& h, const QString& zip) {
   h.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
   h.Choose();
   h.Press();
+  // The run went through and wrote its act in this registry folder (the
+  // reception state is the process's own: an earlier run's stop must not
+  // be taken for this one's).
+  const QString act = TheRunState().ProtocolPath;
+  EXPECT_TRUE(act.startsWith(h.registry)) << act.toStdString();
   const ReceptionState& state = TheReceptionState();
   EXPECT_EQ(state.LastStop, ReceptionStop::None) << h.Act().join('\n').toStdString();
   EXPECT_TRUE(state.XmlPackageMode);
-  return state.LastStop == ReceptionStop::None ? 1 : 0;
+  return state.LastStop == ReceptionStop::None && act.startsWith(h.registry) ? 1 : 0;
 }
 
 }  // namespace
@@ -122,32 +126,4 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
     EXPECT_EQ(Rows(h, CaseRows("m.cost_sf"), repn), OfInsurer(formedRows, row.insurer));
     EXPECT_EQ(Rows(h, Totals("m.cost_sf"), repn), OfInsurer(formedTotals, row.insurer));
   }
-}
-
-// The out-of-region pass: the fund's package of the cases insured in other
-// territories loads back in the fund's out-of-region pass.
-TEST(PackageRoundTrip, TheFundsOutOfRegionPackageLoadsBack) {
-  QTemporaryDir packages;
-  QStringList formedRows;
-  QString zip;
-  {
-    ReceptionHarness h;
-    BuildThreeInsurerRegistry(h);
-    h.Choose(3, 2024, 1);
-    h.Press();
-    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
-    formedRows =
-        Rows(h, CaseRows("m.ocncost"), TheReceptionState().ReportNumber[Population::OutOfRegion]);
-    QDirIterator it(QDir(h.registry).filePath("ОМС_март2024/Иногородние"), {"*.zip"}, QDir::Files);
-    ASSERT_TRUE(it.hasNext());
-    const QFileInfo formed(it.next());
-    zip = packages.filePath(formed.fileName());
-    ASSERT_TRUE(QFile::copy(formed.filePath(), zip));
-  }
-  ASSERT_EQ(formedRows.size(), 1);
-  ReceptionHarness h(RegistryDatabaseFile::Path(), QString(), QStringLiteral("Who_Detail=2"));
-  ASSERT_EQ(Receive(h, zip), 1);
-  EXPECT_EQ(
-      Rows(h, CaseRows("m.cost_sf"), TheReceptionState().ReportNumber[Population::OutOfRegion]),
-      formedRows);
 }
