@@ -442,8 +442,8 @@ void SheetRows::Load(const XmlNode& sl, int number, SheetCase& c, const XmlLoadI
     stage.SumvOne = sumv;
     c.SumM = c.SumM + sumM;
     c.SumvOne = c.SumvOne + Money::FromDouble(sumv);
-    set("COST_SF", sumM.ToDouble());
-    set("OCNCOST", c.CarriesSanctions ? QVariant(sumM.ToDouble()) : QVariant());
+    set("COST_SF", sumM.ToField());
+    set("OCNCOST", c.CarriesSanctions ? sumM.ToField() : QVariant());
   } else {
     set("COST_SF", QVariant());
     set("OCNCOST", QVariant());

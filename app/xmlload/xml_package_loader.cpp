@@ -546,7 +546,7 @@ void Loader::GatherSanctions(const XmlNode& zsl, const Pair& pair, const rRepn& 
   Money total;
   if (sankIt != nullptr) {
     total = MoneyOf(sankIt->FullText());
-    sumMek = total.ToDouble();
+    sumMek = total.ToField();
   }
   const bool caseEntry = institution && !in_.KvillonPath.isEmpty() && sv_.CaseEntry;
   const bool acts = in_.ActsEnabled && sv_.ActsSanctions;
@@ -732,7 +732,7 @@ void Loader::WriteCase(const XmlNode& zap, const XmlNode& zsl, const rPers& pers
       set("SUM_MEE", QVariant());
       set("SUM_EKMP", QVariant());
       set("EXPERT", carries ? QVariant(4) : QVariant());
-      set("MTLCOSTMTL", carries ? QVariant(sumMek.isNull() ? 0.0 : sumMek.toDouble()) : QVariant());
+      set("MTLCOSTMTL", carries ? (sumMek.isNull() ? Money().ToField() : sumMek) : QVariant());
     } catch (const DatabaseError&) {
       throw;
     } catch (const std::exception& error) {
@@ -843,7 +843,7 @@ void Loader::Bookkeeping() {
     reportRow.Set(QStringLiteral("DATE_END"), AsTimestamp(in_.PeriodEnd));
     reportRow.Set(QStringLiteral("DATE_PR"), QDateTime::currentDateTime());
     reportRow.Set(QStringLiteral("FILE_OSH"), sv_.Run.ProtocolPath);
-    reportRow.Set(QStringLiteral("SUM_SF"), report.SumInvoice.ToDouble());
+    reportRow.Set(QStringLiteral("SUM_SF"), report.SumInvoice.ToField());
     reportRow.Set(QStringLiteral("XMLREP"),
                   sv_.State.RegistrySource == RegistrySourceKind::XmlPackage ? 1 : 0);
     reportRow.Set(QStringLiteral("WHO_PRIN"), in_.ComputerName.left(16).toUpper());

@@ -746,13 +746,8 @@ namespace {
 // representative. KELMO_WRITE_DEMO_PACKAGE=<folder> writes it there.
 QMap<QString, QByteArray> DemonstrationPackage() {
   const QString name = "HS45001M450001_2403001";
-  XCase first;
-  first.pacientExtra = "<MCOD>450001</MCOD>";
+  XCase first = CaseOnADemonstrationStandard();
   first.zslExtra = "<P_PER>1</P_PER>";
-  first.sheets[0].profil = "97";
-  first.sheets[0].profilK = "1";
-  first.sheets[0].codeMes1 = "10101";
-  first.sheets[0].extra = "<PRVS>76</PRVS><RSLT>101</RSLT><ISHOD>101</ISHOD>";
   XCase second = first;
   second.idPac = "P2";
   second.idcase = 2;
@@ -779,7 +774,7 @@ QMap<QString, QByteArray> DemonstrationPackage() {
 
 }  // namespace
 
-TEST(ReceptionRun, DemonstrationPackageLoadsAndReachesTheChecks) {
+TEST(ReceptionRun, DemonstrationPackageIsCheckedAndCosted) {
   const QString name = "HS45001M450001_2403001.zip";
   const QString writeTo = qEnvironmentVariable("KELMO_WRITE_DEMO_PACKAGE");
   if (!writeTo.isEmpty()) WriteZipPackage(QDir(writeTo).filePath(name), DemonstrationPackage());
@@ -799,6 +794,16 @@ TEST(ReceptionRun, DemonstrationPackageLoadsAndReachesTheChecks) {
   EXPECT_EQ(rows("select count(*) from mtl where repn=:repn"), "3");
   EXPECT_EQ(rows("select count(*) from parents where repn=:repn"), "1");
   EXPECT_DOUBLE_EQ(rows("select sum_sf from reports where repn=:repn").toDouble(), 45001.5);
+  // Every case is costed (the second case's two sheets share one group, paid
+  // on one of them), and the act compares the sheets' claims with the costs.
+  EXPECT_EQ(rows("select count(distinct id_ill) from mtl where repn=:repn and ocncost > 0"), "2");
+  const Money costs = *Money::FromString(
+      rows("select cast(sum(ocncost) as varchar(40)) from mtl where repn=:repn"));
+  EXPECT_EQ(state.Pass[Population::Local].CalcTotal, costs.RoundToKopecks());
+  const QStringList act = h.ActWithoutBanner();
+  EXPECT_TRUE(act.contains("         Сумма по счету: 45001.50 р."));
+  EXPECT_TRUE(act.contains("      Сумма по расчетам: " + MoneyStr(costs) + " р."));
+  EXPECT_FALSE(act.contains("          были рассчитаны с нулевой стоимостью"));
 }
 
 TEST(ReceptionRun, UnreadableTableEndsTheRunWithTheReasonInTheAct) {

@@ -143,4 +143,17 @@ inline void WriteZipPackage(const QString& path, const QMap<QString, QByteArray>
   z.Compress();
 }
 
+// A case of the regional hospital (exchange code 450001) whose sheet is
+// costed by the demonstration tariffs: a hypertension sheet on the standard
+// of care 3010101, in force in March 2024.
+inline XCase CaseOnADemonstrationStandard() {
+  XCase c;
+  c.pacientExtra = QStringLiteral("<MCOD>450001</MCOD>");
+  c.sheets[0].profil = QStringLiteral("97");
+  c.sheets[0].profilK = QStringLiteral("1");
+  c.sheets[0].codeMes1 = QStringLiteral("3010101");
+  c.sheets[0].extra = QStringLiteral("<PRVS>76</PRVS><RSLT>101</RSLT><ISHOD>101</ISHOD>");
+  return c;
+}
+
 }  // namespace kelmo::test

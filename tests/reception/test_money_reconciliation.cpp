@@ -1,0 +1,224 @@
+// The money of a registry followed from the database to every page, to the
+// kopeck: on registries whose every sheet carries a standard of care with a
+// round tariff in force, the stored case costs, the report rows' sums, the
+// act's sums, the invoice workbooks' totals and the XML export's totals are
+// one amount; the act's invoice line is the institution's own claim (its
+// workbook for DBF tables, its sheets for a package).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "domain/common.h"
+#include "domain/package_lists.h"
+#include "domain/reception_state.h"
+#include "firebird/fb_query.h"
+#include "insurer_split_fixture.h"
+#include "reception_fixture.h"
+#include "reception_harness.h"
+#include "workbook/workbook.h"
+#include "xml_package_builder.h"
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+// Every KSG of the seeds at a round tariff (the amounts a double would
+// write as "1e+05"), from the run's database.
+void RoundTariffs(ReceptionHarness& h) {
+  FbQuery q(h.W().ibdb, &h.W().ibtr);
+  q.setSql(
+      "update spr_ksg_cost set r_ur = 100000, g_ur = 100000, k_ur = 1000000, n_ur = 100000, "
+      "f_ur = 100000");
+  q.ExecSQL();
+  h.W().ibtr.Commit();
+}
+
+// An amount the database answers as text, exactly.
+Money Amount(ReceptionHarness& h, const QString& sql, int repn) {
+  FbQuery q(h.W().ibdb);
+  q.setSql("select cast((" + sql + ") as varchar(40)) from rdb$database");
+  q.setParam("repn", repn);
+  q.Open();
+  const QString text = q.Value(0, 0).toString();
+  return text.isEmpty() ? Money() : *Money::FromString(text);
+}
+
+int Count(ReceptionHarness& h, const QString& sql, int repn) {
+  FbQuery q(h.W().ibdb);
+  q.setSql(sql);
+  q.setParam("repn", repn);
+  q.Open();
+  return q.Value(0, 0).toInt();
+}
+
+// The amount of an act line "<label><amount> р.".
+std::optional<Money> ActAmount(const QStringList& act, const QString& label, int occurrence = 0) {
+  for (const QString& line : act) {
+    if (!line.startsWith(label) || !line.endsWith(" р.")) continue;
+    if (occurrence-- > 0) continue;
+    return Money::FromString(line.mid(label.size()).chopped(3));
+  }
+  return std::nullopt;
+}
+
+// The money of a workbook's cell, as the sheet shows it.
+Money CellAmount(const QString& book, int row, int column) {
+  auto workbook = workbook::Workbook::Open(book.toStdString());
+  return *Money::FromString(QString::fromStdString(workbook->Sheet(0).Text(row, column)));
+}
+
+// The SUMMAV of the main file of a zip package.
+Money ExportTotal(const QString& package) {
+  const QStringList lines =
+      PythonOnPackage(package,
+                      "import re\n"
+                      "for n in z.namelist():\n"
+                      "    m = re.search(rb'<SUMMAV>([^<]*)</SUMMAV>', z.read(n))\n"
+                      "    if m: print(m.group(1).decode())\n");
+  EXPECT_EQ(lines.size(), 1) << package.toStdString();
+  return lines.isEmpty() ? Money() : *Money::FromString(lines[0]);
+}
+
+const QString kCalc = QStringLiteral("      Сумма по расчетам: ");
+const QString kInvoice = QStringLiteral("         Сумма по счету: ");
+
+}  // namespace
+
+// The demonstration registry received: every case costed; the stored costs,
+// the report row's sum, the pass total, the act's sums and its insurer table
+// agree; the act's invoice is the hospital's workbook.
+TEST(MoneyReconciliation, DbfRegistryReceived) {
+  ReceptionHarness h;
+  ASSERT_NO_FATAL_FAILURE(h.CopyDemonstrationRegistry());
+  RoundTariffs(h);
+  h.Choose();
+  h.Press();
+  const ReceptionState& state = TheReceptionState();
+  ASSERT_EQ(state.LastStop, ReceptionStop::None);
+  const int repn = state.ReportNumber[Population::Local];
+  EXPECT_EQ(
+      Count(h, "select count(distinct id_ill) from mtl where repn=:repn and ocncost > 0", repn), 4);
+  const Money stored = Amount(h, "select sum(ocncost) from mtl where repn=:repn", repn);
+  EXPECT_EQ(Amount(h, "select sum_dbf from reports where repn=:repn", repn), stored);
+  EXPECT_EQ(state.Pass[Population::Local].CalcTotal, stored.RoundToKopecks());
+  const QStringList act = h.ActWithoutBanner();
+  EXPECT_EQ(ActAmount(act, kCalc), stored.RoundToKopecks());
+  EXPECT_EQ(ActAmount(act, kCalc, 2), stored.RoundToKopecks());  // the base tariff's
+  const Money workbook = CellAmount(QDir(h.registry).filePath("sfakt1.xlsx"), 17, 8);
+  EXPECT_EQ(workbook, Money::FromUnits(987655000));
+  EXPECT_EQ(ActAmount(act, kInvoice), workbook);
+  EXPECT_EQ(Amount(h, "select sum_sf from reports where repn=:repn", repn), workbook);
+}
+
+// The demonstration registry formed by its hospital: the stored costs are
+// the formation's invoice, each insurer's invoice bills its cases less their
+// МЭК sums, and its export's total is its invoice's.
+TEST(MoneyReconciliation, DbfRegistryFormed) {
+  ReceptionHarness h;
+  ASSERT_NO_FATAL_FAILURE(h.CopyDemonstrationRegistry());
+  RoundTariffs(h);
+  h.Choose(3, 2024, 1);
+  h.Press();
+  const ReceptionState& state = TheReceptionState();
+  ASSERT_EQ(state.LastStop, ReceptionStop::None);
+  const int repn = ThePackageLists().ReportLists[Population::Local].value(0).Repn;
+  const Money stored = Amount(h, "select sum(ocncost) from mtl where repn=:repn", repn);
+  EXPECT_EQ(
+      Count(h, "select count(distinct id_ill) from mtl where repn=:repn and ocncost > 0", repn), 4);
+  EXPECT_EQ(state.Pass[Population::Local].CalcTotal, stored.RoundToKopecks());
+  const QDir package(QDir(h.registry).filePath("ОМС_март2024"));
+  EXPECT_EQ(CellAmount(package.filePath("Sfakt(ОМС).xlsx"), 17, 8), stored);
+  Money billed;
+  for (const auto& [insurer, word] : {std::pair{"2778", "Бервин"}, std::pair{"2779", "ЗНТ"}}) {
+    SCOPED_TRACE(insurer);
+    const Money costs = Amount(h,
+                               QString("select sum(m.ocncost) from mtl m join stacion s on "
+                                       "s.id_ill=m.id_ill where s.repn=:repn and "
+                                       "trim(s.polis)='%1'")
+                                   .arg(insurer),
+                               repn);
+    const Money invoice =
+        CellAmount(package.filePath(QString("%1/Sfakt1(ОМС)_%2.xlsx").arg(insurer, word)), 17, 8);
+    EXPECT_EQ(invoice, costs);
+    EXPECT_EQ(ExportTotal(OnlyZip(package.filePath(insurer))), costs);
+    billed += invoice;
+  }
+  EXPECT_EQ(billed, stored);
+}
+
+namespace {
+
+// A package of the regional hospital for March 2024 named `name`, of two
+// cases insured by `smo`, each sheet on a standard of care in force; the
+// second case's claim is round.
+void WritePackage(ReceptionHarness& h, const QString& name, const QString& smo) {
+  XCase first = CaseOnADemonstrationStandard();
+  first.smo = smo;
+  XCase second = first;
+  second.idPac = "P2";
+  second.idcase = 2;
+  second.nhistory = "102";
+  second.sheets[0].sumM = "100000.00";
+  XPerson p2;
+  p2.idPac = "P2";
+  p2.fam = "Сидорова";
+  p2.w = 2;
+  WriteZipPackage(QDir(h.registry).filePath(name + ".zip"),
+                  {{name + ".XML", MainFileBytes({first, second})},
+                   {"L" + name.mid(1) + ".XML", PersonFileBytes(name, {XPerson{}, p2})}});
+  FbQuery q(h.W().ibdb, &h.W().ibtr);
+  q.setSql("update or insert into lpu_mcod (lpu_id, mcod) values (1, '450001') matching (lpu_id)");
+  q.ExecSQL();
+  h.W().ibtr.Commit();
+}
+
+// A package received: in each pass the stored costs of its reports are the
+// pass's total and the act's, and the sheets' claims are its invoice, the
+// report rows' and the act's; together the claims are the package's.
+void ExpectPackageReconciled(ReceptionHarness& h) {
+  const ReceptionState& state = TheReceptionState();
+  ASSERT_EQ(state.LastStop, ReceptionStop::None);
+  const QStringList act = h.ActWithoutBanner();
+  Money claimed;
+  int costed = 0;
+  for (const Population pass : kPopulations) {
+    SCOPED_TRACE(static_cast<int>(pass));
+    Money stored, invoice;
+    for (const rRepn& report : ThePackageLists().ReportLists[pass]) {
+      stored += Amount(h, "select sum(ocncost) from mtl where repn=:repn", report.Repn);
+      invoice += Amount(h, "select sum_sf from reports where repn=:repn", report.Repn);
+      costed += Count(h, "select count(*) from mtl where repn=:repn and ocncost > 0", report.Repn);
+    }
+    const int occurrence = pass == Population::Local ? 0 : 1;
+    EXPECT_EQ(state.Pass[pass].CalcTotal, stored.RoundToKopecks());
+    EXPECT_EQ(ActAmount(act, kCalc, occurrence), stored.RoundToKopecks());
+    EXPECT_EQ(state.Pass[pass].InvoiceTotal, invoice);
+    EXPECT_EQ(ActAmount(act, kInvoice, occurrence), invoice.RoundToKopecks());
+    claimed += invoice;
+  }
+  EXPECT_EQ(costed, 2);
+  EXPECT_EQ(claimed, Money::FromUnits(1150005000));
+}
+
+}  // namespace
+
+TEST(MoneyReconciliation, PackageReceivedByTheFundOrAnInsurer) {
+  const struct {
+    const char* party;
+    const char* package;
+  } roads[] = {{"Who_Detail=2", "HM450001T45_2403001"},
+               {"Who_Detail=2778", "HM450001S45001_2403001"}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.party);
+    ReceptionHarness h(RegistryDatabaseFile::Path(), QString(), road.party);
+    RoundTariffs(h);
+    WritePackage(h, road.package, "45001");
+    h.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
+    h.Choose();
+    h.Press();
+    ExpectPackageReconciled(h);
+  }
+}
