@@ -34,12 +34,13 @@ BudgetInputs ReadBudgetInputs(TfmKelmo& w, const QString& registryFolder) {
   return in;
 }
 
-void RunBudgetIntake(const ReceptionForms& forms, const QString& registryFolder) {
+void RunBudgetIntake(const ReceptionForms& forms, const QString& registryFolder,
+                     ActsConnection* acts) {
   TfmKelmo& w = forms.fmKelmo;
   RegistryHolidayCalendar calendar(w.ibdb, &w.ibtr);
   // The viewer of the budget intake never offers the combined act.
   WindowRunUser user(&w, forms.fmPrgs, forms.fmUnCorr, {});
-  BudgetServices svc{w.ibdb, w.ibtr, calendar, user, forms.Now};
+  BudgetServices svc{w.ibdb, w.ibtr, calendar, user, forms.Now, acts};
   const BudgetOutcome out = IntakeBudgetReport(ReadBudgetInputs(w, registryFolder), svc);
   TheRunState().ProtocolPath = out.ProtocolPath;
 }

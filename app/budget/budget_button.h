@@ -9,6 +9,7 @@
 
 namespace kelmo {
 
+class ActsConnection;
 class TfmKelmo;
 struct ReceptionForms;
 
@@ -17,7 +18,9 @@ struct ReceptionForms;
 BudgetInputs ReadBudgetInputs(TfmKelmo& window, const QString& registryFolder);
 
 // TfmKelmo's dispatch for "бюджет". Sets ProtocolPath to where the protocol
-// ends (inside "Бюджет" after archiving). Errors propagate to the button.
-void RunBudgetIntake(const ReceptionForms& forms, const QString& registryFolder);
+// ends (inside "Бюджет" after archiving). `acts`: the workstation's acts
+// database when it keeps one. Errors propagate to the button.
+void RunBudgetIntake(const ReceptionForms& forms, const QString& registryFolder,
+                     ActsConnection* acts = nullptr);
 
 }  // namespace kelmo

@@ -9,6 +9,7 @@
 
 #include "budget_context.h"
 #include "domain/case_data.h"
+#include "domain/case_removal.h"
 #include "domain/common.h"
 #include "firebird/fb_database.h"
 #include "firebird/fb_query.h"
@@ -404,14 +405,11 @@ RowFacts FactsOf(BudgetContext& c, const FbQuery& q, int idIll, Pass pass) {
   return f;
 }
 
-// Removes a blocking stay with every row it has in the report.
-void DeleteStay(BudgetContext& c, int idIll) {
-  for (const char* table : {"OTPUSK", "MTLUSL", "OPERAT", "MTL", "STACION"}) {
-    FbQuery d(c.Svc.Db, &c.Svc.Tr);
-    d.setSql(QStringLiteral("delete from %1 where id_ill=:id_ill").arg(QLatin1String(table)));
-    d.setParam(QStringLiteral("id_ill"), idIll);
-    d.ExecSQL();
-  }
+// Removes the blocking stays with every row they have in the report.
+void DeleteStays(BudgetContext& c, const QList<int>& stays) {
+  CaseSet set;
+  set.Cases = stays;
+  RemoveCases(c.Svc.Db, c.Svc.Tr, set);
 }
 
 }  // namespace
@@ -459,7 +457,7 @@ void BlockingChecks(BudgetContext& c) {
     // the pass: none of them stays behind with the report. A database that
     // fails here too leaves them to the removal of the broken run's report.
     try {
-      for (int idIll : blocking) DeleteStay(c, idIll);
+      DeleteStays(c, blocking);
     } catch (const std::exception&) {
     }
     // The rest of the report is unchecked: the registry cannot be accepted
@@ -469,7 +467,7 @@ void BlockingChecks(BudgetContext& c) {
     c.Act().WriteLine(QStringLiteral("Проверка ошибок прервана: ") + QString::fromUtf8(e.what()));
     throw;
   }
-  for (int idIll : blocking) DeleteStay(c, idIll);
+  DeleteStays(c, blocking);
   c.St.BlockingErrorsSum = section.Close(QStringLiteral(
       "Ошибки, по которым прием реестра пролеченных больных не возможен не обнаружены."));
 }

@@ -7,6 +7,7 @@
 #include "domain/case_data.h"
 #include "domain/common.h"
 #include "domain/report_period.h"
+#include "domain/report_reception.h"
 #include "firebird/fb_database.h"
 #include "firebird/fb_query.h"
 #include "reception/registry_dbf_set.h"
@@ -287,7 +288,8 @@ void CreateReportRow(BudgetContext& c) {
         {QStringLiteral("SEE2"), 0},
         {QStringLiteral("SEE3"), 0},
         {QStringLiteral("FILE_OSH"), c.St.ProtocolPath},
-        {QStringLiteral("WHO_PRIN"), ComputerName().left(15).toUpper()}};
+        {QStringLiteral("WHO_PRIN"), ComputerName().left(15).toUpper()},
+        {QStringLiteral("RECEPTION_RUN"), ThisConnection(c.Svc.Db, c.Svc.Tr)}};
   if (c.In.Receiving)
     r.append({QStringLiteral("SUM_SF"), static_cast<double>(c.St.LpuInvoiceUnits) / 10000});
   Insert(c, QStringLiteral("REPORTS"), r);

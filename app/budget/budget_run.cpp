@@ -12,9 +12,11 @@
 #include "domain/case_errors.h"
 #include "domain/common.h"
 #include "domain/folder_archive.h"
+#include "domain/report_reception.h"
 #include "domain/run_state.h"
 #include "domain/run_user.h"
 #include "firebird/fb_database.h"
+#include "reception/broken_run_cleanup.h"
 #include "reception/reception_run.h"
 #include "workbook/excel_application.h"
 
@@ -42,7 +44,14 @@ class BudgetRun {
     CreateProtocol();
     BudgetOutcome out;
     try {
+      // What broken runs left goes before anything new is loaded; the
+      // protocol keeps what the user was told.
+      const QStringList removed = CleanUpBrokenRuns(c_.Svc.Db, c_.Svc.Tr, c_.Svc.Acts, c_.Svc.User);
+      if (!removed.isEmpty()) st_.Act.WriteLines(removed + QStringList{QString()});
       out.Stop = Body();
+      // Only an intake that has ended makes its report received.
+      MarkReportsReceived(c_.Svc.Db, c_.Svc.Tr);
+      c_.Svc.Tr.Commit();
     } catch (const std::exception& e) {
       // The protocol says why the intake ends here, also when it was closed
       // with its summary already; a protocol that cannot be saved whole is

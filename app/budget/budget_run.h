@@ -28,6 +28,7 @@
 
 namespace kelmo {
 
+class ActsConnection;
 class FbDatabase;
 class FbTransaction;
 class HolidayCalendar;
@@ -67,6 +68,9 @@ struct BudgetServices {
   RunUser& User;
   // The current date and time (tests fix it).
   std::function<QDateTime()> Now;
+  // The acts database of a workstation that keeps one (connected), where
+  // the sanctions of what broken runs left are removed too.
+  ActsConnection* Acts = nullptr;
 };
 
 // Where the run ended.

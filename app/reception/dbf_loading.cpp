@@ -9,6 +9,7 @@
 #include "documents/package_description.h"
 #include "domain/package_lists.h"
 #include "domain/report_period.h"
+#include "domain/report_reception.h"
 #include "domain/run_state.h"
 #include "filenames/file_lookup.h"
 #include "firebird/fb_query.h"
@@ -43,10 +44,13 @@ const QString kBedProfileSql = QStringLiteral("execute procedure SP_BED_PROFILES
 const QString kSheetCountSql = QStringLiteral(
     "update stacion s set s.mtlcnt=(select max(m.nom_mtl) from mtl m where m.id_ill=s.id_ill) "
     "where s.repn=:repn");
-const QString kReportSql = QStringLiteral(
-    "insert into REPORTS (REPN, LPU, OPLAT, TIP_STAC, INOGOR, DATE_BEG, DATE_END, DATE_PR, "
-    "SUM_SF, SEE1, SEE2, SEE3, FILE_OSH, WHO_PRIN) values (:REPN, :LPU, :OPLAT, :TIP_STAC, "
-    ":INOGOR, :DATE_BEG, :DATE_END, :DATE_PR, :SUM_SF, 0, 0, 0, :FILE_OSH, :WHO_PRIN)");
+const QString kReportSql =
+    QStringLiteral(
+        "insert into REPORTS (REPN, LPU, OPLAT, TIP_STAC, INOGOR, DATE_BEG, DATE_END, DATE_PR, "
+        "SUM_SF, SEE1, SEE2, SEE3, FILE_OSH, WHO_PRIN, RECEPTION_RUN) values (:REPN, :LPU, :OPLAT, "
+        ":TIP_STAC, :INOGOR, :DATE_BEG, :DATE_END, :DATE_PR, :SUM_SF, 0, 0, 0, :FILE_OSH, "
+        ":WHO_PRIN, ") +
+    QLatin1String(kReceivingByThisRun) + QStringLiteral(")");
 
 // The local pass keeps its finished cases at most this far from a commit.
 constexpr qint64 kCommitEveryMs = 1000;
@@ -188,7 +192,8 @@ void LoadDbfPass(const ReceptionContext& ctx, Population population, PassSelecti
       ctx.Act().WriteLines(
           {QString(),
            CaseIdentifiers(s) + QStringLiteral(": случай не загружен: ") + ErrorMessage(error),
-           QStringLiteral("Загрузка прервана. Загружено и сохранено случаев: %1.").arg(committed)});
+           QStringLiteral("Загрузка прервана после загруженных случаев: %1. Отчёт не принят.")
+               .arg(committed)});
       throw;
     }
     ++finished;

@@ -383,9 +383,12 @@ void CopyDbfTables(const QString& registryFolder, const QString& workFolder) {
     if (!kSuffixes.contains(info.suffix().toLower())) continue;
     const QString target = QDir(workFolder).filePath(info.fileName());
     QFile::remove(target);
-    if (!QFile::copy(info.filePath(), target))
-      throw std::runtime_error(
-          (QStringLiteral("Не удалось скопировать файл ") + info.fileName()).toStdString());
+    // The copy is made under a temporary name and renamed when whole.
+    QFile source(info.filePath());
+    if (!source.copy(target))
+      throw std::runtime_error((QStringLiteral("Не удалось скопировать файл %1 в %2: %3")
+                                    .arg(info.filePath(), target, source.errorString()))
+                                   .toStdString());
     // The institution's file may be read-only; the copy must take the fix-ups.
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
   }

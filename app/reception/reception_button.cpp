@@ -283,7 +283,10 @@ void InstallReception(KelmoForms& forms, BudgetIntake budget) {
       ReceptionButton{*forms.DM, ReceptionForms{w, forms.fmUnCorr.get(), forms.fmPrgs.get(), {}}});
   if (budget) {
     ReceptionButton* b = button.get();
-    b->IntakeBudgetReport = [b, budget](const QString& registry) { budget(b->Forms, registry); };
+    // The acts database is connected by then when the workstation keeps one.
+    b->IntakeBudgetReport = [b, budget](const QString& registry) {
+      budget(b->Forms, registry, b->DM.AktEnabled ? &b->DM.con1 : nullptr);
+    };
   }
   QObject::connect(w.bbKelmo, &QPushButton::clicked, &w, [button] { bbKelmoClick(*button); });
   QObject::connect(w.obKelmo, &QPushButton::clicked, &w, [button] { obKelmoClick(*button); });

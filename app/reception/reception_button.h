@@ -94,8 +94,8 @@ void rgpsClick(TfmKelmo& window);
 void cbVidOpChange(TfmKelmo& window);
 
 // The budget intake as the program installs it on the button.
-using BudgetIntake =
-    std::function<void(const ReceptionForms& forms, const QString& registryFolder)>;
+using BudgetIntake = std::function<void(const ReceptionForms& forms, const QString& registryFolder,
+                                        ActsConnection* acts)>;
 
 // Connects the three handlers, the upload button's (upload_all_button.h)
 // and the combined report's (combined_report_button.h) to the main window of

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "act_summary.h"
+#include "broken_run_cleanup.h"
 #include "dbf_loading.h"
 #include "document_sets.h"
 #include "documents/document_workbook.h"
@@ -17,6 +18,7 @@
 #include "domain/folder_archive.h"
 #include "domain/package_files.h"
 #include "domain/package_lists.h"
+#include "domain/report_reception.h"
 #include "domain/run_state.h"
 #include "firebird/fb_query.h"
 #include "insurer_split.h"
@@ -360,6 +362,10 @@ std::optional<Stopped> ReceptionRun::Body() {
   }
   // The act and its head.
   CreateAct();
+  // What broken runs left goes before anything new is loaded; the act keeps
+  // what the user was told.
+  const QStringList removed = CleanUpBrokenRuns(ctx_.Db, ctx_.Tr, ctx_.Acts, user_);
+  if (!removed.isEmpty()) state_.Act.WriteLines(removed + QStringList{QString()});
   // The checks before any pass.
   if (auto stopped = Preliminary()) return stopped;
 
@@ -444,25 +450,42 @@ void ReceptionRun::Execute() {
   state_.LastStop = ReceptionStop::None;
   state_.FormedPackageFolder.clear();
   try {
-    if (auto stopped = Body()) {
-      CommitRun(false);
-      Finish(*stopped);
+    // A refused package ends the run with its pass taken back; the other
+    // pass's reports are not received either, as the registry is to be
+    // received again whole. Every other stop, and the run's end, leaves the
+    // reports whole.
+    bool received = true;
+    try {
+      if (auto stopped = Body()) {
+        CommitRun(false);
+        Finish(*stopped);
+        CopyPackageAct();
+        ClearTemp();
+        received = stopped->stop != ReceptionStop::XmlLocal &&
+                   stopped->stop != ReceptionStop::XmlOutOfRegion;
+      } else {
+        CommitRun(false);
+        // The act summary closes the act; the end of the run follows.
+        EndOfRun();
+      }
+    } catch (const DocumentStop& stop) {
+      // A document phase that cannot go on: its message box, the progress
+      // window closed and the main window restored; the act ends where it
+      // was.
+      CommitRun(true);
+      user_.EndProgress();
+      user_.Message(stop.Caption(), stop.Text(), RunMessageIcon::Error);
+      Finish({DocumentStopOf(stop.Kind()), {}, false, false, true});
       CopyPackageAct();
       ClearTemp();
-      return;
     }
-    CommitRun(false);
-    // The act summary closes the act; the end of the run follows.
-    EndOfRun();
-  } catch (const DocumentStop& stop) {
-    // A document phase that cannot go on: its message box, the progress
-    // window closed and the main window restored; the act ends where it was.
-    CommitRun(true);
-    user_.EndProgress();
-    user_.Message(stop.Caption(), stop.Text(), RunMessageIcon::Error);
-    Finish({DocumentStopOf(stop.Kind()), {}, false, false, true});
-    CopyPackageAct();
-    ClearTemp();
+    // Only a run that has ended makes its reports received: a kill, an error
+    // or a lost server before this leaves them to the removal at the start
+    // of the next run.
+    if (received) {
+      MarkReportsReceived(ctx_.Db, ctx_.Tr);
+      ctx_.Tr.Commit();
+    }
   } catch (const std::exception& error) {
     state_.LastStop = ReceptionStop::Error;
     CommitRun(true);

@@ -12,10 +12,10 @@
 #include <optional>
 
 #include "domain/case_data.h"
-#include "domain/case_removal.h"
 #include "domain/common.h"
 #include "domain/date_arithmetic.h"
 #include "domain/holiday_calendar.h"
+#include "domain/report_reception.h"
 #include "firebird/database_error.h"
 #include "firebird/fb_database.h"
 #include "firebird/fb_statement.h"
@@ -48,10 +48,16 @@ const QString kXmlFilesInsert = QStringLiteral(
     "insert into xml_files ( repn, smo_mcod, num, code, nschet, dschet, date_beg, lpu_mcod) "
     "values( :repn, :mcod, :num, :code, :nschet, :dschet, :dbeg, :lpu_mcod)");
 
-const QString kReportsInsert = QStringLiteral(
-    "insert into REPORTS (REPN, LPU, OPLAT, TIP_STAC, INOGOR, DATE_BEG, DATE_END, DATE_PR, SEE1, "
-    "SEE2, SEE3, FILE_OSH, SUM_SF, XMLREP, WHO_PRIN) values (:REPN, :LPU, :OPLAT, :TIP_STAC, "
-    ":INOGOR, :DATE_BEG, :DATE_END, :DATE_PR, 0, 0, 0, :FILE_OSH, :SUM_SF, :XMLREP, :WHO_PRIN)");
+// Written when the report's number is taken, before any of its cases (which
+// then never stand without their report, committed or not), and again with
+// the loaded sums at the end of the pass.
+const QString kReportsInsert =
+    QStringLiteral(
+        "update or insert into REPORTS (REPN, LPU, OPLAT, TIP_STAC, INOGOR, DATE_BEG, DATE_END, "
+        "DATE_PR, SEE1, SEE2, SEE3, FILE_OSH, SUM_SF, XMLREP, WHO_PRIN, RECEPTION_RUN) values "
+        "(:REPN, :LPU, :OPLAT, :TIP_STAC, :INOGOR, :DATE_BEG, :DATE_END, :DATE_PR, 0, 0, 0, "
+        ":FILE_OSH, :SUM_SF, :XMLREP, :WHO_PRIN, ") +
+    QLatin1String(kReceivingByThisRun) + QStringLiteral(") matching (REPN)");
 
 // The log's head of one case: the file it is read from between two rules.
 QStringList CaseLogHead(const QString& title) {
@@ -172,6 +178,8 @@ class Loader {
   QStringList Insurer(const XmlNode& pacient, QString& key);
   QVariant Outcome(const char* table, int code, const QDate& out);
   void Bookkeeping();
+  // The pass's report rows, with their sums once `loaded`.
+  void WriteReportRows(bool loaded);
   void Commit(bool force);
   void Problem(const QString& text, const QString& nomib, const QString& family);
   void Note(const QString& line) const {
@@ -257,6 +265,9 @@ int Loader::Run(int repn) {
     report.Repn = getRepn.Value(QStringLiteral("RREPN")).toInt();
     repn = report.Repn;
   }
+  WriteReportRows(false);
+  // The report rows stand committed before any of their cases.
+  sv_.Tr.Commit();
   Prepare();
   const qsizetype patientsBefore = lists.XmlPatients.size();
   std::vector<Package> packages;
@@ -295,12 +306,13 @@ void Loader::TakeBack(qsizetype patientsBefore) {
   PackageLists& lists = sv_.Lists;
   QList<int> reports;
   for (const rRepn& report : lists.ReportLists[in_.Pass]) reports << report.Repn;
-  // The cases committed so far go with everything loaded for them; if even
-  // that fails (the connection is lost), what is left has no report row and
-  // is taken for a broken run's leftovers later.
+  // The cases committed so far go with everything loaded for them and their
+  // report rows; if even that fails (the connection is lost), the report
+  // rows still say they are being received and a later run removes them as
+  // a broken run's leftovers.
   try {
     sv_.Tr.Rollback();
-    RemoveCases(sv_.Db, sv_.Tr, CaseSet{reports, {}});
+    RemoveReports(sv_.Db, sv_.Tr, reports);
     sv_.Tr.Commit();
   } catch (const std::exception&) {
     try {
@@ -818,8 +830,6 @@ void Loader::Bookkeeping() {
   const bool fromDbf = sv_.State.RegistrySource == RegistrySourceKind::XmlFromDbf;
   FbStatement files(sv_.Db, &sv_.Tr);
   files.Prepare(kXmlFilesInsert);
-  FbStatement reportRow(sv_.Db, &sv_.Tr);
-  reportRow.Prepare(kReportsInsert);
   const QDate monthStart(in_.YearText.toInt(), in_.MonthIndex + 1, 1);
   for (const rRepn& report : lists.ReportLists[in_.Pass]) {
     for (const rSMOf& smo : report.Smos) {
@@ -833,6 +843,16 @@ void Loader::Bookkeeping() {
       files.Set(QStringLiteral("lpu_mcod"), sender ? sender->Number : 0);
       files.Exec();
     }
+  }
+  WriteReportRows(true);
+}
+
+void Loader::WriteReportRows(bool loaded) {
+  const PackageLists& lists = sv_.Lists;
+  const rSender* sender = lists.SenderList.isEmpty() ? nullptr : &lists.SenderList.first();
+  FbStatement reportRow(sv_.Db, &sv_.Tr);
+  reportRow.Prepare(kReportsInsert);
+  for (const rRepn& report : lists.ReportLists[in_.Pass]) {
     reportRow.Set(QStringLiteral("REPN"), report.Repn);
     reportRow.Set(QStringLiteral("LPU"), sender ? sender->LpuId : 0);
     reportRow.Set(QStringLiteral("OPLAT"), Code(in_.PayKind));
@@ -841,9 +861,11 @@ void Loader::Bookkeeping() {
                   in_.Pass == Population::Local ? QStringLiteral("0") : QStringLiteral("1"));
     reportRow.Set(QStringLiteral("DATE_BEG"), AsTimestamp(in_.PeriodStart));
     reportRow.Set(QStringLiteral("DATE_END"), AsTimestamp(in_.PeriodEnd));
-    reportRow.Set(QStringLiteral("DATE_PR"), QDateTime::currentDateTime());
+    reportRow.Set(QStringLiteral("DATE_PR"), loaded ? QVariant(QDateTime::currentDateTime())
+                                                    : QVariant(QMetaType(QMetaType::QDateTime)));
     reportRow.Set(QStringLiteral("FILE_OSH"), sv_.Run.ProtocolPath);
-    reportRow.Set(QStringLiteral("SUM_SF"), report.SumInvoice.ToField());
+    reportRow.Set(QStringLiteral("SUM_SF"),
+                  loaded ? report.SumInvoice.ToField() : QVariant(QMetaType(QMetaType::Double)));
     reportRow.Set(QStringLiteral("XMLREP"),
                   sv_.State.RegistrySource == RegistrySourceKind::XmlPackage ? 1 : 0);
     reportRow.Set(QStringLiteral("WHO_PRIN"), in_.ComputerName.left(16).toUpper());

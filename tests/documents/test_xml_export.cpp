@@ -416,11 +416,13 @@ TEST_F(XmlExport, PayerFormingWritesSanctionsAndAcceptedSums) {
   src.reg.Exec("update stacion set sum_mek = 200 where idcase = 1");
   const XmlExportResult n = src.Export(in);
   ASSERT_TRUE(n.Written);
-  const XmlNode& z = *Elements(n.Documents[1], {"ZAP"}).at(0).First("Z_SL");
+  // The nodes live as long as the vector that holds them.
+  const std::vector<XmlNode> noActsZaps = Elements(n.Documents[1], {"ZAP"});
+  const XmlNode& z = *noActsZaps.at(0).First("Z_SL");
   EXPECT_EQ(TextOf(z, "OPLATA"), "2");
   EXPECT_EQ(TextOf(z, "SANK_IT"), "200.00");
   EXPECT_EQ(TextOf(z, "SUMP"), "15500.75");
-  EXPECT_EQ(TextOf(*Elements(n.Documents[1], {"ZAP"}).at(0).First("SL"), "SUMP"), "0");
+  EXPECT_EQ(TextOf(*noActsZaps.at(0).First("SL"), "SUMP"), "0");
   EXPECT_TRUE(src.user.messages.contains("Выгрузка санкций: ID - " +
                                          src.Rows("select id_ill from stacion where idcase=1")[0] +
                                          "\rНет соединения с базой актов"));

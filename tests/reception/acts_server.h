@@ -45,6 +45,29 @@ class ActsServer {
         .arg(Driver(), dir_.path());
   }
 
+  // Stops the server at once (its clients lose their connections), and
+  // starts it again; both wait until it is done.
+  void Stop() const { Run(Bin("pg_ctl"), {"-D", Data(), "-m", "immediate", "stop"}); }
+  void Start() const {
+    Run(Bin("pg_ctl"), {"-D", Data(), "-w", "-l", dir_.path() + "/server.log", "-o",
+                        "-k " + dir_.path() + " -p 5432 -c listen_addresses=''", "start"});
+  }
+  // From now on the server stops itself when a case's second sanction is
+  // stored, before that sanction is: its client sees the acts database go
+  // away in the middle of a case.
+  void StopAtASecondSanctionOfACase() const {
+    const QString stop = Bin("pg_ctl") + " -D " + Data() + " -m immediate -W stop";
+    Psql("acts",
+         {"-v", "ON_ERROR_STOP=1", "-c",
+          "create function stop_at_second_sanction() returns trigger language plpgsql as $$ "
+          "begin if exists (select 1 from sank where idcase = new.idcase and id_report = "
+          "new.id_report) then execute format('copy (select 1) to program %L', '" +
+              stop + "'); perform pg_sleep(30); end if; return new; end $$",
+          "-c",
+          "create trigger stop_at_second_sanction before insert on sank for each row execute "
+          "function stop_at_second_sanction()"});
+  }
+
   // A query's rows, one text line each, columns separated by "|".
   QStringList Rows(const QString& sql) const {
     const QString out = Psql("acts", {"-A", "-t", "-c", sql});

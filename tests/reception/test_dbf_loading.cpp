@@ -569,7 +569,7 @@ TEST(DbfLoading, BadInputTable) {
          EXPECT_EQ(l.Count("select count(*) from mtl"), 1);
          ASSERT_GE(act.size(), 2);
          EXPECT_TRUE(act[act.size() - 2].startsWith("Случай ID=2 ("));
-         EXPECT_EQ(act.last(), "Загрузка прервана. Загружено и сохранено случаев: 1.");
+         EXPECT_EQ(act.last(), "Загрузка прервана после загруженных случаев: 1. Отчёт не принят.");
        }},
       {"Cyrillic in code page 866",
        [](const QString& f) {

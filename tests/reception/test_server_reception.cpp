@@ -321,9 +321,25 @@ TEST(ServerReception, ServerGoneMidRunIsInTheActAndTheWindowCarriesOn) {
   FbDatabase db(QStringLiteral("after_restart"));
   ServerConnection(db, server).Open();
   EXPECT_EQ(Families(db, repn), kRegional.families);
-  // The broken run's report is not among the institution's received ones
-  // (the window counts those accepted in both views).
-  EXPECT_EQ(One(db, "select see1 + see2 from reports where repn = :repn", brokenRepn).toInt(), 0);
+  // The next run removed what the broken one left, told the user and noted it
+  // in its act: since the broken run, one report of the month, received
+  // whole.
+  EXPECT_EQ(One(db, "select count(*) from reports where repn = :repn", brokenRepn).toInt(), 0);
+  EXPECT_EQ(One(db, "select count(*) from stacion where repn = :repn", brokenRepn).toInt(), 0);
+  EXPECT_EQ(One(db,
+                QStringLiteral("select count(*) from reports where lpu = %1 and repn > :repn and "
+                               "reception_run is null and date_beg = '2024-03-01'")
+                    .arg(kRegional.lpu),
+                brokenRepn)
+                .toInt(),
+            1);
+  const QString told =
+      QStringLiteral("Удалены данные прерванного приёма: отчёт %1 ").arg(brokenRepn);
+  bool shown = false;
+  for (const auto& box : h.script.CallsOf(ScriptedInteraction::Kind::Message))
+    shown = shown || box.text.startsWith(told);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(h.Act().filter(told).isEmpty());
   db.Close();
 }
 

@@ -1,0 +1,392 @@
+// Runs stopped by force, each a row of a table: the run (a reception of a DBF
+// registry or of a package, a formation, a budget intake) goes on in a child
+// process of this program against the private test server, and at a chosen
+// place the child is killed, its disk fills up (a small file system of its
+// own), the registry server or the acts database stops, or a case holds a
+// date that is no date. Whatever happened, the next run's removal of what
+// broken runs left must bring the registry database back to reports received
+// whole: no case without a received report, no further report counted, the
+// acts database's sanctions those of received reports; no file under a final
+// name may be a part of one, and the act, when there is one, must end saying
+// how the run ended.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "acts_server.h"
+#include "budget/budget_button.h"
+#include "domain/run_state.h"
+#include "firebird/fb_query.h"
+#include "firebird_test_server.h"
+#include "reception/broken_run_cleanup.h"
+#include "reception_harness.h"
+#include "recording_run_user.h"
+#include "shell/acts_connection.h"
+#include "small_file_system.h"
+#include "xml_package_builder.h"
+#include "zip/zip_reader.h"
+
+using namespace kelmo;
+using namespace kelmo::test;
+
+namespace {
+
+enum class Road { DbfReceive, DbfForm, Package, Budget };
+enum class Fault { Kill, FullDisk, RegistryStops, ActsStop, BadDate };
+
+struct FaultRow {
+  const char* name;
+  Road road;
+  Fault fault;
+  // Where: the progress phase whose caption starts so and the records done
+  // in it (an empty phase: before the button is pressed).
+  const char* phase;
+  int records;
+  // How the act ends (the start of its last line); null: no act at all.
+  const char* actEnd;
+  // The next run finds a broken run's report to remove.
+  bool leftover;
+};
+
+const FaultRow kRows[] = {
+    {"KilledWhileLoading", Road::DbfReceive, Fault::Kill, "Загрузка данных (мест.)", 1, nullptr,
+     true},
+    {"KilledInTheRuleChecks", Road::DbfReceive, Fault::Kill, "Проверка ошибок (мест.)", 1, nullptr,
+     true},
+    {"KilledInTheToleratedErrors", Road::DbfReceive, Fault::Kill, "Проверка допустимых ошибок", 1,
+     nullptr, true},
+    {"KilledInTheCosts", Road::DbfReceive, Fault::Kill, "Расчет стоимости лечения (мест.)", 1,
+     nullptr, true},
+    {"KilledWhileAPackageLoads", Road::Package, Fault::Kill, "Загрузка данных (Бервинта)", 1,
+     nullptr, true},
+    // The budget's stays are committed with their report once all are loaded.
+    {"KilledWhileTheBudgetLoads", Road::Budget, Fault::Kill, "Загрузка данных", 1, nullptr, false},
+    {"KilledInTheBudgetChecks", Road::Budget, Fault::Kill, "Проверка ошибок", 1, nullptr, true},
+    {"FullDiskAtTheAct", Road::DbfReceive, Fault::FullDisk, "", 0, nullptr, false},
+    {"FullDiskAtTheDocuments", Road::DbfForm, Fault::FullDisk, "Формирование счет-фактуры", 0,
+     "Работа прервана из-за ошибки: ", true},
+    // The split by insurer comes after the act summary: its documents and
+    // its export fail on a full disk when the act reads as finished.
+    {"FullDiskInTheSplitByInsurer", Road::DbfForm, Fault::FullDisk, "Выборка для Бервинта", 0,
+     "Работа прервана из-за ошибки: ", true},
+    {"RegistryServerStops", Road::DbfReceive, Fault::RegistryStops, "Проверка ошибок (мест.)", 1,
+     "Работа прервана из-за ошибки: Связь с сервером ", true},
+    // The package is taken back within the run: nothing is left over.
+    {"ActsDatabaseStopsAtASecondSanction", Road::Package, Fault::ActsStop, "", 0,
+     "Ошибка при загрузке XML на пациенте ", false},
+    // A case's date that is no date refuses its package; the act names the
+    // case.
+    {"BadDateInACase", Road::Package, Fault::BadDate, "", 0, "Ошибка при загрузке XML на пациенте ",
+     false},
+};
+
+constexpr char kRowVariable[] = "KELMO_FAULT_ROW";
+constexpr char kFolderVariable[] = "KELMO_FAULT_FOLDER";
+constexpr char kActsVariable[] = "KELMO_FAULT_ACTS";
+constexpr char kBallast[] = ".ballast";
+
+int IndexOf(const FaultRow& row) {
+  for (int i = 0; i < static_cast<int>(std::size(kRows)); ++i)
+    if (QLatin1String(kRows[i].name) == QLatin1String(row.name)) return i;
+  return -1;
+}
+
+// Fills the file system of the folder to its last byte.
+void FillDisk(const QString& folder) {
+  QFile ballast(QDir(folder).filePath(QString::fromLatin1(kBallast)));
+  if (!ballast.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  const QByteArray block(64 * 1024, 'b');
+  while (ballast.write(block) == block.size() && ballast.flush()) {
+  }
+  for (int size : {4096, 512, 1})
+    while (ballast.write(block.left(size)) == size && ballast.flush()) {
+    }
+}
+
+// What became of a file the run left: an act's last line, whether a
+// workbook or a package opens whole, or only that it is there.
+QString StateOf(const QString& path) {
+  if (path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+    const QStringList lines = ReadActLines(path);
+    return QStringLiteral("act:") + lines.value(lines.size() - 1);
+  }
+  if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ||
+      path.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)) {
+    try {
+      zip::TQorUnZip unzip;
+      unzip.SetZipName(path.toStdString());
+      unzip.ReadDirectory();
+      for (int i = 0; i < unzip.EntryCount(); ++i) unzip.ExtractToMemory(i);
+      return QStringLiteral("whole");
+    } catch (const std::exception& e) {
+      return QStringLiteral("partial: ") + QString::fromUtf8(e.what());
+    }
+  }
+  return QStringLiteral("file");
+}
+
+// Every file below the folder but the ballast, "relative path|state".
+QStringList FilesLeft(const QString& folder) {
+  QStringList files;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (it.fileName() == QLatin1String(kBallast)) continue;
+    files << QDir(folder).relativeFilePath(path) + QLatin1Char('|') + StateOf(path);
+  }
+  files.sort();
+  return files;
+}
+
+// The registry of the row's road in the folder, and the window set for it.
+void Prepare(ReceptionHarness& h, const FaultRow& row, const QString& acts) {
+  if (row.road == Road::Budget) {
+    const QDir demo(QStringLiteral(KELMO_SOURCE_DIR "/examples/budget-registry"));
+    for (const QString& f : demo.entryList(QDir::Files))
+      QFile::copy(demo.filePath(f), QDir(h.registry).filePath(f));
+    h.Choose(3, 2026, 0, 1, 0);
+    h.W().deDKelmo->SetDateValue(QDate(2026, 4, 5));
+    return;
+  }
+  if (row.road == Road::Package) {
+    FbQuery q(h.W().ibdb, &h.W().ibtr);
+    q.setSql(
+        "update or insert into lpu_mcod (lpu_id, mcod) values (1, '450001') matching (lpu_id)");
+    q.ExecSQL();
+    h.W().ibtr.Commit();
+    const QString name = "HS45001M450001_2403001";
+    // Three cases of two sanctions each.
+    std::vector<XCase> cases;
+    std::vector<XPerson> persons;
+    for (int i = 1; i <= 3; ++i) {
+      XCase c;
+      c.idPac = QStringLiteral("P%1").arg(i);
+      c.idcase = i;
+      c.nhistory = QString::number(100 + i);
+      c.zslExtra =
+          "<SANK_IT>10</SANK_IT><SANK><S_SUM>4</S_SUM><S_OSN>5</S_OSN></SANK>"
+          "<SANK><S_SUM>6</S_SUM><S_OSN>6</S_OSN></SANK>";
+      if (row.fault == Fault::BadDate && i == 2) c.dateZ2 = QStringLiteral("2024-02-31");
+      cases.push_back(c);
+      XPerson p;
+      p.idPac = c.idPac;
+      persons.push_back(p);
+    }
+    WriteZipPackage(QDir(h.registry).filePath(name + ".zip"),
+                    {{name + ".XML", MainFileBytes(cases)},
+                     {"L" + name.mid(1) + ".XML", PersonFileBytes(name, persons)}});
+    h.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
+    if (!acts.isEmpty()) {
+      h.forms.DM->AktEnabled = true;
+      h.forms.DM->con1.setConnectionString(acts);
+    }
+    h.Choose();
+    return;
+  }
+  h.CopyDemonstrationRegistry();
+  // The registry's own folder for the run's work is there before the disk
+  // fills: the run clears it, which needs no room.
+  QDir(h.registry).mkpath(QStringLiteral("temp"));
+  h.Choose(3, 2024, row.road == Road::DbfForm ? 1 : 0);
+}
+
+// The child's end: its lines on the standard output, "fault.<key>=<value>".
+void Say(const char* key, const QString& value) {
+  printf("fault.%s=%s\n", key, value.toUtf8().constData());
+  fflush(stdout);
+}
+
+QMultiMap<QString, QString> Said(const QString& output) {
+  QMultiMap<QString, QString> said;
+  for (const QString& line : output.split(QLatin1Char('\n'))) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (line.startsWith(QLatin1String("fault.")) && eq > 0)
+      said.insert(line.mid(6, eq - 6), line.mid(eq + 1));
+  }
+  return said;
+}
+
+QVariant One(FbDatabase& db, const QString& sql) {
+  FbQuery q(db);
+  q.setSql(sql);
+  q.Open();
+  return q.Value(0, 0);
+}
+
+}  // namespace
+
+// One row's run in a child process started by the table below; not run on
+// its own.
+TEST(RunFaultsChild, DISABLED_Run) {
+  const auto server = FirebirdTestServer::FromEnvironment();
+  if (!server || qEnvironmentVariable(kFolderVariable).isEmpty())
+    GTEST_SKIP() << "run by RunFaults";
+  const FaultRow& row = kRows[qEnvironmentVariableIntValue(kRowVariable)];
+  qputenv("KELMO_FB_PASSWORD", server->Password.toLocal8Bit());
+  ReceptionHarness h(server->Registry, server->Central);
+  h.registry = qEnvironmentVariable(kFolderVariable);
+  h.SelectLpu(1);
+  Prepare(h, row, qEnvironmentVariable(kActsVariable));
+  bool done = false;
+  const auto act = [&] {
+    done = true;
+    Say("done", "1");
+    switch (row.fault) {
+      case Fault::Kill:
+        ::raise(SIGKILL);
+        break;
+      case Fault::FullDisk:
+        FillDisk(h.registry);
+        break;
+      case Fault::RegistryStops:
+        server->Stop();
+        break;
+      case Fault::ActsStop:
+      case Fault::BadDate:
+        break;
+    }
+  };
+  if (QString::fromUtf8(row.phase).isEmpty()) act();
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!done && h.forms.fmPrgs->Label1->text().startsWith(QString::fromUtf8(row.phase)) &&
+        h.forms.fmPrgs->pb->Progress() >= row.records)
+      act();
+  });
+  watch.start(0);
+  if (row.road == Road::Budget) {
+    ReceptionButton button{*h.forms.DM,
+                           ReceptionForms{h.W(), h.forms.fmUnCorr.get(), h.forms.fmPrgs.get(), {}}};
+    button.IntakeBudgetReport = [&button](const QString& registry) {
+      RunBudgetIntake(button.Forms, registry);
+    };
+    bbKelmoClick(button);
+  } else {
+    h.Press();
+  }
+  watch.stop();
+  for (const auto& box : h.script.CallsOf(ScriptedInteraction::Kind::Message))
+    Say("message", QString(box.text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+  for (const QString& file : FilesLeft(h.registry)) Say("file", file);
+  Say("end", "1");
+}
+
+class RunFaults : public ::testing::TestWithParam<FaultRow> {};
+
+TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
+  const FaultRow& row = GetParam();
+  KELMO_TEST_SERVER_OR_SKIP(server);
+  if (row.fault == Fault::FullDisk) KELMO_SMALL_FILE_SYSTEM_OR_SKIP();
+  std::unique_ptr<ActsServer> acts;
+  if (row.fault == Fault::ActsStop) {
+    acts = std::make_unique<ActsServer>();
+    acts->StopAtASecondSanctionOfACase();
+  }
+  FbDatabase db(QStringLiteral("faults"));
+  db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + server.Password,
+                QStringLiteral("lc_ctype=WIN1251")});
+  db.setDatabaseName(server.Registry);
+  const QString received =
+      QStringLiteral("select count(*) from reports where reception_run is null");
+  const int receivedBefore = One(db, received).toInt();
+  db.Close();
+
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QStringLiteral("registry"));
+  QDir().mkpath(folder);
+  QProcessEnvironment env;
+  env.insert(QString::fromLatin1(kRowVariable), QString::number(IndexOf(row)));
+  env.insert(QString::fromLatin1(kFolderVariable), folder);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (acts) env.insert(QString::fromLatin1(kActsVariable), acts->ConnectionString());
+  const QString filter = QStringLiteral("RunFaultsChild.DISABLED_Run");
+  ChildRun child;
+  if (row.fault == Fault::FullDisk) {
+    child = RunOnSmallFileSystem(folder, 64 * 1024, filter, env);
+  } else {
+    QProcess p;
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    all.insert(env);
+    p.setProcessEnvironment(all);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("--gtest_filter=") + filter});
+    p.waitForFinished(300000);
+    child.Output = QString::fromUtf8(p.readAll());
+    child.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+  if (row.fault == Fault::RegistryStops) ASSERT_TRUE(server.Start());
+  if (acts) acts->Start();
+  const auto said = Said(child.Output);
+  ASSERT_TRUE(said.contains("done")) << "the fault never came: " << child.Output.toStdString();
+  if (row.fault == Fault::Kill)
+    EXPECT_FALSE(said.contains("end")) << child.Output.toStdString();
+  else
+    ASSERT_TRUE(said.contains("end")) << child.Output.toStdString();
+
+  // The files: the child lists them where only it sees them; the parent
+  // looks itself otherwise.
+  const QStringList files = row.fault == Fault::FullDisk ? said.values("file") : FilesLeft(folder);
+  QStringList actEnds;
+  for (const QString& file : files) {
+    EXPECT_FALSE(file.contains(QStringLiteral("|partial"))) << file.toStdString();
+    if (file.contains(QStringLiteral("|act:"))) actEnds << file.section(QStringLiteral("|act:"), 1);
+  }
+  if (row.actEnd == nullptr) {
+    EXPECT_TRUE(actEnds.isEmpty()) << files.join('\n').toStdString();
+  } else {
+    ASSERT_EQ(actEnds.size(), 1) << files.join('\n').toStdString();
+    EXPECT_TRUE(actEnds[0].startsWith(QString::fromUtf8(row.actEnd))) << actEnds[0].toStdString();
+    if (row.fault == Fault::BadDate)
+      EXPECT_TRUE(actEnds[0].contains(QStringLiteral("IDCASE 2, NHISTORY 102): ")) &&
+                  actEnds[0].contains(QStringLiteral("2024-02-31")))
+          << actEnds[0].toStdString();
+  }
+  // A run stopped by an error names what failed and why.
+  if (row.fault == Fault::FullDisk) {
+    const QStringList messages = said.values("message");
+    EXPECT_TRUE(messages.join('\n').contains(QStringLiteral("No space left on device")))
+        << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.join('\n').contains(folder)) << messages.join('\n').toStdString();
+  }
+
+  // The next run's removal of what broken runs left, and the database then.
+  ActsConnection actsDb(QStringLiteral("faults_acts"));
+  if (acts) {
+    actsDb.setConnectionString(acts->ConnectionString());
+    actsDb.Open();
+  }
+  FbTransaction tr(db);
+  RecordingRunUser user;
+  const QStringList removed = CleanUpBrokenRuns(db, tr, acts ? &actsDb : nullptr, user);
+  EXPECT_EQ(!removed.isEmpty(), row.leftover) << removed.join('\n').toStdString();
+  EXPECT_EQ(user.messages, removed.isEmpty() ? QStringList{} : QStringList{removed.join('\n')});
+  for (const char* table : {"stacion", "mtl"})
+    EXPECT_EQ(One(db, QStringLiteral("select count(*) from %1 c where not exists (select 1 from "
+                                     "reports r where r.repn = c.repn and r.reception_run is null)")
+                          .arg(QLatin1String(table)))
+                  .toInt(),
+              0)
+        << table;
+  EXPECT_EQ(One(db, "select count(*) from reports where reception_run is not null").toInt(), 0);
+  EXPECT_EQ(One(db, received).toInt(), receivedBefore);
+  if (acts) {
+    // The broken run's sanctions went with its report.
+    EXPECT_EQ(acts->Rows("select count(*) from sank"), QStringList{"0"});
+    actsDb.Close();
+  }
+  db.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunFaults, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<FaultRow>& info) {
+                           return std::string(info.param.name);
+                         });
