@@ -1,13 +1,15 @@
 // The round trip of the exchange: the demonstration DBF registry formed by
 // the program is split by insurer into zip packages, and each package,
-// received again by the program as its insurer and as the fund, is
-// identified, unpacked and loaded with the same cases, sheets and sums.
+// received again by the program as its insurer and as the fund (the
+// out-of-region package by the fund), is identified, unpacked and loaded
+// with the same cases, sheets and sums.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "dbf/table_handler.h"
 #include "firebird/fb_query.h"
 #include "reception_harness.h"
 
@@ -79,22 +81,34 @@ int Receive(ReceptionHarness& h, const QString& zip) {
   return state.LastStop == ReceptionStop::None && act.startsWith(h.registry) ? 1 : 0;
 }
 
+// Makes the demonstration registry's case `record` (from 1) insured in
+// another territory; POL_OBL is not part of the record's checksum.
+void MoveOutOfRegion(const QString& registry, int record) {
+  dbf::DFO_dBHandler t(QDir(registry).filePath("stacion.dbf").toStdString(), false, true, "");
+  t.GoTo(record);
+  t.PutFieldTextByName("POL_OBL", "4500");
+  t.WriteRecord(record);
+}
+
 }  // namespace
 
 TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
   QTemporaryDir packages;
-  QStringList formedRows;
-  QStringList formedTotals;
-  QMap<QString, QString> packageOf;  // insurer -> its package
+  QMap<Population, QStringList> formedRows;
+  QMap<Population, QStringList> formedTotals;
+  QMap<QString, QString> packageOf;  // the package's folder (insurer label) -> the package
   {
     ReceptionHarness h;
     ASSERT_NO_FATAL_FAILURE(h.CopyDemonstrationRegistry());
+    MoveOutOfRegion(h.registry, 4);
     h.Choose(3, 2024, 1);
     h.Press();
     ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
-    const int repn = TheReceptionState().ReportNumber[Population::Local];
-    formedRows = Rows(h, CaseRows("m.ocncost"), repn);
-    formedTotals = Rows(h, Totals("m.ocncost"), repn);
+    for (const Population p : {Population::Local, Population::OutOfRegion}) {
+      const int repn = TheReceptionState().ReportNumber[p];
+      formedRows[p] = Rows(h, CaseRows("m.ocncost"), repn);
+      formedTotals[p] = Rows(h, Totals("m.ocncost"), repn);
+    }
     QDirIterator it(h.registry, {"*.zip"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QFileInfo zip(it.next());
@@ -103,27 +117,38 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
       packageOf[zip.dir().dirName()] = copy;
     }
   }
-  // The demonstration registry has cases of both regional insurers, and
-  // claims a sum for each.
-  ASSERT_EQ(packageOf.keys(), (QStringList{"2778", "2779"}));
-  ASSERT_EQ(formedTotals.size(), 2);
-  for (const QString& total : formedTotals)
-    EXPECT_FALSE(total.endsWith("|0.00")) << total.toStdString();
+  // The registry now has local cases of both regional insurers and one
+  // out-of-region case, and claims a sum for each.
+  ASSERT_EQ(packageOf.keys(), (QStringList{"2778", "2779", "Иногородние"}));
+  ASSERT_EQ(formedTotals[Population::Local].size(), 2);
+  ASSERT_EQ(formedRows[Population::OutOfRegion].size(), 1);
+  for (const QStringList& totals : formedTotals) {
+    for (const QString& total : totals)
+      EXPECT_FALSE(total.endsWith("|0.00")) << total.toStdString();
+  }
 
   const struct {
     const char* party;  // kelmo.ini's Who_Detail
-    const char* insurer;
-  } rows[] = {{"2778", "2778"}, {"2", "2778"}, {"2", "2779"}};
+    const char* package;
+    Population population;
+    const char* insurer;  // the formed rows it carries; empty: all of the population
+  } rows[] = {{"2778", "2778", Population::Local, "2778"},
+              {"2", "2778", Population::Local, "2778"},
+              {"2", "2779", Population::Local, "2779"},
+              {"2", "Иногородние", Population::OutOfRegion, ""}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::string("party ") + row.party + ", package of " + row.insurer);
+    SCOPED_TRACE(std::string("party ") + row.party + ", package " + row.package);
     ReceptionHarness h(RegistryDatabaseFile::Path(), QString(),
                        QStringLiteral("Who_Detail=") + row.party);
-    ASSERT_EQ(Receive(h, packageOf[row.insurer]), 1);
+    ASSERT_EQ(Receive(h, packageOf[QString::fromUtf8(row.package)]), 1);
     EXPECT_FALSE(QFileInfo::exists(QDir(h.registry).filePath("temp")));
-    const ReceptionState& state = TheReceptionState();
-    const int repn = state.ReportNumber[Population::Local];
-    ASSERT_FALSE(OfInsurer(formedRows, row.insurer).isEmpty());
-    EXPECT_EQ(Rows(h, CaseRows("m.cost_sf"), repn), OfInsurer(formedRows, row.insurer));
-    EXPECT_EQ(Rows(h, Totals("m.cost_sf"), repn), OfInsurer(formedTotals, row.insurer));
+    const int repn = TheReceptionState().ReportNumber[row.population];
+    const QString insurer = QString::fromUtf8(row.insurer);
+    auto expected = [&](const QStringList& formed) {
+      return insurer.isEmpty() ? formed : OfInsurer(formed, insurer);
+    };
+    ASSERT_FALSE(expected(formedRows[row.population]).isEmpty());
+    EXPECT_EQ(Rows(h, CaseRows("m.cost_sf"), repn), expected(formedRows[row.population]));
+    EXPECT_EQ(Rows(h, Totals("m.cost_sf"), repn), expected(formedTotals[row.population]));
   }
 }
