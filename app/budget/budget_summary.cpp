@@ -86,8 +86,7 @@ void SearchSumDifferences(BudgetContext& c) {
     const QString family = TrimText(q.FieldByName(QStringLiteral("FAMILY")).toString());
     const QString dr = ShortDateText(q.FieldByName(QStringLiteral("DR")).toDate());
     const int kol = q.FieldByName(QStringLiteral("KOL")).toInt();
-    const Money computed =
-        Money::FromDouble(q.FieldByName(QStringLiteral("MTLCOSTMTL")).toDouble());
+    const Money computed = Money::OfField(q.FieldByName(QStringLiteral("MTLCOSTMTL")));
     for (int row = 7; row <= sheet.LastRow(); ++row) {
       const QString c2 = TrimText(cell(row, 2));
       if (TrimText(cell(row, 3)).toUpper().contains(QStringLiteral("ИТОГО"))) break;
