@@ -2,6 +2,7 @@
 #include "insurer_dbf_copy.h"
 
 #include <QFileInfo>
+#include <stdexcept>
 
 #include "dbfsql/dbf_query.h"
 #include "domain/pack_dbf_table.h"
@@ -23,10 +24,8 @@ void Delete(dbfsql::TQuery& query, const QString& table, const QString& conditio
   query.ExecSQL();
 }
 
-}  // namespace
-
-void PruneInsurerDbfCopy(const QString& folder, const QString& insurerCode, RunUser& user,
-                         const QString& caption) {
+void Prune(const QString& folder, const QString& insurerCode, RunUser& user,
+           const QString& caption) {
   user.BeginPhase(caption, 6);
   dbfsql::TQuery query;
   query.SetDatabaseName(folder);
@@ -51,6 +50,18 @@ void PruneInsurerDbfCopy(const QString& folder, const QString& insurerCode, RunU
     if (!file.isEmpty()) shell::PackDbfTable(folder, QFileInfo(file).fileName());
   }
   user.StepRecord();
+}
+
+}  // namespace
+
+void PruneInsurerDbfCopy(const QString& folder, const QString& insurerCode, RunUser& user,
+                         const QString& caption) {
+  try {
+    Prune(folder, insurerCode, user, caption);
+  } catch (const std::exception& error) {
+    // The engines' texts ("no such table: MTL") do not say which copy.
+    throw std::runtime_error((folder + QStringLiteral(": ")).toStdString() + error.what());
+  }
 }
 
 }  // namespace kelmo
