@@ -3,7 +3,10 @@
 
 #include <QFileInfo>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
+#include "dbf/dbf_errors.h"
 #include "dbfsql/dbf_query.h"
 #include "domain/pack_dbf_table.h"
 #include "domain/run_user.h"
@@ -59,8 +62,13 @@ void PruneInsurerDbfCopy(const QString& folder, const QString& insurerCode, RunU
   try {
     Prune(folder, insurerCode, user, caption);
   } catch (const std::exception& error) {
-    // The engines' texts ("no such table: MTL") do not say which copy.
-    throw std::runtime_error((folder + QStringLiteral(": ")).toStdString() + error.what());
+    // The engines' texts ("no such table: MTL", "Error writing to <file>")
+    // say neither which copy nor, for a failed file call, why.
+    std::string text = (folder + QStringLiteral(": ")).toStdString() + error.what();
+    const auto* file = dynamic_cast<const dbf::EDbfError*>(&error);
+    if (file != nullptr && file->SystemError() != 0)
+      text += ": " + std::generic_category().message(file->SystemError());
+    throw std::runtime_error(text);
   }
 }
 
