@@ -135,12 +135,24 @@ Coefficient Coefficient::ScaledBy(std::int64_t numerator, std::int64_t denominat
 AmountOverflow::AmountOverflow()
     : std::overflow_error("The amount is beyond the range of the money type") {}
 
-Money Times(Money amount, Coefficient factor, AmountStep step) {
-  const Wide product = Wide(amount.units()) * factor.units();
+namespace {
+
+// An exact product already made an amount of four decimals (the
+// calculation's amounts are fixed-point with four decimals), then rounded to
+// the step, halves to the even neighbour: a product is an amount before it
+// is a sum in kopecks, as the tariff tables' peers compute it.
+Money AmountAtStep(Wide tenThousandths, AmountStep step) {
   const auto s = static_cast<std::int64_t>(step);
-  const Wide units = DivideHalfEven(product, Wide(Coefficient::kOne) * s) * s;
+  const Wide units = DivideHalfEven(tenThousandths, Wide(s)) * s;
   if (!FitsInt64(units)) throw AmountOverflow();
   return Money::FromUnits(static_cast<std::int64_t>(units));
+}
+
+}  // namespace
+
+Money Times(Money amount, Coefficient factor, AmountStep step) {
+  const Wide product = Wide(amount.units()) * factor.units();
+  return AmountAtStep(DivideHalfEven(product, Wide(Coefficient::kOne)), step);
 }
 
 Money Times(Money amount, Coefficient factor, Coefficient second, AmountStep step) {
@@ -149,10 +161,7 @@ Money Times(Money amount, Coefficient factor, Coefficient second, AmountStep ste
   const Wide factors = Wide(factor.units()) * second.units();
   Wide product = 0;
   if (__builtin_mul_overflow(factors, Wide(amount.units()), &product)) throw AmountOverflow();
-  const auto s = static_cast<std::int64_t>(step);
-  const Wide units = DivideHalfEven(product, Wide(Coefficient::kOne) * Coefficient::kOne * s) * s;
-  if (!FitsInt64(units)) throw AmountOverflow();
-  return Money::FromUnits(static_cast<std::int64_t>(units));
+  return AmountAtStep(DivideHalfEven(product, Wide(Coefficient::kOne) * Coefficient::kOne), step);
 }
 
 }  // namespace kelmo

@@ -3,7 +3,7 @@
 // billionths. Nine decimals hold every coefficient the tariff tables give
 // (the long-stay coefficient, the finest, has seven), so sums and
 // comparisons are exact, and an amount times coefficients is computed in
-// integers and rounded once, where the calculation says.
+// integers and rounded where the calculation says.
 #pragma once
 
 #include <QString>
@@ -103,9 +103,10 @@ class AmountOverflow : public std::overflow_error {
   AmountOverflow();
 };
 
-// amount × factor (× second factor), computed exactly and rounded once to
-// the step, halves to the even neighbour. Raises AmountOverflow when the
-// result leaves the range of an amount.
+// amount × factor (× second factor), computed exactly, made an amount of
+// four decimals and then rounded to the step, each rounding with halves to
+// the even neighbour. Raises AmountOverflow when the result leaves the range
+// of an amount.
 Money Times(Money amount, Coefficient factor, AmountStep step);
 Money Times(Money amount, Coefficient factor, Coefficient second, AmountStep step);
 

@@ -1,8 +1,6 @@
 // Exact coefficients: reading them from fields, their texts, their roundings
-// and the products of amounts with them, rounded once where the cost
-// calculation rounds. The rows marked "doubles" are amounts the earlier
-// computation through doubles (and a four-decimal amount in between) got
-// wrong.
+// and the products of amounts with them: an amount of four decimals first,
+// then kopecks, where the cost calculation rounds.
 #include <gtest/gtest.h>
 
 #include <QVariant>
@@ -105,15 +103,13 @@ TEST(Coefficient, AmountTimesCoefficients) {
       {"0.25", 0.1_kf, 1_kf, AmountStep::Kopeck, "0.02"},
       {"0.35", 0.1_kf, 1_kf, AmountStep::Kopeck, "0.04"},
       {"-0.35", 0.1_kf, 1_kf, AmountStep::Kopeck, "-0.04"},
-      // doubles: 76453.27 * 1.1083333 = 84735.705034891 was first made an
-      // amount of four decimals, 84735.7050, whose half went to the even
-      // 84735.70.
-      {"76453.27", 1.1083333_kf, 1_kf, AmountStep::Kopeck, "84735.71"},
-      {"45577.74", 1.3083333_kf, 1_kf, AmountStep::Kopeck, "59630.87"},
-      // doubles: 25003.91 * 1.05 * 0.9 = 23628.69495 became 23628.6950 and
-      // then 23628.70.
-      {"25003.91", 1.05_kf, 0.9_kf, AmountStep::Kopeck, "23628.69"},
-      {"25004.09", 1.05_kf, 0.9_kf, AmountStep::Kopeck, "23628.87"},
+      // 76453.27 * 1.1083333 = 84735.705034891 is first an amount of four
+      // decimals, 84735.7050, whose half goes to the even 84735.70.
+      {"76453.27", 1.1083333_kf, 1_kf, AmountStep::Kopeck, "84735.70"},
+      {"45577.74", 1.3083333_kf, 1_kf, AmountStep::Kopeck, "59630.88"},  // 59630.8750
+      // 25003.91 * 1.05 * 0.9 = 23628.69495 is 23628.6950, then 23628.70.
+      {"25003.91", 1.05_kf, 0.9_kf, AmountStep::Kopeck, "23628.70"},
+      {"25004.09", 1.05_kf, 0.9_kf, AmountStep::Kopeck, "23628.86"},  // 23628.86505: .8650
   };
   for (const Case& c : cases) {
     const Money product = c.second == 1_kf ? Times(M(c.amount), c.factor, c.step)

@@ -323,14 +323,14 @@ TEST(CaseCost, OneSheetRoads2019) {
          run.data.eco[r.IdIll] = QStringLiteral("6");
        },
        {Rub("23916.54"), "st01", "MKBG_0||125876.54*(1+(-0.81 ЭКО (6)))", "t=107,k=0.19;"}},
-      // 125876.54 * 1.0677778 = 134408.174952812: rounded once to kopecks,
-      // not first to a four-decimal amount (134408.1750, then .18).
+      // 125876.54 * 1.0677778 = 134408.174952812 is first an amount of four
+      // decimals, 134408.1750, whose half goes to the even kopeck.
       {"IVF stage 6 with a long stay",
        [](CaseCostRow& r, CostRun& run) {
          r.BedDays = 203;
          run.data.eco[r.IdIll] = QStringLiteral("6");
        },
-       {Rub("134408.17"), "st01", "MKBG_0||125876.54*(1+0.8777778(time)+(-0.81 ЭКО (6)))",
+       {Rub("134408.18"), "st01", "MKBG_0||125876.54*(1+0.8777778(time)+(-0.81 ЭКО (6)))",
         "t=,k=1.8777778;t=107,k=0.19;"}},
       {"polytrauma of three regions",
        [](CaseCostRow& r, CostRun& run) {
