@@ -99,8 +99,8 @@ struct rRepn {
 // number and the amounts the package gives for it (SUM_M, SUMV_ONE).
 struct oStage {
   int Number = 0;
-  double SumM = 0;
-  double SumvOne = 0;
+  Money SumM;
+  Money SumvOne;
 };
 
 // One case read from a package: its case id in the registry database, the

@@ -1,8 +1,6 @@
 // The sum search and the zero-cost list of a pass.
 #include "sum_differences.h"
 
-#include <cmath>
-
 #include "blocking_errors_section.h"
 #include "domain/act_file.h"
 #include "domain/common.h"
@@ -24,18 +22,10 @@ QString ShortName(const QString& family, const QString& name, const QString& fat
          TrimText(father).left(1) + last;
 }
 
-double Kopecks(double value) {
-  return std::nearbyint(value * 100);
-}
-
 }  // namespace
 
 // Rounded down after adding the half: a negative amount rounds like a
 // positive one (-50 stays -50, where cutting towards zero gives -49.99).
-double RoundedHalfUp(double value) {
-  return std::floor(value * 100 + 0.5000001) / 100;
-}
-
 Money RoundedHalfUp(Money value) {
   // Whole kopecks are 100 units; the floor of a negative quotient is one
   // below the one C++ division gives when there is a remainder.
@@ -45,12 +35,12 @@ Money RoundedHalfUp(Money value) {
   return Money::FromUnits(kopecks * 100);
 }
 
-QStringList DifferenceTable(Population pass, double difference, const QList<ComparedCase>& cases,
+QStringList DifferenceTable(Population pass, Money difference, const QList<ComparedCase>& cases,
                             const QList<oPacient>& packageCases) {
   const QString rule = RuleLine(QLatin1Char('-'), 92);
   QStringList lines{
       QStringLiteral("Обнаружена разница в сумме по ошибкам и в расчитанной сумме по ") +
-          PopulationWord(pass) + QStringLiteral(" населению: ") + SectionSumText(difference),
+          PopulationWord(pass) + QStringLiteral(" населению: ") + MoneyText(difference),
       QStringLiteral("В связи с этим проведено сравнение реестров пролеченных больных по ") +
           PopulationWord(pass) + QStringLiteral(" населению, предоставленного ЛПУ и"),
       QStringLiteral("сформированного в ТФ ОМС."),
@@ -62,23 +52,22 @@ QStringList DifferenceTable(Population pass, double difference, const QList<Comp
                 {QStringLiteral("Сумма в ОМС"), 15},
                 {QStringLiteral("Разница в суммах"), 16}}),
       rule};
-  double total = 0;
+  Money total;
   for (const ComparedCase& c : cases) {
     const auto own = std::find_if(packageCases.begin(), packageCases.end(),
                                   [&c](const oPacient& p) { return p.RidIll == c.IdIll; });
     if (own == packageCases.end()) continue;
-    double lpu = 0;
+    Money lpu;
     for (const oStage& stage : own->Stages) lpu += stage.SumM;
-    if (Kopecks(c.Calculated) == Kopecks(lpu)) continue;
+    if (c.Calculated.RoundToKopecks() == lpu.RoundToKopecks()) continue;
     lines << TableRow({{c.Nomib, 10},
                        {ShortName(c.Family, c.Name, c.Father, QStringLiteral(".")), 30},
-                       {SectionSumText(lpu), 15},
-                       {SectionSumText(Kopecks(c.Calculated) / 100), 15},
-                       {SectionSumText(RoundedHalfUp(lpu - c.Calculated)), 16}});
+                       {MoneyText(lpu), 15},
+                       {MoneyText(c.Calculated.RoundToKopecks()), 15},
+                       {MoneyText(RoundedHalfUp(lpu - c.Calculated)), 16}});
     total += lpu - c.Calculated;
   }
-  lines << rule
-        << TableRow({{QStringLiteral("ИТОГО"), 73}, {SectionSumText(RoundedHalfUp(total)), 16}})
+  lines << rule << TableRow({{QStringLiteral("ИТОГО"), 73}, {MoneyText(RoundedHalfUp(total)), 16}})
         << rule;
   return lines;
 }
@@ -88,8 +77,8 @@ void SearchSumDifferences(const ReceptionContext& ctx, Population pass) {
   totals.SumDifference =
       totals.InvoiceTotal - totals.CalcTotal - Money::FromDouble(totals.BlockingErrorsSum);
   if (!ctx.Receiving) return;
-  const double difference = RoundedHalfUp(totals.SumDifference.ToDouble());
-  if (difference == 0 || totals.InvoiceTotal <= Money()) return;
+  const Money difference = RoundedHalfUp(totals.SumDifference);
+  if (difference == Money() || totals.InvoiceTotal <= Money()) return;
   const QList<int> reports = PassReports(ThePackageLists(), pass);
   FbQuery analysis(ctx.Db, &ctx.Tr);
   analysis.setSql(
@@ -109,7 +98,7 @@ void SearchSumDifferences(const ReceptionContext& ctx, Population pass) {
     };
     cases.append({analysis.FieldByName(QStringLiteral("ID_ILL")).toInt(), text("NOMIB"),
                   text("FAMILY"), text("NAME"), text("FATHER"),
-                  analysis.FieldByName(QStringLiteral("MTLCOSTMTL")).toDouble()});
+                  Money::OfField(analysis.FieldByName(QStringLiteral("MTLCOSTMTL")))});
   }
   // A registry of DBF tables has no per-case sums of the institution.
   const bool byCase = pass == Population::OutOfRegion || ctx.State.XmlPackageMode;

@@ -19,8 +19,7 @@
 namespace kelmo {
 
 // The amount rounded half up to kopecks: the whole part below
-// value × 100 + 0.5000001, / 100 (a negative amount too).
-double RoundedHalfUp(double value);
+// value × 100 + 0.5, / 100 (a negative amount too: -0.005 gives 0).
 Money RoundedHalfUp(Money value);
 
 // The search of the pass (reads the pass's totals, writes SumDifference).
@@ -31,13 +30,13 @@ void SearchSumDifferences(const ReceptionContext& ctx, Population pass);
 struct ComparedCase {
   int IdIll = 0;
   QString Nomib, Family, Name, Father;
-  double Calculated = 0;
+  Money Calculated;
 };
 
 // The difference table's lines for the cases given (the explanatory lines,
 // the head, the differing cases, the total); `packageCases` are the cases
 // of the package (none for a registry of DBF tables).
-QStringList DifferenceTable(Population pass, double difference, const QList<ComparedCase>& cases,
+QStringList DifferenceTable(Population pass, Money difference, const QList<ComparedCase>& cases,
                             const QList<oPacient>& packageCases);
 
 // One sheet of the zero-cost list.

@@ -421,27 +421,22 @@ void SheetRows::Load(const XmlNode& sl, int number, SheetCase& c, const XmlLoadI
                      QStringLiteral(") \"") + text +
                      QStringLiteral("\" не является суммой, принят 0."));
     };
-    Money sumM;
-    const QString text = tags.Text(sl, "SUM_M");
-    if (!text.isEmpty()) {
-      QString t = text;
-      t.replace(QLatin1Char(','), QLatin1Char('.'));
-      const std::optional<Money> read = Money::FromString(t);
-      if (read)
-        sumM = *read;
-      else
-        unread("SUM_M", text);
-    }
-    double sumv = 0;
-    try {
-      sumv = tags.Num(sl, "SUMV_ONE").toDouble();
-    } catch (const XmlValueError&) {
-      unread("SUMV_ONE", TrimmedXml(sl.First("SUMV_ONE")->FullText()));
-    }
-    stage.SumM = sumM.ToDouble();
+    // An amount read exactly from its text ("," or "." before the decimals).
+    auto amount = [&](const char* name) {
+      QString text = tags.Text(sl, name);
+      if (text.isEmpty()) return Money();
+      const QString written = text;
+      text.replace(QLatin1Char(','), QLatin1Char('.'));
+      const std::optional<Money> read = Money::FromString(text);
+      if (!read) unread(name, written);
+      return read.value_or(Money());
+    };
+    const Money sumM = amount("SUM_M");
+    const Money sumv = amount("SUMV_ONE");
+    stage.SumM = sumM;
     stage.SumvOne = sumv;
     c.SumM = c.SumM + sumM;
-    c.SumvOne = c.SumvOne + Money::FromDouble(sumv);
+    c.SumvOne = c.SumvOne + sumv;
     set("COST_SF", sumM.ToField());
     set("OCNCOST", c.CarriesSanctions ? sumM.ToField() : QVariant());
   } else {

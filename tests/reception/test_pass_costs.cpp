@@ -288,15 +288,20 @@ TEST(PassCosts, ZeroCostSheetsAreListedWithTheirReason) {
 }
 
 TEST(SumDifferences, TableOfThePackagesCases) {
+  const auto roubles = [](std::int64_t units) { return Money::FromUnits(units); };
   const QList<ComparedCase> cases = {
-      {1, "11", "ИВАНОВ", "ИВАН", "ИВАНОВИЧ", 1250},
-      {2, "12", "ПЕТРОВ", "", "ПЕТРОВИЧ", 1500.50},
-      {3, "13", "СИДОРОВ", "С", "С", 10},
+      {1, "11", "ИВАНОВ", "ИВАН", "ИВАНОВИЧ", roubles(12500000)},
+      {2, "12", "ПЕТРОВ", "", "ПЕТРОВИЧ", roubles(15005000)},
+      {3, "13", "СИДОРОВ", "С", "С", roubles(100000)},
   };
-  const QList<oPacient> package = {{1, {}, "11", {oStage{1, 1000, 0}, oStage{2, 200, 0}}},
-                                   {2, {}, "12", {oStage{1, 1500, 0}, oStage{2, 0.505, 0}}}};
+  // The second case's stages come to 1500.505: the same kopecks as 1500.50
+  // once both are rounded halves to even, so it is no difference.
+  const QList<oPacient> package = {
+      {1, {}, "11", {oStage{1, roubles(10000000), {}}, oStage{2, roubles(2000000), {}}}},
+      {2, {}, "12", {oStage{1, roubles(15000000), {}}, oStage{2, roubles(5050), {}}}}};
   const QString rule = QString(92, QLatin1Char('-'));
-  const QStringList lines = DifferenceTable(Population::Local, 100, cases, package);
+  const QStringList lines =
+      DifferenceTable(Population::Local, Money::FromRoubles(100), cases, package);
   EXPECT_EQ(
       lines,
       (QStringList{
@@ -314,16 +319,17 @@ TEST(SumDifferences, TableOfThePackagesCases) {
           "|" + QString("ИТОГО").rightJustified(73) + "|" + QString("-50").rightJustified(16) + "|",
           rule}));
   // Without package cases (a DBF registry) the table has no case lines.
-  const QStringList dbf = DifferenceTable(Population::OutOfRegion, -3.5, cases, {});
+  const QStringList dbf = DifferenceTable(Population::OutOfRegion, roubles(-35000), cases, {});
   EXPECT_EQ(dbf.size(), 10);
   EXPECT_EQ(dbf[0],
             "Обнаружена разница в сумме по ошибкам и в расчитанной сумме по иногороднему "
             "населению: -3.5");
   EXPECT_EQ(dbf[8], "|" + QString("ИТОГО").rightJustified(73) + "|" +
                         QString("0").rightJustified(16) + "|");
-  EXPECT_EQ(RoundedHalfUp(-50.0), -50);
-  EXPECT_EQ(RoundedHalfUp(2.675), 2.68);
-  EXPECT_EQ(RoundedHalfUp(Money::FromUnits(10000150)), Money::FromUnits(10000200));
+  const std::pair<std::int64_t, std::int64_t> halfUp[] = {
+      {-500000, -500000}, {26750, 26800}, {10000150, 10000200}, {-50, 0}, {-51, -100}, {49, 0}};
+  for (const auto& [units, rounded] : halfUp)
+    EXPECT_EQ(RoundedHalfUp(roubles(units)), roubles(rounded)) << units;
 }
 
 TEST(PassCosts, TheCutSumKeepsTheInvoiceColumn) {

@@ -282,7 +282,7 @@ TEST_F(Loading, InstitutionPackageRowsMatchTheElements) {
   ASSERT_EQ(lists.XmlPatients.size(), 1);
   EXPECT_EQ(lists.XmlPatients[0].Key, "P1");
   ASSERT_EQ(lists.XmlPatients[0].Stages.size(), 1);
-  EXPECT_DOUBLE_EQ(lists.XmlPatients[0].Stages[0].SumvOne, 10.25);
+  EXPECT_EQ(lists.XmlPatients[0].Stages[0].SumvOne, Money::FromUnits(102500));
   // The case-entry program gets both sanctions of the case at once.
   ASSERT_EQ(entries.size(), 1);
   EXPECT_EQ(entries[0].CaseNumber, 1);
