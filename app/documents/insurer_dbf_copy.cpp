@@ -2,7 +2,11 @@
 #include "insurer_dbf_copy.h"
 
 #include <QFileInfo>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 
+#include "dbf/dbf_errors.h"
 #include "dbfsql/dbf_query.h"
 #include "domain/pack_dbf_table.h"
 #include "domain/run_user.h"
@@ -23,10 +27,8 @@ void Delete(dbfsql::TQuery& query, const QString& table, const QString& conditio
   query.ExecSQL();
 }
 
-}  // namespace
-
-void PruneInsurerDbfCopy(const QString& folder, const QString& insurerCode, RunUser& user,
-                         const QString& caption) {
+void Prune(const QString& folder, const QString& insurerCode, RunUser& user,
+           const QString& caption) {
   user.BeginPhase(caption, 6);
   dbfsql::TQuery query;
   query.SetDatabaseName(folder);
@@ -51,6 +53,23 @@ void PruneInsurerDbfCopy(const QString& folder, const QString& insurerCode, RunU
     if (!file.isEmpty()) shell::PackDbfTable(folder, QFileInfo(file).fileName());
   }
   user.StepRecord();
+}
+
+}  // namespace
+
+void PruneInsurerDbfCopy(const QString& folder, const QString& insurerCode, RunUser& user,
+                         const QString& caption) {
+  try {
+    Prune(folder, insurerCode, user, caption);
+  } catch (const std::exception& error) {
+    // The engines' texts ("no such table: MTL", "Error writing to <file>")
+    // say neither which copy nor, for a failed file call, why.
+    std::string text = (folder + QStringLiteral(": ")).toStdString() + error.what();
+    const auto* file = dynamic_cast<const dbf::EDbfError*>(&error);
+    if (file != nullptr && file->SystemError() != 0)
+      text += ": " + std::generic_category().message(file->SystemError());
+    throw std::runtime_error(text);
+  }
 }
 
 }  // namespace kelmo

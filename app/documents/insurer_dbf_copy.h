@@ -6,10 +6,12 @@
 // cases only. A case without a policy code belongs to no insurer and goes
 // from every copy.
 //
-// Errors: the desktop engine's (dbfsql::EDbfSqlError: a missing STACION,
-// MTL or OPERAT, a damaged table) and the DBF engine's (a table open
-// elsewhere) end the pruning; the copy may then be half pruned. Missing
-// PARENTS and MTLUSL files only skip their statements.
+// Errors: those of the desktop engine (a missing STACION, MTL or OPERAT, a
+// damaged table) and of the DBF engine (a table open elsewhere) end the
+// pruning as std::runtime_error, their text preceded by the folder's name
+// and, for a failed file call, followed by the system's reason; the copy
+// may then be half pruned. Missing PARENTS and MTLUSL files only
+// skip their statements.
 #pragma once
 
 #include <QString>

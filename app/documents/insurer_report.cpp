@@ -16,14 +16,15 @@ QString InsurerSplitFolder(const QString& registryFolder, const QString& stacFol
 
 void WriteInsurerReport(const QString& folderWord, const QString& insurerCode,
                         const InsurerDocumentInputs& base, const InsurerDocumentServices& services,
-                        const QString& stacFolderWord, const QString& caption) {
+                        const InsurerDbfCopy& copy, const QString& caption) {
   InsurerDocumentInputs in = base;
   in.CaseFilter = QStringLiteral(" and (s.polis='") + insurerCode + QStringLiteral("')");
   in.Reserved.clear();
   in.OutOfRegion = false;
+  in.CurrentFolder.clear();
   // A package's documents select the insurer's cases by the filter alone.
-  if (!in.XmlPackageMode) {
-    in.CurrentFolder = InsurerSplitFolder(in.RegistryFolder, stacFolderWord, folderWord);
+  if (copy.DbfRegistry) {
+    in.CurrentFolder = InsurerSplitFolder(in.RegistryFolder, copy.StacFolderWord, folderWord);
     PruneInsurerDbfCopy(in.CurrentFolder, insurerCode, services.User, caption);
   }
   WriteInsurerDocuments(in, services);

@@ -12,6 +12,11 @@
 
 namespace kelmo {
 
+bool IsPlainFile(const QString& path) {
+  const QFileInfo info(path);
+  return !path.isEmpty() && info.isFile() && !info.isSymLink();
+}
+
 bool CopyIntoFolder(const QString& file, const QString& folder) {
   const QString target = QDir(folder).filePath(QFileInfo(file).fileName());
   if (QFileInfo(target).isFile() && !QFile::remove(target)) return false;
@@ -60,11 +65,6 @@ void DeleteFolderTree(const QString& folder, QStringList& failures) {
 }
 
 namespace {
-
-bool IsPlainFile(const QString& path) {
-  const QFileInfo info(path);
-  return info.isFile() && !info.isSymLink();
-}
 
 // Moves a file into the archive: the source goes only once its copy is there.
 void Move(const QString& file, const QString& archive, ArchiveResult& r) {

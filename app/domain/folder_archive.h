@@ -17,6 +17,10 @@ class FbDatabase;
 class FbTransaction;
 class RunUser;
 
+// A regular file that is not a link: the only kind a copy takes, so that
+// nothing is read through a link out of a folder.
+bool IsPlainFile(const QString& path);
+
 // Copies a file into a folder (replacing a file of that name); true on
 // success.
 bool CopyIntoFolder(const QString& file, const QString& folder);

@@ -8,6 +8,7 @@
 
 #include "combined_report_stop.h"
 #include "documents/combined_books.h"
+#include "domain/folder_archive.h"
 #include "domain/package_lists.h"
 #include "domain/reception_state.h"
 #include "domain/run_state.h"
@@ -26,12 +27,6 @@ const QString kOutOfRegion = QStringLiteral("Иногородние");
 
 const char* const kTables[] = {"stacion.dbf", "mtl.dbf", "operat.dbf", "parents.dbf", "mtlusl.dbf"};
 const QString kOnechCost = QStringLiteral("onechcost.dat");
-
-// A regular file that is not a link: the only kind a copy takes.
-bool IsPlainFile(const QString& path) {
-  const QFileInfo info(path);
-  return !path.isEmpty() && info.isFile() && !info.isSymLink();
-}
 
 // The folder's workbook "X.xls" (or "X.xlsx"), a plain file; empty when missing.
 QString PlainWorkbook(const QString& folder, const QString& xlsName) {

@@ -101,8 +101,11 @@ QString MoveTempToPackageFolder(const QString& registryFolder, const QString& pa
     FollowMovedAct(temp, packageFolder);
   else
     packageFolder.clear();
-  RemoveFolderTree(registry.filePath(kSplitReportFolder));
   return packageFolder;
+}
+
+void RemoveSplitReportFolder(const QString& registryFolder) {
+  RemoveFolderTree(QDir(registryFolder).filePath(kSplitReportFolder));
 }
 
 void SplitByInsurer(const ReceptionContext& ctx) {
@@ -121,13 +124,15 @@ void SplitByInsurer(const ReceptionContext& ctx) {
   }
   const ReceptionState& state = ctx.State;
   in.ReportNumber = state.ReportNumber[Population::Local];
+  // The insurers' copies of a registry that came as DBF tables; the
+  // documents' package mode is on by now whatever the registry was.
+  const InsurerDbfCopy copy{state.DbfRegistry, StacFolderWordOf(ctx.StacType)};
   for (const Insurer& insurer : Insurers()) {
     const QString caption = QStringLiteral("Выборка для ") +
                             QString::fromUtf8(insurer.SplitStepName) + QStringLiteral("...");
     user.BeginPhase(caption, 0);
     WriteInsurerReport(QString::fromUtf8(insurer.SplitFolderWord),
-                       QString::number(insurer.WhoDetailCode), in, services, state.StacFolderWord,
-                       caption);
+                       QString::number(insurer.WhoDetailCode), in, services, copy, caption);
   }
   const PackageLists& lists = ThePackageLists();
   if (lists.ReportCount(Population::OutOfRegion) > 0) {
@@ -146,6 +151,10 @@ void SplitByInsurer(const ReceptionContext& ctx) {
       ctx.RegistryFolder, lists.PayFolderWord, MonthName(ctx.MonthIndex + 1), ctx.YearText, sender);
   ctx.State.FormedPackageFolder =
       moved.isEmpty() ? QDir(ctx.RegistryFolder).filePath(QStringLiteral("temp")) : moved;
+  // The split report of a DBF registry, with the insurers' pruned copies and
+  // the documents saved beside them, goes into the formation's archive,
+  // which removes it once copied; any other run has no use for it.
+  if (!state.DbfRegistry) RemoveSplitReportFolder(ctx.RegistryFolder);
   user.EndProgress();
   if (ctx.MinimiseDuringRun) user.RestoreWindow();
   QFile::remove(QDir(ctx.RegistryFolder).filePath(QStringLiteral("onechcost.dat")));

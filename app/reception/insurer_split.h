@@ -5,9 +5,12 @@
 // run's working folder "temp" becomes the formation's dated package folder
 // "<payment word>_<month><year>" (with "_1", "_2" ... when the name is
 // taken; the state's FormedPackageFolder names it), and what the run leaves
-// behind goes: the received package's
-// reference files in "temp", the split-report folder "Отчет по стационару"
-// and the registry folder's "onechcost.dat".
+// behind goes: the received package's reference files in "temp", the
+// split-report folder "Отчет по стационару" and the registry folder's
+// "onechcost.dat". A registry that came as DBF tables keeps its split-report
+// folder, where each insurer's copy of the tables has been pruned to its
+// cases (documents/insurer_report.h): the run's archive takes it in and
+// removes it afterwards.
 //
 // The main window is minimised and restored (when the run was asked to) and
 // the progress window driven through the run's user only.
@@ -35,11 +38,14 @@ QString FreePackageFolder(const QString& registryFolder, const QString& payWord,
 
 // The folders' steps after the documents: the reference files of the
 // sender numbered `senderNumber` (when the run had a sender) removed from
-// "temp", "temp" moved to its package folder, the split-report folder
-// removed with everything below it. Returns the package folder, or an empty
-// text when "temp" could not be moved.
+// "temp", and "temp" moved to its package folder. Returns the package
+// folder, or an empty text when "temp" could not be moved.
 QString MoveTempToPackageFolder(const QString& registryFolder, const QString& payWord,
                                 const QString& month, const QString& year,
                                 std::optional<int> senderNumber);
+
+// The split-report folder removed with everything below it; a link in its
+// place is removed as a link. Failures are ignored.
+void RemoveSplitReportFolder(const QString& registryFolder);
 
 }  // namespace kelmo

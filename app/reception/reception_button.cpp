@@ -10,6 +10,7 @@
 
 #include "combined_report_button.h"
 #include "documents/un_corr.h"
+#include "domain/folder_archive.h"
 #include "domain/package_lists.h"
 #include "domain/report_period.h"
 #include "domain/run_state.h"
@@ -32,6 +33,32 @@ void CloseOperAnalysis(ReceptionState& state) {
   state.OperAnalysisOpen = false;
 }
 
+// A folder of the split report, made in `parent` when missing. A link in
+// its place would carry the insurers' copies, and their pruning, out of the
+// registry folder: the link goes and a folder takes its place.
+void MakeSplitFolder(const QDir& parent, const QString& name) {
+  const QString path = parent.filePath(name);
+  if (QFileInfo(path).isSymLink()) QFile::remove(path);
+  parent.mkdir(name);
+}
+
+// An insurer's copy of the registry's tables, pruned to its cases at the
+// split. Each formation starts from fresh copies: one that an earlier,
+// broken formation left may hold another registry, and a table the registry
+// no longer has must not reappear in the insurer's report. Only regular
+// files are copied; a failed copy is left to the pruning, which then misses
+// the table.
+void CopyInsurerTables(const QString& registry, const QDir& target) {
+  for (const QString& name :
+       {"stacion.dbf", "mtl.dbf", "operat.dbf", "parents.dbf", "mtlusl.dbf"}) {
+    const QString copy = target.filePath(name);
+    QFile::remove(copy);
+    const QString source = FindFileNoCase(registry, name);
+    // The copy is written under a temporary name and renamed when whole.
+    if (IsPlainFile(source)) QFile::copy(source, copy);
+  }
+}
+
 // Forming preparation of a DBF registry: the split-report folders, the old
 // cost files and the insurers' copies of the tables, all below the registry
 // folder (the process's current folder is never changed).
@@ -44,7 +71,7 @@ void PrepareFormingFolders(const QString& registry, int stacIndex, ReceptionStat
   if (state.XmlPackageMode) return;
   lists.ReportLists = {};
   const QString report = QStringLiteral("Отчет по стационару");
-  QDir(registry).mkdir(report);
+  MakeSplitFolder(QDir(registry), report);
   const QDir reportDir(QDir(registry).filePath(report));
   state.StacFolderWord = StacFolderWordOf(StacTypeOfNumber(std::clamp(stacIndex, 0, 3) + 1));
 
@@ -65,22 +92,19 @@ void PrepareFormingFolders(const QString& registry, int stacIndex, ReceptionStat
                       QLatin1Char('\r') + QStringLiteral("код ошибки - ") + cost.errorString());
   }
 
-  reportDir.mkdir(state.StacFolderWord);
+  MakeSplitFolder(reportDir, state.StacFolderWord);
   const QDir stac(reportDir.filePath(state.StacFolderWord));
-  if (!QFileInfo(stac.path()).isDir())
+  const QFileInfo stacInfo(stac.path());
+  if (!stacInfo.isDir() || stacInfo.isSymLink())
     throw std::runtime_error(
         (QStringLiteral("Не удалось перейти в папку ") + state.StacFolderWord).toStdString());
-  for (const Insurer& insurer : insurers) stac.mkdir(QString::fromUtf8(insurer.SplitFolderWord));
+  for (const Insurer& insurer : insurers)
+    MakeSplitFolder(stac, QString::fromUtf8(insurer.SplitFolderWord));
 
   for (const Insurer& insurer : insurers) {
-    const QDir target(stac.filePath(QString::fromUtf8(insurer.SplitFolderWord)));
-    for (const QString& name :
-         {"stacion.dbf", "mtl.dbf", "operat.dbf", "parents.dbf", "mtlusl.dbf"}) {
-      const QString source = FindFileNoCase(registry, name);
-      if (source.isEmpty()) continue;
-      const QString copy = target.filePath(name);
-      if (!QFile::exists(copy)) QFile::copy(source, copy);
-    }
+    const QString target = stac.filePath(QString::fromUtf8(insurer.SplitFolderWord));
+    const QFileInfo targetInfo(target);
+    if (targetInfo.isDir() && !targetInfo.isSymLink()) CopyInsurerTables(registry, QDir(target));
   }
 }
 

@@ -124,7 +124,8 @@ class ReceptionRun {
   // A reception leaves nothing of the packages in "temp", however it ends.
   void ClearTemp();
   // A formation from DBF tables puts the registry's tables, the documents,
-  // the act and the split-report folder away in the payment kind's folder.
+  // the act and the split-report folder away in the payment kind's folder
+  // (after the split, whose insurer copies it takes).
   void ArchiveReceivedFiles();
   // Commits what the run wrote; after an error the commit is attempted and
   // its own failure does not hide the error.
@@ -538,8 +539,18 @@ void ReceptionRun::EndOfRun() {
                     RunMessageIcon::None);
     }
   }
-  if (!ctx_.Receiving && state_.DbfRegistry) ArchiveReceivedFiles();
-  if (!ctx_.Receiving) SplitByInsurer(ctx_);
+  if (!ctx_.Receiving) {
+    // The archive takes in the split report with the insurers' pruned copies
+    // of a DBF registry, so it follows the split; a document stop of the
+    // split still puts the registry's files away.
+    try {
+      SplitByInsurer(ctx_);
+    } catch (const DocumentStop&) {
+      if (state_.DbfRegistry) ArchiveReceivedFiles();
+      throw;
+    }
+    if (state_.DbfRegistry) ArchiveReceivedFiles();
+  }
   CopyPackageAct();
   ClearTemp();
 }

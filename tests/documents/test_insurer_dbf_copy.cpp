@@ -92,6 +92,11 @@ TEST(InsurerDbfCopy, AMissingCaseTableEndsThePruning) {
   Registry(dir.path(), false);
   QFile::remove(QDir(dir.path()).filePath("operat.dbf"));
   test::RecordingRunUser user;
-  EXPECT_THROW(PruneInsurerDbfCopy(dir.path(), QStringLiteral("2779"), user, QString()),
-               std::exception);
+  try {
+    PruneInsurerDbfCopy(dir.path(), QStringLiteral("2779"), user, QString());
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& error) {
+    // The error names the copy's folder.
+    EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(dir.path() + ": ")) << error.what();
+  }
 }

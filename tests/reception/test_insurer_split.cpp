@@ -3,7 +3,9 @@
 // window's steps and of the main window's minimising, and a formation from
 // the reception button of a registry with cases of both regional insurers
 // and of an out-of-region one, which ends with each addressee's documents
-// and zip package in the dated package folder.
+// and zip package in the dated package folder and, for a registry of DBF
+// tables, each insurer's copy of the tables pruned to its cases in the
+// formation's archive.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "dbf/dbf_dataset.h"
 #include "documents/insurer_documents.h"
 #include "domain/common.h"
 #include "domain/package_lists.h"
@@ -27,6 +30,29 @@
 
 using namespace kelmo;
 using namespace kelmo::test;
+
+namespace {
+
+// Every record of a table, deleted ones included (a packed table has none),
+// as its ID, and for STACION its ID and POLIS ("1:2778").
+QStringList PhysicalRecords(const QString& folder, const char* table) {
+  dbf::TDbfDataSet ds;
+  ds.SetDatabaseName(folder.toStdString());
+  ds.SetTableName(table);
+  ds.SetUseDeleted(true);
+  ds.Open();
+  const bool stacion = QString::fromLatin1(table) == "stacion.dbf";
+  QStringList records;
+  for (ds.First(); !ds.Eof(); ds.Next()) {
+    QString record = QString::number(ds.GetFieldData("ID").integer);
+    if (stacion) record += ":" + QString::fromStdString(ds.GetFieldData("POLIS").text);
+    records << record;
+  }
+  ds.Close();
+  return records;
+}
+
+}  // namespace
 
 TEST(InsurerSplit, PackageFolderTakesTheFirstFreeName) {
   QTemporaryDir dir;
@@ -67,6 +93,10 @@ TEST(InsurerSplit, TempBecomesThePackageFolderAndTheLeftoversGo) {
   while (it.hasNext()) left << QDir(package).relativeFilePath(it.next());
   left.sort();
   EXPECT_EQ(left, QStringList({"2778/Sreestr1(ОМС)_Бервин.xlsx", "EMP_LIST_450002.XML"}));
+  // The split report is left to its own removal (a DBF registry's archive
+  // takes it first).
+  EXPECT_TRUE(QFileInfo::exists(registry.filePath("Отчет по стационару/Стационар/Тальви/mtl.dbf")));
+  RemoveSplitReportFolder(dir.path());
   EXPECT_FALSE(QFileInfo::exists(registry.filePath("Отчет по стационару")));
   EXPECT_TRUE(QFileInfo::exists(QDir(outside.path()).filePath("keep.dbf")));
   // The act of a package run moved with "temp".
@@ -88,9 +118,11 @@ TEST(InsurerSplit, StepsOfTheProgressWindowAndTheMainWindow) {
     SCOPED_TRACE(minimise);
     // The second round has an out-of-region report as well.
     const bool outOfRegion = !minimise;
-    // By the split every registry is handled as a package.
+    // A run that started on a package: by the split every registry is
+    // handled as a package, and this one has no DBF copies to prune.
     ReceptionState state;
     state.XmlPackageMode = true;
+    state.DbfRegistry = false;
     RecordingUser user;
     QTemporaryDir dir;
     ReceptionInputs in;
@@ -105,7 +137,11 @@ TEST(InsurerSplit, StepsOfTheProgressWindowAndTheMainWindow) {
     if (outOfRegion) ThePackageLists().ReportLists[Population::OutOfRegion].append({999, 1});
     QDir(dir.path()).mkpath("temp");
     Touch(QDir(dir.path()).filePath("onechcost.dat"));
+    // Nothing is read, deleted or packed in an insurer's folder (this table
+    // would not open), and the split-report folder goes.
+    Touch(QDir(dir.path()).filePath("Отчет по стационару/Стационар/Бервинта/stacion.dbf"));
     SplitByInsurer(ctx);
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath("Отчет по стационару")));
     QStringList expected = {"progress", "phase Выборка данных...",
                             "phase Выборка для Бервинта Кредо...",
                             "phase Выборка для ООО \"Зентариямедицина\"..."};
@@ -131,14 +167,27 @@ TEST(InsurerSplit, StepsOfTheProgressWindowAndTheMainWindow) {
 // uploaded; a second formation takes the next name.
 TEST(InsurerSplit, DemonstrationRegistryEndsInThePackageFolder) {
   ReceptionHarness h;
-  const QDir demo(KELMO_SOURCE_DIR "/examples/dbf-registry");
-  for (const QString& name : demo.entryList(QDir::Files))
-    ASSERT_TRUE(QFile::copy(demo.filePath(name), QDir(h.registry).filePath(name)));
+  h.CopyDemonstrationRegistry();
   Touch(QDir(h.registry).filePath("onechcost.dat"));
+  // What an earlier formation left in the split report is not taken for
+  // this registry's copies: a table this registry lacks goes (this one
+  // would not open), and a link in place of an insurer's folder is not
+  // followed out of the registry folder.
+  const QString split = QDir(h.registry).filePath("Отчет по стационару/Стационар");
+  Touch(QDir(split).filePath("Бервинта/mtlusl.dbf"));
+  QTemporaryDir outside;
+  Touch(QDir(outside.path()).filePath("stacion.dbf"), "kept");
+  ASSERT_TRUE(QFile::link(outside.path(), QDir(split).filePath("Тальви")));
   const int uploaded = Uploaded(h);
   h.Choose(3, 2024, 1);
   h.Press();
   ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+  {
+    QFile kept(QDir(outside.path()).filePath("stacion.dbf"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), QStringList({"stacion.dbf"}));
+  }
   const QDir registry(h.registry);
   const QDir package(registry.filePath("ОМС_март2024"));
   ASSERT_TRUE(QFileInfo(package.path()).isDir());
@@ -160,8 +209,26 @@ TEST(InsurerSplit, DemonstrationRegistryEndsInThePackageFolder) {
     EXPECT_TRUE(QFileInfo::exists(archive.filePath(moved))) << moved;
     EXPECT_FALSE(QFileInfo::exists(registry.filePath(moved))) << moved;
   }
-  EXPECT_TRUE(QFileInfo::exists(
-      archive.filePath(StacFolderWordOf(StacType::RoundTheClock) + "/Бервинта/stacion.dbf")));
+  // Each insurer's copy of the tables holds its own cases and their rows
+  // only, packed: 2778 has cases 1 and 3 (case 3 with two treatment sheets
+  // and the registry's one operation), 2779 cases 2 and 4; the registry has
+  // no services table and an empty parents table.
+  struct InsurerTables {
+    const char* folder;
+    QStringList stacion, mtl, operat;
+  };
+  for (const InsurerTables& t :
+       {InsurerTables{"Бервинта", {"1:2778", "3:2778"}, {"1", "3", "3"}, {"3"}},
+        InsurerTables{"Тальви", {"2:2779", "4:2779"}, {"2", "4"}, {}}}) {
+    SCOPED_TRACE(t.folder);
+    const QString folder =
+        archive.filePath(StacFolderWordOf(StacType::RoundTheClock) + "/" + t.folder);
+    EXPECT_EQ(PhysicalRecords(folder, "stacion.dbf"), t.stacion);
+    EXPECT_EQ(PhysicalRecords(folder, "mtl.dbf"), t.mtl);
+    EXPECT_EQ(PhysicalRecords(folder, "operat.dbf"), t.operat);
+    EXPECT_EQ(PhysicalRecords(folder, "parents.dbf"), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("mtlusl.dbf")));
+  }
   {
     FbQuery q(h.W().ibdb, &h.W().ibtr);
     q.setSql("select distinct FILE_OSH from REPORTS where REPN in (:local, :outer)");
@@ -274,6 +341,34 @@ TEST(InsurerSplit, DemonstrationRegistryEndsInThePackageFolder) {
   h.Press();
   EXPECT_TRUE(QFileInfo(registry.filePath("ОМС_март2024_1/2779")).isDir());
   EXPECT_EQ(Uploaded(h), uploaded + 2);
+}
+
+// An error of the DBF layer while an insurer's copy is pruned (here its
+// treatment-sheet table could not be copied, a folder stands in its place)
+// is not caught by the split: it ends the run, which says so in the act and
+// in its error box, and nothing is archived.
+TEST(InsurerSplit, AnErrorOfTheInsurersCopyEndsTheRun) {
+  ReceptionHarness h;
+  h.CopyDemonstrationRegistry();
+  const QDir registry(h.registry);
+  ASSERT_TRUE(registry.mkpath("Отчет по стационару/Стационар/Тальви/mtl.dbf"));
+  h.Choose(3, 2024, 1);
+  h.Press();
+  EXPECT_EQ(TheReceptionState().LastStop, ReceptionStop::Error);
+  const QStringList lines = h.ActWithoutBanner();
+  ASSERT_FALSE(lines.isEmpty());
+  // The reason names the insurer's folder.
+  EXPECT_TRUE(lines.last().startsWith("Работа прервана из-за ошибки: ") &&
+              lines.last().contains("Стационар/Тальви"))
+      << lines.last().toStdString();
+  const auto boxes = h.script.CallsOf(ScriptedInteraction::Kind::Message);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().icon, MessageIcon::Error);
+  EXPECT_FALSE(QFileInfo::exists(registry.filePath("ОМС")));
+  // The first insurer's copy was pruned before the error.
+  EXPECT_EQ(
+      PhysicalRecords(registry.filePath("Отчет по стационару/Стационар/Бервинта"), "stacion.dbf"),
+      QStringList({"1:2778", "3:2778"}));
 }
 
 // A registry with an out-of-region case: the fund's package in the folder

@@ -566,7 +566,8 @@ TEST(ReceptionButton, FormingPreparesTheSplitFoldersOnce) {
   // insurer, which removes the split-report folder.
   EXPECT_EQ(TheReceptionState().LastStop, ReceptionStop::TemplateMissing);
 
-  // A second formation keeps the insurers' copies of the first.
+  // A second formation copies the tables afresh: what a formation that
+  // did not end left in the split report may belong to another registry.
   const QString copy = QDir(split).filePath("Бервинта/stacion.dbf");
   {
     QFile f(copy);
@@ -576,7 +577,9 @@ TEST(ReceptionButton, FormingPreparesTheSplitFoldersOnce) {
   h.Press();
   QFile f(copy);
   f.open(QIODevice::ReadOnly);
-  EXPECT_EQ(f.readAll(), "first");
+  QFile source(registry.filePath("stacion.dbf"));
+  source.open(QIODevice::ReadOnly);
+  EXPECT_EQ(f.readAll(), source.readAll());
 }
 
 namespace {
