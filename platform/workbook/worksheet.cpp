@@ -200,18 +200,35 @@ void Worksheet::Clear(const CellRange& range) {
   RemoveMergesIn(range);
 }
 
+template <typename F>
+void Worksheet::RestyleCells(const CellRange& range, F restyle) {
+  // The cells of a range mostly share their format: the last one's new
+  // format is kept, so the styles' tables are asked once a distinct format
+  // rather than once a cell.
+  bool known = false;
+  uint32_t from = 0, to = 0;
+  ForEachCell(range, [&](int, int, Cell& c) {
+    if (!known || c.style != from) {
+      from = c.style;
+      to = restyle(c.style);
+      known = true;
+    }
+    c.style = to;
+  });
+}
+
 void Worksheet::SetFont(const CellRange& range, const FontChange& change) {
-  ForEachCell(range, [&](int, int, Cell& c) { c.style = styles_.WithFont(c.style, change); });
+  RestyleCells(range, [&](uint32_t style) { return styles_.WithFont(style, change); });
 }
 
 void Worksheet::SetAlignment(const CellRange& range, const AlignmentChange& change) {
-  ForEachCell(range, [&](int, int, Cell& c) { c.style = styles_.WithAlignment(c.style, change); });
+  RestyleCells(range, [&](uint32_t style) { return styles_.WithAlignment(style, change); });
 }
 
 void Worksheet::SetBorder(const CellRange& range, BorderIndex index, LineStyle style) {
   const CellRange& g = range;
   auto apply = [&](const CellRange& part, const BorderChange& change) {
-    ForEachCell(part, [&](int, int, Cell& c) { c.style = styles_.WithBorder(c.style, change); });
+    RestyleCells(part, [&](uint32_t style) { return styles_.WithBorder(style, change); });
   };
   BorderChange change;
   switch (index) {

@@ -173,6 +173,9 @@ class Worksheet {
   void RemoveMergesIn(const CellRange& area);
   template <typename F>
   void ForEachCell(const CellRange& range, F f);
+  // Gives every cell of the range the format restyle(its format).
+  template <typename F>
+  void RestyleCells(const CellRange& range, F restyle);
 
   std::string name_;
   StringPool& strings_;
