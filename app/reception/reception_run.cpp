@@ -541,14 +541,10 @@ void ReceptionRun::EndOfRun() {
   }
   if (!ctx_.Receiving) {
     // The archive takes in the split report with the insurers' pruned copies
-    // of a DBF registry, so it follows the split; a document stop of the
-    // split still puts the registry's files away.
-    try {
-      SplitByInsurer(ctx_);
-    } catch (const DocumentStop&) {
-      if (state_.DbfRegistry) ArchiveReceivedFiles();
-      throw;
-    }
+    // of a DBF registry, so it follows the split. A split that did not end
+    // archives nothing: half-pruned copies are no insurer's report, and the
+    // registry's files stay where the next formation takes them.
+    SplitByInsurer(ctx_);
     if (state_.DbfRegistry) ArchiveReceivedFiles();
   }
   CopyPackageAct();

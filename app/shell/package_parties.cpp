@@ -107,10 +107,16 @@ bool PackageIdentification::RecogniseParties(const IdentificationInput& input,
     if (!refusal.isEmpty()) break;
     QString first, second;
     SplitCodes(name, first, second);
-    const bool fundReceivingFromT45 = input.WhoDetail.IsFund() &&
-                                      input.Mode == RegistryMode::Receive &&
-                                      second == QLatin1String(region.FundPackageCode);
-    const bool reversed = codesReversed_ && !fundReceivingFromT45;
+    // The packages the fund and the insurers form name their own code first
+    // and the institution's second, and the institution counts as their
+    // sender. A package an institution wrote itself names the institution
+    // first: the fund receives it as written, whether it is addressed to
+    // the fund or to an insurer, or the report would belong to no
+    // institution and none of its cases could be costed.
+    const bool fundReceivingAsWritten =
+        input.WhoDetail.IsFund() && input.Mode == RegistryMode::Receive &&
+        (second == QLatin1String(region.FundPackageCode) || first.startsWith(u'M'));
+    const bool reversed = codesReversed_ && !fundReceivingAsWritten;
     const QString senderCode = reversed ? second : first;
     const QString adresatCode = reversed ? first : second;
 

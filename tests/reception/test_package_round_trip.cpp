@@ -38,7 +38,7 @@ QStringList Rows(ReceptionHarness& h, const QString& sql, int repn) {
 // Per insurer: its cases, then every sheet with the values the export
 // carries for it and the sum it is paid by. The formation's sum is its
 // computed cost, which the export writes as SUM_M; a receiver stores SUM_M
-// as the sheet's claimed cost.
+// as the sheet's claimed cost, and its own calculation as the computed one.
 QString CaseRows(const char* sum) {
   return QStringLiteral(
              "select s.polis, s.idcase, s.nomib, s.family, s.in_stac, s.out_stac, s.stac_diags, "
@@ -150,5 +150,8 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
     ASSERT_FALSE(expected(formedRows[row.population]).isEmpty());
     EXPECT_EQ(Rows(h, CaseRows("m.cost_sf"), repn), expected(formedRows[row.population]));
     EXPECT_EQ(Rows(h, Totals("m.cost_sf"), repn), expected(formedTotals[row.population]));
+    // The receiver costs every sheet again on its own reference data: to the
+    // kopeck what the formation stored.
+    EXPECT_EQ(Rows(h, CaseRows("m.ocncost"), repn), expected(formedRows[row.population]));
   }
 }

@@ -259,6 +259,33 @@ TEST_F(PackageIdentificationTest, CancelledOrEmptiedChoiceReceivesNothing) {
   EXPECT_EQ(Messages(), QStringList{S("Отсутствуют данные для формирования/приёма реестров")});
 }
 
+// The fund receives an institution's registry as its insurer formed it (the
+// insurer's code first) or as the institution wrote it (the institution's
+// first): either way the institution is the sender, its report belongs to
+// it, and the insurer is the addressee of a local package.
+TEST_F(PackageIdentificationTest, FundSeesTheInstitutionAsSenderWhoeverNamedThePackage) {
+  input.WhoDetail = WhoDetail(2);
+  for (const char* name : {"HS45001M450001_2401001", "HM450001S45001_2401001"}) {
+    SCOPED_TRACE(name);
+    const QString base = QString::fromUtf8(name);
+    QDir(reg).removeRecursively();
+    QDir().mkpath(reg);
+    WriteZip(P(base + QStringLiteral(".zip")), {{base + QStringLiteral(".XML"), MainHead("1")}});
+    script.modalHandlers.push_back([](QDialog&) { return true; });
+    EXPECT_FALSE(Identify());
+    EXPECT_TRUE(confirmed);
+    ASSERT_EQ(ThePackageLists().SenderList.size(), 1);
+    const rSender& sender = ThePackageLists().SenderList[0];
+    EXPECT_EQ(sender.Code, QStringLiteral("M450001"));
+    EXPECT_EQ(sender.LpuId, 10);
+    ASSERT_EQ(sender.Adresats.size(), 1);
+    EXPECT_EQ(sender.Adresats[0].Code, QStringLiteral("S45001"));
+    EXPECT_EQ(sender.Adresats[0].Kind, PartyKind::Insurer);
+    EXPECT_EQ(sender.Adresats[0].Number, 1);
+    EXPECT_EQ(ThePackageLists().ReportLists[Population::Local].size(), 1);
+  }
+}
+
 // A layout of the registry folder and what the identification makes of it.
 struct Layout {
   const char* name;
@@ -685,7 +712,7 @@ INSTANTIATE_TEST_SUITE_P(
                              1,
                              {{"HM450001_2401001.zip", {"HM450001_2401001.XML"}}},
                              true,
-                             "Не определён тип источника: ",
+                             "Не определён тип адресата: ",
                              false,
                              true,
                              false},
