@@ -5,7 +5,6 @@
 // and the pairing of recorded candidates by their groups.
 #include <QSet>
 #include <algorithm>
-#include <cmath>
 
 #include "cost_engine.h"
 #include "cost_rules.h"
@@ -32,9 +31,9 @@ PricedCandidate CaseCostCalculator::Impl::PriceCandidate(const CaseCostRow& row,
   const TariffTables& tb = *Tables;
   const bool v2019 = ctx.Variant == 2019;
   const QDate out = row.OutStac;
-  auto entry = [&](int code, double value) {
+  auto entry = [&](int code, Coefficient value) {
     return QStringLiteral("t=") + FindCoefficientRow(tb, code, out, value) + QStringLiteral(",k=") +
-           NumberText(value) + QLatin1Char(';');
+           value.Text() + QLatin1Char(';');
   };
   PricedCandidate p;
   p.KsgId = k.KsgId;
@@ -43,12 +42,12 @@ PricedCandidate CaseCostCalculator::Impl::PriceCandidate(const CaseCostRow& row,
   const bool surgical = k.IsHirKsg == 1;
   const bool operational = w.Type && *w.Type == 1;
   const bool scheme = k.CriteriaCode && k.CriteriaCode->contains(QStringLiteral("sh"));
-  double cop = 1, app = 1, time = 1, brk = 1, eco = 1, astenia = 1;
-  const double onko = ctx.Onko;
-  if (v2019 && row.TipStac == 1 && row.IsKslpAst && row.ProfilBed == 16) astenia = 1.1;
+  Coefficient cop = 1_kf, app = 1_kf, time = 1_kf, brk = 1_kf, eco = 1_kf, astenia = 1_kf;
+  const Coefficient onko = ctx.Onko;
+  if (v2019 && row.TipStac == 1 && row.IsKslpAst && row.ProfilBed == 16) astenia = 1.1_kf;
   if (!v2019 && row.TipStac == 1 && p.KsgId == QLatin1String("339") && row.Vozrast > 60 &&
       ctx.BartelCriterion)
-    astenia = 1.1;  // the Barthel scale takes the place of senile asthenia
+    astenia = 1.1_kf;  // the Barthel scale takes the place of senile asthenia
   QString interruption, coefList, ecoEntry;
 
   // IVF.
@@ -58,13 +57,13 @@ PricedCandidate CaseCostCalculator::Impl::PriceCandidate(const CaseCostRow& row,
     int code = 0;
     if (stages == QLatin1String("1") || stages == QLatin1String("12") ||
         stages == QLatin1String("123")) {
-      eco = 0.6;
+      eco = 0.6_kf;
       code = 12;
     } else if (stages == QLatin1String("6")) {
-      eco = 0.19;
+      eco = 0.19_kf;
       code = 14;
     } else if (stages == QLatin1String("12345")) {
-      eco = 1.1;
+      eco = 1.1_kf;
       code = 13;
     }
     if (code != 0)
@@ -80,7 +79,7 @@ PricedCandidate CaseCostCalculator::Impl::PriceCandidate(const CaseCostRow& row,
 
   // Concomitant diseases, or polytrauma.
   auto copFromService = [&] {
-    if (w.CopKf && *w.CopKf > 0) cop = RoundTo(*w.CopKf, 1);
+    if (w.CopKf && *w.CopKf > Coefficient()) cop = w.CopKf->RoundedTo(1);
   };
   if (!k.KodObl) {
     copFromService();
@@ -143,42 +142,42 @@ PricedCandidate CaseCostCalculator::Impl::PriceCandidate(const CaseCostRow& row,
     const bool interrupted = (early && In(rslt, l1)) || (late && In(rslt, l2));
     if (shortStay) {
       if (surgical) {
-        brk = 0.9;
+        brk = 0.9_kf;
         addCode(roundTheClock ? 105 : 106);
         interruption += QStringLiteral("0.9 <= (interrupted, KD <= 3, operational) ");
       } else {
-        brk = 0.5;
+        brk = 0.5_kf;
         addCode(roundTheClock ? 103 : 104);
         interruption += QStringLiteral("0.5 <= (interrupted, KD <= 3, no_operation) ");
       }
       if (scheme) {
         if (CheckInjectionPlan(Data->Injections(row.IdIll, *k.CriteriaCode), *k.CriteriaCode)) {
-          brk = 1.0;
+          brk = 1_kf;
           interruption = QStringLiteral("1.0 <= (interrupted, KD <= 3, finished_scheme) ");
         } else {
-          brk = 0.5;
+          brk = 0.5_kf;
           addCode(125);
           interruption = QStringLiteral("0.5 <= (interrupted, KD <= 3, not_finished_scheme) ");
         }
       }
     } else if (interrupted) {
       if (surgical) {
-        brk = 1.0;
+        brk = 1_kf;
         interruption += QStringLiteral("1.0 <= (interrupted, rslt=") + rsltText +
                         QStringLiteral(", operational) ");
       } else if (!roundTheClock) {
-        brk = 0.8;
+        brk = 0.8_kf;
         addCode(123);
         interruption += QStringLiteral("0.8 <= (interrupted, rslt=") + rsltText +
                         QStringLiteral(", no_operation) ");
       }
       if (scheme) {
         if (CheckInjectionPlan(Data->Injections(row.IdIll, *k.CriteriaCode), *k.CriteriaCode)) {
-          brk = 1.0;
+          brk = 1_kf;
           interruption += QStringLiteral("1.0 <= (interrupted, rslt=") + rsltText +
                           QStringLiteral(", finished_scheme) ");
         } else {
-          brk = 0.8;
+          brk = 0.8_kf;
           addCode(126);
           interruption += QStringLiteral("0.8 <= (interrupted, rslt=") + rsltText +
                           QStringLiteral(", not_finished_scheme) ");
@@ -195,12 +194,12 @@ PricedCandidate CaseCostCalculator::Impl::PriceCandidate(const CaseCostRow& row,
           interruption += QStringLiteral("1.0 <= (interrupted, rslt=") + rsltText +
                           QStringLiteral(", operational) ");
         } else if (roundTheClock && out >= QDate(2018, 3, 1)) {
-          brk = 0.9;
+          brk = 0.9_kf;
           addCode(113);
           interruption += QStringLiteral("0.9 <= (interrupted, rslt=") + rsltText +
                           QStringLiteral(", no_operation) ");
         } else {
-          brk = 0.5;
+          brk = 0.5_kf;
           addCode(123);
           interruption += QStringLiteral("0.5 <= (interrupted, rslt=") + rsltText +
                           QStringLiteral(", no_operation) ");
@@ -209,11 +208,11 @@ PricedCandidate CaseCostCalculator::Impl::PriceCandidate(const CaseCostRow& row,
         interruption += QStringLiteral("1.0 <= (interrupted, KD > 3, Death) ");
       }
     } else if (operational) {
-      brk = 0.8;
+      brk = 0.8_kf;
       addCode(102);
       interruption += QStringLiteral("0.8 <= (interrupted, KD <= 3, operational) ");
     } else {
-      brk = 0.5;
+      brk = 0.5_kf;
       addCode(101);
       interruption += QStringLiteral("0.5 <= (interrupted, KD <= 3, no_operation) ");
     }
@@ -223,50 +222,50 @@ PricedCandidate CaseCostCalculator::Impl::PriceCandidate(const CaseCostRow& row,
   if (roundTheClock && (!v2019 || ovlong != 2)) {
     const int threshold = ovlong * 15 + 30;
     if (kd > threshold)
-      time = RoundTo(1 + double(kd - threshold) / threshold * (row.Intensiv > 0 ? 0.4 : 0.25), 7);
+      time = 1_kf + (row.Intensiv > 0 ? 0.4_kf : 0.25_kf).ScaledBy(kd - threshold, threshold, 7);
   }
   // Accompanying person, claimed cost, the complexity sum.
-  if (row.AppKd > 0) app = 1.05;
+  if (row.AppKd > 0) app = 1.05_kf;
   CaseKf = app;
   p.Claimed = row.CostSf.RoundToKopecks();
-  double kslp = eco + cop + app + astenia + onko - 4;
+  Coefficient kslp = eco + cop + app + astenia + onko - 4_kf;
 
   // The comment.
   QString parts;
-  if (time > 1)
-    parts += QLatin1Char('+') + NumberText(RoundTo(time - 1, 7)) + QStringLiteral("(time)");
-  if (cop > 1) parts += QLatin1Char('+') + NumberText(cop - 1) + QStringLiteral("(cop)");
-  if (app > 1) parts += QLatin1Char('+') + NumberText(app - 1) + QStringLiteral("(app)");
-  if (eco != 1)
-    parts += QStringLiteral("+(") + NumberText(eco - 1) + QStringLiteral(" ЭКО (") + stages +
+  if (time > 1_kf) parts += QLatin1Char('+') + (time - 1_kf).Text() + QStringLiteral("(time)");
+  if (cop > 1_kf) parts += QLatin1Char('+') + (cop - 1_kf).Text() + QStringLiteral("(cop)");
+  if (app > 1_kf) parts += QLatin1Char('+') + (app - 1_kf).Text() + QStringLiteral("(app)");
+  if (eco != 1_kf)
+    parts += QStringLiteral("+(") + (eco - 1_kf).Text() + QStringLiteral(" ЭКО (") + stages +
              QStringLiteral("))");
-  if (onko > 1) parts += QLatin1Char('+') + NumberText(onko - 1) + QStringLiteral("(onko)");
-  if (astenia > 1)
-    parts += QLatin1Char('+') + NumberText(astenia - 1) +
+  if (onko > 1_kf) parts += QLatin1Char('+') + (onko - 1_kf).Text() + QStringLiteral("(onko)");
+  if (astenia > 1_kf)
+    parts += QLatin1Char('+') + (astenia - 1_kf).Text() +
              (v2019 ? QStringLiteral("(astenia)") : QStringLiteral("(bartel)"));
   const QString tariffText = MoneyText(p.Tariff);
-  p.Comment = (kslp != 1 || time != 1)
+  p.Comment = (kslp != 1_kf || time != 1_kf)
                   ? tariffText + QStringLiteral("*(1") + parts + QLatin1Char(')')
                   : tariffText;
-  if (kslp > 1.8) {
-    kslp = 1.8;
-    p.Comment += time > 1 ? QStringLiteral(" -> ") + tariffText + QStringLiteral(" * (1.8(MAX)+") +
-                                NumberText(time - 1) + QStringLiteral("(time))")
-                          : QStringLiteral(" -> ") + tariffText + QStringLiteral(" * 1.8(MAX)");
+  if (kslp > 1.8_kf) {
+    kslp = 1.8_kf;
+    p.Comment += time > 1_kf
+                     ? QStringLiteral(" -> ") + tariffText + QStringLiteral(" * (1.8(MAX)+") +
+                           (time - 1_kf).Text() + QStringLiteral("(time))")
+                     : QStringLiteral(" -> ") + tariffText + QStringLiteral(" * 1.8(MAX)");
   }
   // The cost.
-  p.Cost = KopecksOf((time - 1 + kslp) * p.Tariff.ToDouble());
-  if (brk < 1) {
-    p.Cost = Money::FromDouble(brk * p.Cost.ToDouble());
+  p.Cost = Times(p.Tariff, time - 1_kf + kslp, AmountStep::Kopeck);
+  if (brk < 1_kf) {
+    p.Cost = Times(p.Cost, brk, AmountStep::TenThousandth);
     p.Comment += QLatin1Char('*') + interruption;
   }
   // The coefficient list after the interruption entries.
-  if (time > 1) coefList += entry(9, time);
-  if (cop > 1) coefList += entry(6, cop);
-  if (app > 1) coefList += entry(3, app);
-  if (onko > 1) coefList += entry(8, v2019 ? 1.5 : 1.8);
-  if (eco != 1) coefList += ecoEntry + QStringLiteral("k=") + NumberText(eco) + QLatin1Char(';');
-  if (astenia > 1) coefList += entry(v2019 ? 124 : 5, astenia);
+  if (time > 1_kf) coefList += entry(9, time);
+  if (cop > 1_kf) coefList += entry(6, cop);
+  if (app > 1_kf) coefList += entry(3, app);
+  if (onko > 1_kf) coefList += entry(8, v2019 ? 1.5_kf : 1.8_kf);
+  if (eco != 1_kf) coefList += ecoEntry + QStringLiteral("k=") + eco.Text() + QLatin1Char(';');
+  if (astenia > 1_kf) coefList += entry(v2019 ? 124 : 5, astenia);
   p.Kslp = kslp;
   p.Time = time;
   p.Break = brk;
@@ -278,9 +277,9 @@ void CaseCostCalculator::Impl::PairCandidates(QList<Candidate>& list, int firstN
                                               const QDate& outStac) {
   const int n = static_cast<int>(list.size());
   if (firstNew <= 0) return;
-  auto groupEntry = [&](double kf) {
+  auto groupEntry = [&](Coefficient kf) {
     return QStringLiteral("t=") + FindCoefficientRow(*Tables, 11, outStac, kf) +
-           QStringLiteral(",k=") + NumberText(kf) + QLatin1Char(';');
+           QStringLiteral(",k=") + kf.Text() + QLatin1Char(';');
   };
   for (int j = n - 1; j >= firstNew; --j) {
     if (list[j].SubGroup == -1) {
@@ -293,19 +292,19 @@ void CaseCostCalculator::Impl::PairCandidates(QList<Candidate>& list, int firstN
       Candidate& N = list[nIdx];
       if (N.Group != J.Group) continue;
       if (!(N.SubGroup != J.SubGroup || N.SubGroup == 0 || J.SubGroup == 0)) continue;
-      if (!(J.AppliedGroupKf == 1.0 || N.AppliedGroupKf == 1.0)) continue;
+      if (!(J.AppliedGroupKf == 1_kf || N.AppliedGroupKf == 1_kf)) continue;
       if (N.OperatId == J.OperatId) continue;
       auto apply = [&](Candidate& x, const Candidate& other, int otherIdx) {
-        if (x.AppliedGroupKf != 1.0) return;
-        x.AppliedGroupKf = RoundTo(x.GroupKf, 2);
+        if (x.AppliedGroupKf != 1_kf) return;
+        x.AppliedGroupKf = x.GroupKf.RoundedTo(2);
         if (x.Partner == -2 && other.MtlId != x.MtlId) {
           x.Partner = otherIdx;
           x.PairCost = x.Cost + other.Cost;
         }
-        if (x.GroupKf > 1) {
+        if (x.GroupKf > 1_kf) {
           if (!x.Comment.contains(QStringLiteral("*(1"))) x.Comment += QStringLiteral("*(1");
           if (x.Comment.endsWith(QLatin1Char(')'))) x.Comment.chop(1);
-          x.Comment += QLatin1Char('+') + NumberText(x.AppliedGroupKf - 1) + QStringLiteral("(G") +
+          x.Comment += QLatin1Char('+') + (x.AppliedGroupKf - 1_kf).Text() + QStringLiteral("(G") +
                        QString::number(x.Group) + QLatin1Char('.') + QString::number(x.SubGroup) +
                        QStringLiteral("))");
           x.CoefList += groupEntry(x.GroupKf);

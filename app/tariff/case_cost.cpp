@@ -60,7 +60,7 @@ void CaseCostCalculator::Impl::Calculate(const CaseCostRow& row) {
       VmpCost = CaseOcnCost = CaseCostPoMes = Money();
       CaseCareLevel = 0;
       CaseCostComment.clear();
-      CaseKf = 1.0;
+      CaseKf = 1_kf;
       CaseBedDays = row.BedDays;
       if (row.IdIll != LastKsgCaseId || !CaseMonthEnd.isValid()) {
         // A DBF case that ended by transfer or death is dated by its

@@ -194,7 +194,7 @@ void DatabaseCostSink::StoreMtl(const MtlCostValues& v) {
     store_.Set(QString::fromLatin1(name), 0);
   if (v.LongStatement) {
     store_.Set(QStringLiteral("p_baseCost"), v.BaseCost ? MoneyValue(*v.BaseCost) : QVariant());
-    store_.Set(QStringLiteral("KF"), v.KfNull ? QVariant() : QVariant(v.Kf));
+    store_.Set(QStringLiteral("KF"), v.KfNull ? QVariant() : v.Kf.ToField());
     store_.Set(QStringLiteral("UR"), v.CareLevel);
     store_.Set(QStringLiteral("comment"), v.Comment);
     store_.Set(QStringLiteral("KF_COM"), v.CoefList);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 
+#include "domain/coefficient.h"
 #include "domain/money.h"
 
 namespace kelmo::tariff {
@@ -71,7 +72,7 @@ struct MtlCostValues {
   // The long statement's values (not the year 2014's).
   bool LongStatement = true;
   bool KfNull = true;  // KF_COST null (a KSG store) or CaseKf (the driver's)
-  double Kf = 1.0;
+  Coefficient Kf = 1_kf;
   int CareLevel = 0;
   QString Comment;
   QString CoefList;

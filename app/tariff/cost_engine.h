@@ -19,19 +19,19 @@ namespace kelmo::tariff {
 struct Candidate {
   int Group = 0;
   int SubGroup = 0;
-  double GroupKf = 0;
+  Coefficient GroupKf;
   int OperatId = 0;
   int MtlId = 0;
   QString KsgId;
   Money PairCost;
   Money Cost;
   Money BaseCost;
-  double Kslp = 1.0;
-  double TimeKf = 1.0;
-  double BreakKf = 1.0;
+  Coefficient Kslp = 1_kf;
+  Coefficient TimeKf = 1_kf;
+  Coefficient BreakKf = 1_kf;
   Money ServicesCost;
   Money ClaimedCost;
-  double AppliedGroupKf = 1.0;
+  Coefficient AppliedGroupKf = 1_kf;
   int RowBedDays = 0;
   int PrOms = 0;
   int CareLevel = 0;
@@ -58,9 +58,9 @@ struct WalkedService {
   std::optional<int> Type, Subtype;
   int GCnt = 0;
   std::optional<QString> RecKsg;
-  std::optional<double> CopKf;
+  std::optional<Coefficient> CopKf;
   std::optional<int> Grp, Sgr;
-  std::optional<double> Kf;
+  std::optional<Coefficient> Kf;
 };
 
 // One row of the KSG group statement.
@@ -75,13 +75,13 @@ struct KsgCandidateRow {
   QString RecKsg;
   int IsHirKsg = 0;
   std::optional<int> Gr, Sgr;
-  std::optional<double> Kf;
+  std::optional<Coefficient> Kf;
 };
 
 // What the pricing of a candidate takes from its sheet.
 struct PricingContext {
   QString Column;  // the tariff column of the care level
-  double Onko = 1.0;
+  Coefficient Onko = 1_kf;
   int Variant = 2019;
   bool BartelCriterion = false;
 };
@@ -90,7 +90,7 @@ struct PricingContext {
 struct PricedCandidate {
   QString KsgId;
   Money Cost, Tariff, Claimed;
-  double Kslp = 1, Time = 1, Break = 1;
+  Coefficient Kslp = 1_kf, Time = 1_kf, Break = 1_kf;
   QString Comment, CoefList;
 };
 
@@ -125,7 +125,7 @@ struct CaseCostCalculator::Impl {
   Money CaseCostPoMes;
   int CaseCareLevel = 0;
   QString CaseCostComment;
-  double CaseKf = 1.0;
+  Coefficient CaseKf = 1_kf;
   int CaseBedDays = 0;
   int CaseKdOms = 0, CaseKdMes = 0, CaseKdSvMes = 0, CaseKdNot = 0;
   int CaseKdMtl = 0;

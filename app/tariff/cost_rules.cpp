@@ -2,7 +2,6 @@
 #include "cost_rules.h"
 
 #include <QStringList>
-#include <cmath>
 
 #include "domain/common.h"
 
@@ -54,30 +53,20 @@ QString ConvertMkbCode(const QString& code, int reportYear, int monthIndex,
   return trimmed;
 }
 
-QString NumberText(double value) {
-  if (value == 0) return QStringLiteral("0");
-  return QString::number(value, 'g', 15);
-}
-
-double RoundTo(double value, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  return std::round(value * scale) / scale;
-}
-
-Money KopecksOf(double roubles) {
-  return Money::FromDouble(roubles).RoundToKopecks();
-}
-
-QString FindCoefficientRow(const TariffTables& tables, int code, const QDate& date, double value) {
-  double best = 1.0;
+QString FindCoefficientRow(const TariffTables& tables, int code, const QDate& date,
+                           Coefficient value) {
+  // One unit of the seventh decimal, in the coefficient's units.
+  constexpr std::int64_t kSeventh = Coefficient::kOne / 10'000'000;
+  std::int64_t best = 2 * kSeventh;
   int bestId = -1;
-  const double v = RoundTo(value, 7);
+  const Coefficient v = value.RoundedTo(7);
   for (const KoeffRow& k : tables.Koeffs) {
     if (!((k.Npr && *k.Npr == code) || (k.TfomsNpr && *k.TfomsNpr == code))) continue;
     const QDate end = k.DateEnd.value_or(QDate(9999, 12, 31));
     if (!(k.DateBeg <= date && date <= end)) continue;
-    const double diff = std::fabs(RoundTo(k.Zkoeff, 7) - v);
-    if (diff < 1.1e-7 && diff < best) {
+    const std::int64_t difference = (k.Zkoeff.RoundedTo(7) - v).units();
+    const std::int64_t diff = difference < 0 ? -difference : difference;
+    if (diff <= kSeventh && diff < best) {
       best = diff;
       bestId = k.Id;
     }

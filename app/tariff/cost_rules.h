@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "case_cost_io.h"
+#include "domain/coefficient.h"
 #include "domain/common.h"
 #include "domain/money.h"
 #include "tariff_tables.h"
@@ -30,18 +31,12 @@ QDate MonthStartOf(const QDate& date);
 QString ConvertMkbCode(const QString& code, int reportYear, int monthIndex,
                        const TariffTables& tables);
 
-// The shortest decimal text of a number, up to 15 significant digits.
-QString NumberText(double value);
-// A double rounded to `decimals` places, halves away from zero.
-double RoundTo(double value, int decimals);
-// The amount of a double as money (four decimals, halves to even) rounded
-// to kopecks (halves to even).
-Money KopecksOf(double roubles);
-
 // The id (decimal text) of the KOEFF row of a code in force on the date whose
-// value agrees with `value` to 7 decimals; the first of equally near rows;
-// empty when none.
-QString FindCoefficientRow(const TariffTables& tables, int code, const QDate& date, double value);
+// value agrees with `value` to 7 decimals (both rounded to 7 decimals, at
+// most one unit of the seventh apart); the nearest, the first of equally near
+// rows; empty when none.
+QString FindCoefficientRow(const TariffTables& tables, int code, const QDate& date,
+                           Coefficient value);
 
 // The care level of a sheet. From the institution's plan (not
 // round-the-clock, or high-tech care): 1, 3, 4 or 5, or 0 with the reason

@@ -6,7 +6,6 @@
 // conditions are those of the group statement, evaluated here.
 #include <QSet>
 #include <algorithm>
-#include <cmath>
 
 #include "cost_engine.h"
 #include "cost_rules.h"
@@ -142,16 +141,16 @@ void CaseCostCalculator::Impl::CalculateKsg(const CaseCostRow& row, int variant)
     if (s.MtlId == row.Id && code == QLatin1String("B05.069.005")) ++b5;
     if (s.MtlId == row.Id && code == QLatin1String("B05.069.006")) ++b6;
   }
-  double onko = 1.0;
+  Coefficient onko = 1_kf;
   if (v2019) {
     const int sc = row.SchemeCntCase, t = row.MtCntCase;
     if (row.TipStac == 1 && row.MtlOncoStatus > 0 &&
         ((sc > 0 && (m > 0 || t > 0)) || (sc > 0 && n > 0) || ((m > 0 || t > 0) && n > 0) ||
          sc > 1))
-      onko = 1.5;
+      onko = 1.5_kf;
   } else if (row.TipStac == 1 && row.StacDiag.contains(QLatin1Char('C')) &&
              ((m > 0 && n > 0) || (m > 0 && a > 0) || (n > 0 && a > 0) || m > 1 || a > 1)) {
-    onko = 1.8;
+    onko = 1.8_kf;
   }
   // Criteria of the sheet (bound as values, never spliced into a statement).
   QStringList criteria;
@@ -188,7 +187,7 @@ void CaseCostCalculator::Impl::CalculateKsg(const CaseCostRow& row, int variant)
 
   // The service statement: the sheet's services with tariff, KSG groups,
   // service group and the concomitant coefficient.
-  std::vector<double> copKfs;
+  std::vector<Coefficient> copKfs;
   for (const CopKfRow& cf : tb.CopKfs) {
     if (!cf.Valid.Covers(dbeg, dend)) continue;
     bool hit = false;
@@ -298,7 +297,7 @@ void CaseCostCalculator::Impl::CalculateKsg(const CaseCostRow& row, int variant)
   if (!copKfs.empty()) {
     std::vector<WalkedService> withCop;
     for (const WalkedService& w : serviceRows)
-      for (double kf : copKfs) {
+      for (Coefficient kf : copKfs) {
         WalkedService c = w;
         c.CopKf = kf;
         withCop.push_back(c);
@@ -388,7 +387,7 @@ void CaseCostCalculator::Impl::CalculateKsg(const CaseCostRow& row, int variant)
       for (int ki : tb.KsgRowsOf(g.KsgId)) {
         const KsgRow& k = tb.Ksgs[ki];
         if (k.Ts != g.Ts || !k.Valid.Covers(dbeg, dend) || k.Oplat != PayCode()) continue;
-        std::vector<std::optional<double>> kfs;
+        std::vector<std::optional<Coefficient>> kfs;
         if (k.Gr)
           for (const GroupKfRow& gf : tb.GroupKfs)
             if (gf.Grp == *k.Gr && gf.Valid.Covers(dbeg, dend)) kfs.push_back(gf.Kf);
@@ -458,14 +457,14 @@ void CaseCostCalculator::Impl::CalculateKsg(const CaseCostRow& row, int variant)
             c.SubGroup = w.Sgr.value_or(0);
             // A group without a coefficient row in force applies none (1.0),
             // rather than zeroing the candidate.
-            c.GroupKf = w.Kf.value_or(1.0);
+            c.GroupKf = w.Kf.value_or(1_kf);
             c.CoefCode = c.Group < 3 ? 12 : (c.Group < 22 ? 15 : 16);
           }
           list.append(c);
           if (serviceGroup && ksgGroup) {
             Candidate c2 = c;
             c2.Group = c2.SubGroup = 0;
-            c2.GroupKf = 0;
+            c2.GroupKf = Coefficient();
             c2.CoefCode = 0;
             c2.Partner = -2;
             list.append(c2);
@@ -474,7 +473,7 @@ void CaseCostCalculator::Impl::CalculateKsg(const CaseCostRow& row, int variant)
             Candidate& l = list.last();
             l.Group = *k.Gr;
             l.SubGroup = k.Sgr.value_or(0);
-            l.GroupKf = k.Kf.value_or(1.0);
+            l.GroupKf = k.Kf.value_or(1_kf);
             l.CoefCode = 11;
             l.Partner = -2;
           }

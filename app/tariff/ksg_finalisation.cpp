@@ -2,8 +2,6 @@
 // diagnoses share a first letter only the dearest KSG is paid; the other
 // sheets are paid their services with a "ZERO" note; every sheet is stored
 // and the case's sums go to STACION.
-#include <cmath>
-
 #include "cost_engine.h"
 #include "cost_rules.h"
 
@@ -13,8 +11,8 @@ namespace {
 
 // The candidate's amount with its own coefficients, without the cap.
 Money Uncapped(const Candidate& c) {
-  return KopecksOf((c.AppliedGroupKf + c.Kslp - 1 + c.TimeKf - 1) * c.BaseCost.ToDouble() *
-                   c.BreakKf);
+  return Times(c.BaseCost, c.AppliedGroupKf + c.Kslp - 1_kf + c.TimeKf - 1_kf, c.BreakKf,
+               AmountStep::Kopeck);
 }
 
 Money Final(const Candidate& c) {
@@ -108,22 +106,20 @@ void CaseCostCalculator::Impl::FinaliseKsgCase() {
     }
     // The winner, with the cap of 1.8 on its coefficients.
     const Candidate& w = c[bestIdx];
-    const double a = w.AppliedGroupKf, k = w.Kslp, t = w.TimeKf, b = w.BaseCost.ToDouble(),
-                 r = w.BreakKf;
-    double amount;
-    if (a + k - 1 <= 1.8)
-      amount = r * (t + k + a - 2) * b;
-    else if (t > 1)
-      amount = r * (t - 1 + 1.8) * b;
-    else
-      amount = b * 1.8 * r;
-    store(w, NearClaimed(KopecksOf(amount) + svcMax, w.ClaimedCost), w.Comment);
+    const Coefficient a = w.AppliedGroupKf, k = w.Kslp, t = w.TimeKf;
+    Coefficient sum = 1.8_kf;
+    if (a + k - 1_kf <= 1.8_kf)
+      sum = t + k + a - 2_kf;
+    else if (t > 1_kf)
+      sum = t - 1_kf + 1.8_kf;
+    const Money amount = Times(w.BaseCost, sum, w.BreakKf, AmountStep::Kopeck);
+    store(w, NearClaimed(amount + svcMax, w.ClaimedCost), w.Comment);
     const int wp = partnerOf(bestIdx);
     if (wp >= 0)
       store(c[wp], NearClaimed(Uncapped(c[wp]) + svcMax, c[wp].ClaimedCost), c[wp].Comment);
     const Candidate& last = c[n - 1];
     if (last.MtlId != w.MtlId && (wp < 0 || c[wp].MtlId != last.MtlId)) {
-      const Money lastCost = Money::FromDouble(last.Cost.ToDouble() * last.AppliedGroupKf);
+      const Money lastCost = Times(last.Cost, last.AppliedGroupKf, AmountStep::TenThousandth);
       store(last, last.ServicesCost, last.Comment + Zero(lastCost, best));
     }
   }

@@ -206,7 +206,7 @@ QStringList CaseFindings(const CheckRecord& stac, const std::vector<CheckRecord>
     const QDate admitted = stac.Date(QStringLiteral("IN_STAC"));
     if (born.isValid() && admitted.isValid()) {
       const qint64 days = born.daysTo(admitted);
-      const auto years = static_cast<qint64>(static_cast<double>(days) / 365.25);
+      const qint64 years = days * 4 / 1461;  // whole years of 365.25 days
       if (days > 31 && years < 14)
         found << QStringLiteral(": У иногороднего больного до 14 лет не может быть паспорта.");
     }

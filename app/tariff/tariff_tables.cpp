@@ -26,6 +26,11 @@ std::optional<QString> OptText(const QVariant& v) {
 std::optional<Money> OptMoney(const QVariant& v) {
   return Money::FromField(v);
 }
+// A coefficient column's value; a null (or a value that is no number)
+// counts 0.
+Coefficient CoefficientOf(const QVariant& v) {
+  return Coefficient::FromField(v).value_or(Coefficient());
+}
 ValidPeriod Period(const FbQuery& q, int row, const char* begin, const char* end) {
   return {q.Value(row, QString::fromLatin1(begin)).toDateTime().date(),
           OptDate(q.Value(row, QString::fromLatin1(end)))};
@@ -157,7 +162,7 @@ TariffTables TariffTables::Load(FbDatabase& db, FbTransaction& tr) {
   ReadAll(db, tr, QStringLiteral("select * from group_kf order by grp, dbeg"),
           [&](const FbQuery& q, int i) {
             t.GroupKfs.push_back({q.Value(i, QStringLiteral("GRP")).toInt(),
-                                  q.Value(i, QStringLiteral("KF")).toDouble(),
+                                  CoefficientOf(q.Value(i, QStringLiteral("KF"))),
                                   Period(q, i, "DBEG", "DEND")});
           });
   ReadAll(db, tr, QStringLiteral("select * from stage_ksg order by ksg"),
@@ -191,12 +196,13 @@ TariffTables TariffTables::Load(FbDatabase& db, FbTransaction& tr) {
   ReadAll(db, tr, QStringLiteral("select * from cop_kf"), [&](const FbQuery& q, int i) {
     t.CopKfs.push_back({TrimText(q.Value(i, QStringLiteral("MKB")).toString()),
                         q.Value(i, QStringLiteral("GRP")).toInt(),
-                        q.Value(i, QStringLiteral("KF")).toDouble(), Period(q, i, "DBEG", "DEND")});
+                        CoefficientOf(q.Value(i, QStringLiteral("KF"))),
+                        Period(q, i, "DBEG", "DEND")});
   });
   ReadAll(db, tr, QStringLiteral("select * from koeff k order by id"),
           [&](const FbQuery& q, int i) {
             t.Koeffs.push_back({q.Value(i, QStringLiteral("ID")).toInt(),
-                                q.Value(i, QStringLiteral("ZKOEFF")).toDouble(),
+                                CoefficientOf(q.Value(i, QStringLiteral("ZKOEFF"))),
                                 OptInt(q.Value(i, QStringLiteral("NPR"))),
                                 OptInt(q.Value(i, QStringLiteral("TFOMS_NPR"))),
                                 q.Value(i, QStringLiteral("DATEBEG")).toDateTime().date(),

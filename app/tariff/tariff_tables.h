@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "domain/case_data.h"
+#include "domain/coefficient.h"
 #include "domain/money.h"
 
 namespace kelmo {
@@ -74,7 +75,7 @@ struct KsgCostRow {
 
 struct GroupKfRow {
   int Grp = 0;
-  double Kf = 1.0;
+  Coefficient Kf = 1_kf;
   ValidPeriod Valid;
 };
 
@@ -117,14 +118,14 @@ struct ServiceRow {
 struct CopKfRow {
   QString Mkb;
   int Grp = 0;
-  double Kf = 0;
+  Coefficient Kf;
   ValidPeriod Valid;
 };
 
 // KOEFF: a coefficient row, identified in the stored coefficient list.
 struct KoeffRow {
   int Id = 0;
-  double Zkoeff = 0;
+  Coefficient Zkoeff;
   std::optional<int> Npr, TfomsNpr;
   QDate DateBeg;
   std::optional<QDate> DateEnd;

@@ -99,7 +99,7 @@ std::shared_ptr<TariffTables> Tables() {
   t->Ksgs.back().Gr = 3;
   t->Ksgs.back().Sgr = 2;
   group("st41", 1, "M16.0");
-  t->GroupKfs.push_back({3, 1.2, Open(kFrom2019)});
+  t->GroupKfs.push_back({3, 1.2_kf, Open(kFrom2019)});
   t->UslCosts.push_back({QStringLiteral("A01"), 1, Rub("100"), Open(kFrom2018)});
   t->UslCosts.push_back({QStringLiteral("A02"), 1, Rub("200"), Open(kFrom2018)});
   // A KSG group without a coefficient row.
@@ -125,27 +125,27 @@ std::shared_ptr<TariffTables> Tables() {
   t->Politravm = {{QStringLiteral(",S06.1,S06.2,"), 8},
                   {QStringLiteral(",S22.4,"), 3},
                   {QStringLiteral(",S32.0,"), 5}};
-  t->CopKfs.push_back({QStringLiteral("E11.9"), 0, 1.3, Open(kFrom2018)});
+  t->CopKfs.push_back({QStringLiteral("E11.9"), 0, 1.3_kf, Open(kFrom2018)});
   // Coefficients of a three-character heading: one ended with 2018.
-  t->CopKfs.push_back({QStringLiteral("E10"), 1, 1.5, {kFrom2018, QDate(2018, 12, 31)}});
-  t->CopKfs.push_back({QStringLiteral("E14"), 1, 1.2, Open(kFrom2018)});
+  t->CopKfs.push_back({QStringLiteral("E10"), 1, 1.5_kf, {kFrom2018, QDate(2018, 12, 31)}});
+  t->CopKfs.push_back({QStringLiteral("E14"), 1, 1.2_kf, Open(kFrom2018)});
   t->UslCosts.push_back({QStringLiteral("A18.05.002"), 5, Rub("1500.5"), Open(kFrom2018)});
-  auto koeff = [&](int id, int code, double value) {
+  auto koeff = [&](int id, int code, Coefficient value) {
     t->Koeffs.push_back({id, value, code, std::nullopt, kFrom2018, std::nullopt});
   };
-  koeff(101, 103, 0.5);
-  koeff(102, 123, 0.8);
-  koeff(103, 6, 1.3);
-  koeff(104, 3, 1.05);
-  koeff(105, 8, 1.5);
-  koeff(106, 124, 1.1);
-  koeff(107, 14, 0.19);
-  koeff(108, 125, 0.5);
-  koeff(109, 101, 0.5);
-  koeff(110, 11, 1.2);
-  koeff(111, 113, 0.9);
-  koeff(112, 123, 0.5);
-  koeff(113, 5, 1.1);
+  koeff(101, 103, 0.5_kf);
+  koeff(102, 123, 0.8_kf);
+  koeff(103, 6, 1.3_kf);
+  koeff(104, 3, 1.05_kf);
+  koeff(105, 8, 1.5_kf);
+  koeff(106, 124, 1.1_kf);
+  koeff(107, 14, 0.19_kf);
+  koeff(108, 125, 0.5_kf);
+  koeff(109, 101, 0.5_kf);
+  koeff(110, 11, 1.2_kf);
+  koeff(111, 113, 0.9_kf);
+  koeff(112, 123, 0.5_kf);
+  koeff(113, 5, 1.1_kf);
   // Day-hospital plans: institution 5 has a town-level plan for March.
   t->Plan.push_back({5, 1, 2, 7, 3, 3});
   t->Plan.push_back({5, 6, 1, 7, 3, 1});
@@ -276,6 +276,15 @@ struct SheetCase {
 
 TEST(CaseCost, OneSheetRoads2019) {
   const QString shortText = QStringLiteral("*0.5 <= (interrupted, KD <= 3, no_operation) ");
+  // Every patient coefficient at once: their sum passes the cap of 1.8.
+  const auto everyCoefficient = [](CaseCostRow& r, CostRun& run) {
+    r.IsKslpAst = true;
+    r.ProfilBed = 16;
+    r.AppKd = 3;
+    r.MtlOncoStatus = 1;
+    r.SchemeCntCase = 2;
+    run.data.diags[r.Id] = {{QStringLiteral("E11.9"), 23}};
+  };
   const std::vector<SheetCase> cases = {
       {"plain KSG", [](CaseCostRow&, CostRun&) {}, {Rub("20000"), "st01", "MKBG_0||20000", ""}},
       {"short stay without operation",
@@ -285,17 +294,19 @@ TEST(CaseCost, OneSheetRoads2019) {
        [](CaseCostRow& r, CostRun&) { r.BedDays = 46; },
        {Rub("20111.11"), "st01", "MKBG_0||20000*(1+0.0055556(time))", "t=,k=1.0055556;"}},
       {"complexity capped at 1.8",
-       [](CaseCostRow& r, CostRun& run) {
-         r.IsKslpAst = true;
-         r.ProfilBed = 16;
-         r.AppKd = 3;
-         r.MtlOncoStatus = 1;
-         r.SchemeCntCase = 2;
-         run.data.diags[r.Id] = {{QStringLiteral("E11.9"), 23}};
-       },
+       everyCoefficient,
        {Rub("36000"), "st01",
         "MKBG_0||20000*(1+0.3(cop)+0.05(app)+0.5(onko)+0.1(astenia)) -> 20000 * 1.8(MAX)",
         "t=103,k=1.3;t=104,k=1.05;t=105,k=1.5;t=106,k=1.1;"}},
+      {"complexity capped at 1.8 with a long stay",
+       [&](CaseCostRow& r, CostRun& run) {
+         everyCoefficient(r, run);
+         r.BedDays = 46;
+       },
+       {Rub("36111.11"), "st01",
+        "MKBG_0||20000*(1+0.0055556(time)+0.3(cop)+0.05(app)+0.5(onko)+0.1(astenia)) -> 20000 * "
+        "(1.8(MAX)+0.0055556(time))",
+        "t=,k=1.0055556;t=103,k=1.3;t=104,k=1.05;t=105,k=1.5;t=106,k=1.1;"}},
       {"concomitant disease by its heading",
        [](CaseCostRow& r, CostRun& run) {
          run.data.diags[r.Id] = {{QStringLiteral("E14.2"), 22}};
@@ -312,6 +323,15 @@ TEST(CaseCost, OneSheetRoads2019) {
          run.data.eco[r.IdIll] = QStringLiteral("6");
        },
        {Rub("23916.54"), "st01", "MKBG_0||125876.54*(1+(-0.81 ЭКО (6)))", "t=107,k=0.19;"}},
+      // 125876.54 * 1.0677778 = 134408.174952812: rounded once to kopecks,
+      // not first to a four-decimal amount (134408.1750, then .18).
+      {"IVF stage 6 with a long stay",
+       [](CaseCostRow& r, CostRun& run) {
+         r.BedDays = 203;
+         run.data.eco[r.IdIll] = QStringLiteral("6");
+       },
+       {Rub("134408.17"), "st01", "MKBG_0||125876.54*(1+0.8777778(time)+(-0.81 ЭКО (6)))",
+        "t=,k=1.8777778;t=107,k=0.19;"}},
       {"polytrauma of three regions",
        [](CaseCostRow& r, CostRun& run) {
          r.StacDiag = QStringLiteral("S06.1");
@@ -760,12 +780,16 @@ TEST(CostRules, MkbConversion) {
 
 TEST(CostRules, CoefficientRowAgreesToSevenDecimals) {
   TariffTables t;
-  t.Koeffs = {{1, 1.1, 9, std::nullopt, kFrom2018, std::nullopt},
-              {2, 1.1, 9, std::nullopt, kFrom2018, std::nullopt}};
-  EXPECT_EQ(FindCoefficientRow(t, 9, QDate(2019, 3, 1), 1.1), QStringLiteral("1"));
-  EXPECT_EQ(FindCoefficientRow(t, 9, QDate(2019, 3, 1), 1.0999999), QStringLiteral("1"));
-  EXPECT_EQ(FindCoefficientRow(t, 9, QDate(2019, 3, 1), 1.0999997), QString());
-  EXPECT_EQ(FindCoefficientRow(t, 9, QDate(2017, 3, 1), 1.1), QString());
+  t.Koeffs = {{1, 1.1_kf, 9, std::nullopt, kFrom2018, std::nullopt},
+              {2, 1.1_kf, 9, std::nullopt, kFrom2018, std::nullopt},
+              {3, 1.10000004_kf, 9, std::nullopt, kFrom2018, std::nullopt}};
+  EXPECT_EQ(FindCoefficientRow(t, 9, QDate(2019, 3, 1), 1.1_kf), QStringLiteral("1"));
+  EXPECT_EQ(FindCoefficientRow(t, 9, QDate(2019, 3, 1), 1.0999999_kf), QStringLiteral("1"));
+  EXPECT_EQ(FindCoefficientRow(t, 9, QDate(2019, 3, 1), 1.0999997_kf), QString());
+  EXPECT_EQ(FindCoefficientRow(t, 9, QDate(2017, 3, 1), 1.1_kf), QString());
+  // The nearer row wins over the first: 1.10000006 rounds to 1.1000001, one
+  // unit from the first two rows and none from the third (1.1000000 too).
+  EXPECT_EQ(FindCoefficientRow(t, 9, QDate(2019, 3, 1), 1.10000006_kf), QStringLiteral("1"));
 }
 
 TEST(CostRules, CareLevels) {
