@@ -6,6 +6,7 @@
 #include <random>
 
 #include "workbook/cell_address.h"
+#include "workbook/spool_file.h"
 #include "workbook/workbook.h"
 #include "workbook/workbook_error.h"
 
@@ -296,6 +297,28 @@ TEST(WorkbookModel, InsertDeleteAndClearRows) {
   auto back = RoundTrip(*wb);
   EXPECT_EQ(back->ActiveSheet().RowHeight(2), 30);
   EXPECT_EQ(back->ActiveSheet().Text(5, 1), "6");
+}
+
+// The records of a sheet's spool come back whole and in order, any number of
+// times, whether they were written to the file a megabyte at a time or still
+// wait to be, and also when one is larger than the file's chunks.
+TEST(WorkbookModel, SpoolFileGivesItsRecordsBack) {
+  SpoolFile spool;
+  std::vector<std::string> records;
+  for (int i = 0; i < 5000; ++i)
+    records.push_back(std::string(static_cast<size_t>(i % 700), 'a' + i % 26));
+  records.insert(records.begin() + 2500, std::string(3 << 20, 'z'));
+  records.push_back(std::string());
+  for (const std::string& r : records) spool.Append(r);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::int64_t offset = 0;
+    std::string record;
+    for (size_t i = 0; i < records.size(); ++i) {
+      offset = spool.ReadAt(offset, record);
+      ASSERT_EQ(record, records[i]) << "record " << i << ", pass " << pass;
+    }
+    ExpectThrowsWith([&] { spool.ReadAt(offset, record); }, "прочитать");
+  }
 }
 
 // A sheet filled from top to bottom that writes its finished rows out of
