@@ -58,7 +58,10 @@ void PackageIdentification::UnpackAll(bool& XmlPackageMode) {
         continue;
       }
 
-      if (file.HName.isEmpty()) continue;
+      // A package of oncology cases alone holds only the oncology pair: its
+      // head is read from the oncology main file.
+      if (file.HName.isEmpty() && (file.CName.isEmpty() || !file.SourceName.startsWith(u'H')))
+        continue;
       if (!ReadPackageHeads(a, k, population, XmlPackageMode)) DropPackage(a, k);
     }
     if (sender.Adresats[a].Files.isEmpty()) {
@@ -95,10 +98,12 @@ bool PackageIdentification::ReadPackageHeads(int a, int k, Population population
   QList<PackageXml> heads;
   const QString notExtracted = QStringLiteral("файл не извлечён из пакета");
   try {
-    const QString main = FindFileNoCase(folder, file.HName + QStringLiteral(".xml"));
-    if (main.isEmpty())
-      throw PackageHeaderMissing(folder + u'/' + file.HName + ".xml", notExtracted);
-    heads.append(ReadPackageXml(main, letter == 2, sender.Code, matches));
+    if (!file.HName.isEmpty()) {
+      const QString main = FindFileNoCase(folder, file.HName + QStringLiteral(".xml"));
+      if (main.isEmpty())
+        throw PackageHeaderMissing(folder + u'/' + file.HName + ".xml", notExtracted);
+      heads.append(ReadPackageXml(main, letter == 2, sender.Code, matches));
+    }
     if (letter == 1 && !file.CName.isEmpty()) {
       const QString onco = FindFileNoCase(folder, file.CName + QStringLiteral(".xml"));
       if (onco.isEmpty())

@@ -1,8 +1,10 @@
-// The round trip of the exchange: the demonstration DBF registry formed by
-// the program is split by insurer into zip packages, and each package,
-// received again by the program as its insurer and as the fund (the
-// out-of-region package by the fund), is identified, unpacked and loaded
-// with the same cases, sheets and sums.
+// The round trip of the exchange: the demonstration DBF registry (both
+// passes, one case made an oncology case) formed by the program is split by
+// insurer into zip packages, and each package, received again by the
+// program as its insurer and as the fund (the out-of-region package by the
+// fund), is identified, unpacked and loaded with the same cases, sheets,
+// diagnoses, services, oncology data and sums, and costed again to the
+// same kopeck.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -10,7 +12,9 @@
 #include <QTemporaryDir>
 
 #include "dbf/table_handler.h"
+#include "dbf_table_fixture.h"
 #include "firebird/fb_query.h"
+#include "reception/registry_dbf_set.h"
 #include "reception_harness.h"
 
 using namespace kelmo;
@@ -50,6 +54,22 @@ QString CaseRows(const char* sum) {
       .arg(QLatin1String(sum));
 }
 
+// What else the export carries of a case, element by element: the
+// diagnoses of every sheet (DS2, DS3), its services (USL, from the
+// registry's operations) and its oncology data (ONK_SL with its B_DIAG).
+const char* const kCaseElements[] = {
+    "select s.polis, s.idcase, m.nom_mtl, d.status, d.diag from diags d join mtl m on "
+    "m.id=d.mtl_id join stacion s on s.id_ill=m.id_ill where s.repn=:repn "
+    "order by s.polis, s.idcase, m.nom_mtl, d.status, d.diag",
+    "select s.polis, s.idcase, o.nom_mtl, o.uslug, o.anaesthes, o.date_oper from operat o "
+    "join stacion s on s.id_ill=o.id_ill where s.repn=:repn "
+    "order by s.polis, s.idcase, o.nom_mtl, o.uslug",
+    "select s.polis, s.idcase, s.onco_sluch, onc.nom_mtl, onc.id_cause, onc.id_stage, "
+    "onc.id_tumor, onc.id_nodus, onc.id_metas, onc.dist_metas, g.diag_type, g.id_g_s, "
+    "g.id_g_t, g.rec_rslt, g.diag_date from oncology onc join stacion s on s.id_ill=onc.id_ill "
+    "left join onco_diagnostic g on g.id_onco=onc.id_onco where s.repn=:repn "
+    "order by s.polis, s.idcase, onc.nom_mtl, g.diag_type"};
+
 QString Totals(const char* sum) {
   return QStringLiteral(
              "select s.polis, count(distinct s.id_ill), "
@@ -57,6 +77,11 @@ QString Totals(const char* sum) {
              "mtl m on "
              "m.id_ill=s.id_ill where s.repn=:repn group by s.polis order by s.polis")
       .arg(QLatin1String(sum));
+}
+
+// A list of rows as text, one row a line, so that a difference reads.
+std::string Text(const QStringList& rows) {
+  return rows.join('\n').toStdString();
 }
 
 QStringList OfInsurer(const QStringList& rows, const QString& polis) {
@@ -90,24 +115,82 @@ void MoveOutOfRegion(const QString& registry, int record) {
   t.WriteRecord(record);
 }
 
+// A table of the registry's DBF set, with all its fields, holding one row.
+void WriteRegistryTable(const QString& folder, const char* file, const QVariantMap& row) {
+  std::vector<FieldSpec> fields;
+  for (const DbfFieldSpec& f : RegistryTableFields(QString::fromLatin1(file)))
+    fields.push_back({f.Name, f.Type, f.Width, f.Decimals});
+  BuildTable(folder, QString::fromLatin1(file), fields, {row});
+}
+
+// Makes the demonstration registry's case `record` (from 1, a case of one
+// sheet, which is the sheet's record too) an oncology case: a malignant
+// diagnosis with its oncology record and diagnostic, priced by a group of
+// its own in the registry database.
+void MakeOncologyCase(ReceptionHarness& h, int record) {
+  for (const char* table : {"stacion.dbf", "mtl.dbf"}) {
+    dbf::DFO_dBHandler t(QDir(h.registry).filePath(table).toStdString(), false, true, "");
+    t.GoTo(record);
+    t.PutFieldTextByName("STAC_DIAG", "C50.1");
+    t.PutFieldTextByName("KOD_MES", "3190101");
+    t.WriteRecord(record);
+  }
+  WriteRegistryTable(h.registry, "oncology.dbf",
+                     {{"ID", record},
+                      {"ID_ONCO", 1},
+                      {"NOM_MTL", 1},
+                      {"ID_CAUSE", 1},
+                      {"ID_STAGE", 5},
+                      {"ID_TUMOR", 6},
+                      {"ID_NODUS", 7},
+                      {"ID_METAS", 8},
+                      {"DIST_METAS", 0}});
+  WriteRegistryTable(h.registry, "onco_diagnostic.dbf",
+                     {{"ID_ONCO", 1},
+                      {"DIAG_DATE", QDate(2024, 3, 5)},
+                      {"DIAG_TYPE", 1},
+                      {"REC_RSLT", 1},
+                      {"ID_G_S", 3},
+                      {"ID_G_T", 4}});
+  for (const char* sql :
+       {"insert into MKB (CODE, NAME, OMS) values ('C50.1', 'ЗНО молочной железы', 1)",
+        "insert into MES (KOD, NAME, TIP_STAC, NOZOLOG, KD, DATEFROM, SROK, VOZ, UR_G, UR_R, "
+        "UR_K) values ('3190101', 'ЗНО молочной железы', 1, 'C50-C50', 10, '2020-01-01', 10, "
+        "'0', '+', '+', '+')",
+        "insert into SPR_KSG (ID, KSG_ID, NAME, TS, OPLAT, OVSHORT, OVLONG, IS_HIR_KSG, DBEG) "
+        "values (90, 'st19.034', 'ЗНО молочной железы', 1, 1, 0, 0, 0, '2019-01-01')",
+        "insert into SPR_KSG_GROUP (ID, KSG_ID, TS, MKB, DBEG) "
+        "values (90, 'st19.034', 1, 'C50-C50', '2019-01-01')",
+        "insert into SPR_KSG_COST (ID, KSG, TS, R_UR, G_UR, K_UR, N_UR, F_UR, DBEG) "
+        "values (90, 'st19.034', 1, 31017.25, 34118.98, 37220.70, 37220.70, 40322.43, "
+        "'2019-01-01')"}) {
+    FbQuery q(h.W().ibdb);
+    q.setSql(QString::fromUtf8(sql));
+    q.ExecSQL();
+  }
+}
+
 }  // namespace
 
 TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
   QTemporaryDir packages;
   QMap<Population, QStringList> formedRows;
   QMap<Population, QStringList> formedTotals;
+  QMap<Population, QStringList> formedElements;
   QMap<QString, QString> packageOf;  // the package's folder (insurer label) -> the package
   {
     ReceptionHarness h;
     ASSERT_NO_FATAL_FAILURE(h.CopyDemonstrationRegistry());
     MoveOutOfRegion(h.registry, 4);
+    MakeOncologyCase(h, 2);
     h.Choose(3, 2024, 1);
     h.Press();
-    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None) << Text(h.Act());
     for (const Population p : {Population::Local, Population::OutOfRegion}) {
       const int repn = TheReceptionState().ReportNumber[p];
       formedRows[p] = Rows(h, CaseRows("m.ocncost"), repn);
       formedTotals[p] = Rows(h, Totals("m.ocncost"), repn);
+      for (const char* sql : kCaseElements) formedElements[p] += Rows(h, sql, repn);
     }
     QDirIterator it(h.registry, {"*.zip"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -148,10 +231,16 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
       return insurer.isEmpty() ? formed : OfInsurer(formed, insurer);
     };
     ASSERT_FALSE(expected(formedRows[row.population]).isEmpty());
-    EXPECT_EQ(Rows(h, CaseRows("m.cost_sf"), repn), expected(formedRows[row.population]));
-    EXPECT_EQ(Rows(h, Totals("m.cost_sf"), repn), expected(formedTotals[row.population]));
+    EXPECT_EQ(Text(Rows(h, CaseRows("m.cost_sf"), repn)),
+              Text(expected(formedRows[row.population])));
+    EXPECT_EQ(Text(Rows(h, Totals("m.cost_sf"), repn)),
+              Text(expected(formedTotals[row.population])));
     // The receiver costs every sheet again on its own reference data: to the
     // kopeck what the formation stored.
-    EXPECT_EQ(Rows(h, CaseRows("m.ocncost"), repn), expected(formedRows[row.population]));
+    EXPECT_EQ(Text(Rows(h, CaseRows("m.ocncost"), repn)),
+              Text(expected(formedRows[row.population])));
+    QStringList elements;
+    for (const char* sql : kCaseElements) elements += Rows(h, sql, repn);
+    EXPECT_EQ(Text(elements), Text(expected(formedElements[row.population])));
   }
 }

@@ -259,6 +259,25 @@ TEST_F(PackageIdentificationTest, CancelledOrEmptiedChoiceReceivesNothing) {
   EXPECT_EQ(Messages(), QStringList{S("Отсутствуют данные для формирования/приёма реестров")});
 }
 
+// A package of oncology cases alone holds only the oncology pair; its head
+// is that pair's main file.
+TEST_F(PackageIdentificationTest, PackageOfOncologyCasesAloneIsReadFromItsOncologyFile) {
+  WriteZip(P(QStringLiteral("HS45001M450001_2401001.zip")),
+           {{QStringLiteral("CS45001M450001_2401001.XML"),
+             PackageXmlBytes(QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("2024-02-06"),
+                             {{"1001001"}})},
+            {QStringLiteral("LCS45001M450001_2401001.XML"), "<PERS_LIST/>"}});
+  script.modalHandlers.push_back([](QDialog&) { return true; });
+  EXPECT_FALSE(Identify());
+  EXPECT_TRUE(xmlMode);
+  EXPECT_TRUE(confirmed);
+  const rFile& file = ThePackageLists().SenderList[0].Adresats[0].Files[0];
+  EXPECT_TRUE(file.HName.isEmpty());
+  EXPECT_EQ(file.CName, QStringLiteral("CS45001M450001_2401001"));
+  EXPECT_EQ(file.NSchet, QStringLiteral("7"));
+  EXPECT_EQ(ThePackageLists().ReportLists[Population::Local].size(), 1);
+}
+
 // The fund receives an institution's registry as its insurer formed it (the
 // insurer's code first) or as the institution wrote it (the institution's
 // first): either way the institution is the sender, its report belongs to
