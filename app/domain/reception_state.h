@@ -72,16 +72,16 @@ struct PassTotals {
   int CalcBedDays = 0;
   int InvoiceBedDays = 0;
   // Act-section totals.
-  double BlockingErrorsSum = 0;
-  double NonBlockingErrorsSum = 0;
-  double EntryErrorsSum = 0;
+  Money BlockingErrorsSum;
+  Money NonBlockingErrorsSum;
+  Money EntryErrorsSum;
   // The money sums of the act summary: MEK, NCZ and NCZSF.
   Money MekSum;
   Money NczSum;
   Money NczSfSum;
   // Intensive-care sum and bed days of the act summary (zeroed when the
   // pass's costs start; nothing adds to them).
-  double IntensiveSum = 0;
+  Money IntensiveSum;
   int IntensiveBedDays = 0;
   // Invoice total less calculated total less the blocking-errors total, as
   // the search for sum differences computed it.

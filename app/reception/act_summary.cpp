@@ -248,7 +248,7 @@ QStringList SumLines(const PerPopulation<PassTotals>& pass,
     add((receiving || !local) && ncz(t), nczShare + M(t.SumNczSf));
     lines << calculated + M(t.BaseCalcSum());
     add(ncz(t), nczShare + M(t.SumNcz));
-    lines << intensive + M(Money::FromDouble(pt.IntensiveSum).RoundToKopecks());
+    lines << intensive + M(pt.IntensiveSum.RoundToKopecks());
     add(receiving, difference + M(Absolute(t.BaseCalcSum() - pt.InvoiceBaseSum)));
     add(receiving, invoiceDays);
     lines << calcDays + QString::number(pt.CalcBedDays);

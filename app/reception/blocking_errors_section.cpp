@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "domain/common.h"
+
 namespace kelmo {
 namespace {
 
@@ -65,14 +67,10 @@ QString Columns(const QString& nomib, const QString& family, const QString& amou
 
 }  // namespace
 
-QString SectionSumText(double sum) {
-  QString text = QString::number(sum, 'g', 15);
-  if (text.contains(QLatin1Char('e'))) {
-    text = QString::number(sum, 'f', 4);
-    while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-  }
-  return text;
+std::optional<Money> SectionAmount(const QString& text) {
+  // A number a workbook writes in the exponent form ("1.5e+05") is read as
+  // the amount nearest to it.
+  return Money::FromField(QVariant(TrimText(text)));
 }
 
 BlockingErrorsSection::BlockingErrorsSection(ActFile& act, Population pass, bool fund,
@@ -90,9 +88,9 @@ QString BlockingErrorsSection::NextSheetLine() {
   return Columns({}, {}, {}) + QStringLiteral("Следующий МТЛ:") + Blank(51) + QLatin1Char('|');
 }
 
-QString BlockingErrorsSection::TotalLine(double sum) {
+QString BlockingErrorsSection::TotalLine(Money sum) {
   return QLatin1Char('|') + RightAligned(QStringLiteral("ИТОГО СУММА "), 36) + QLatin1Char('|') +
-         RightAligned(SectionSumText(sum), kAmountWidth) + QLatin1Char('|');
+         RightAligned(MoneyText(sum), kAmountWidth) + QLatin1Char('|');
 }
 
 QStringList BlockingErrorsSection::TextLines(const QString& nomib, const QString& family,
@@ -132,12 +130,11 @@ void BlockingErrorsSection::ListRow(ListedRow& row) {
         act_.WriteLines(
             TextLines(row.Nomib, row.Family.trimmed(), row.AmountText.trimmed(), row.ErrorText));
       if (!row.AmountText.trimmed().isEmpty()) {
-        bool ok = false;
-        const double amount = row.AmountText.trimmed().toDouble(&ok);
-        if (!ok)
+        const std::optional<Money> amount = SectionAmount(row.AmountText);
+        if (!amount)
           throw std::runtime_error(
               (QStringLiteral("Сумма случая не является числом: ") + row.AmountText).toStdString());
-        sum_ += amount;
+        sum_ += *amount;
       }
     } else if (!suppressed) {
       act_.WriteLine(NextSheetLine());
@@ -157,7 +154,7 @@ void BlockingErrorsSection::ListRow(ListedRow& row) {
   if (row.Refused) remover_(row.IdIll);
 }
 
-double BlockingErrorsSection::End(bool lastRowRefused) {
+Money BlockingErrorsSection::End(bool lastRowRefused) {
   if (!xmlErrors_.isEmpty()) {
     if (!sectionStarted_) {
       sectionStarted_ = true;
@@ -182,8 +179,8 @@ double BlockingErrorsSection::End(bool lastRowRefused) {
                      RuleLine(QLatin1Char('-'), kShortRuleLength)});
   else
     act_.WriteLine(NothingListedLine(pass_));
-  const double total = sum_;
-  sum_ = 0;
+  const Money total = sum_;
+  sum_ = Money();
   sectionStarted_ = false;
   return total;
 }

@@ -51,12 +51,12 @@ class BlockingErrorsSection {
   // that nothing was found. Returns the section's total. `lastRowRefused` is
   // the refusal of the pass's last row (it picks the heading of the XML-load
   // findings when no row was listed).
-  double End(bool lastRowRefused);
+  Money End(bool lastRowRefused);
 
   // The fixed lines of the table (for tests and the act's layout).
   static QString Head();
   static QString NextSheetLine();
-  static QString TotalLine(double sum);
+  static QString TotalLine(Money sum);
   // The wrapped text lines of a row: the first with the three columns given,
   // the others with blank columns; 65 characters each.
   static QStringList TextLines(const QString& nomib, const QString& family, const QString& amount,
@@ -74,11 +74,11 @@ class BlockingErrorsSection {
   int lastListedCaseId_ = 0;
   bool listedCaseRefused_ = false;
   bool sectionStarted_ = false;
-  double sum_ = 0;
+  Money sum_;
 };
 
-// The shortest decimal text of a sum (up to 15 significant digits, "." as
-// the separator): 0 → "0", 1234.5 → "1234.5".
-QString SectionSumText(double sum);
+// The amount of a case as its column gives it ("1500.5", "1500,5"), read
+// exactly; nothing for a text that is no amount.
+std::optional<Money> SectionAmount(const QString& text);
 
 }  // namespace kelmo

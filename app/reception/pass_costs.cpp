@@ -292,7 +292,7 @@ void SetUnknownMekSums(const ReceptionContext& ctx, const QList<int>& reports) {
 }
 
 void CalculatePassCosts(const ReceptionContext& ctx, Population pass) {
-  ctx.State.Pass[pass].IntensiveSum = 0;
+  ctx.State.Pass[pass].IntensiveSum = Money();
   ctx.State.Pass[pass].IntensiveBedDays = 0;
   CostWalk(ctx, pass);
   SetUnknownMekSums(ctx, WalkedReports(ctx, pass));
@@ -301,7 +301,7 @@ void CalculatePassCosts(const ReceptionContext& ctx, Population pass) {
 }
 
 void CompareOutOfRegionSums(const ReceptionContext& ctx) {
-  ctx.State.Pass[Population::OutOfRegion].IntensiveSum = 0;
+  ctx.State.Pass[Population::OutOfRegion].IntensiveSum = Money();
   PassTotalsAndSearch(ctx, Population::OutOfRegion, false);
 }
 

@@ -206,7 +206,7 @@ void bbKelmoClick(const ReceptionButton& button) {
   const bool ok = RunGuarded([&] {
     // The sums of the previous click's act are not carried into this one.
     PassTotals& local = state.Pass[Population::Local];
-    local.BlockingErrorsSum = local.NonBlockingErrorsSum = local.EntryErrorsSum = 0;
+    local.BlockingErrorsSum = local.NonBlockingErrorsSum = local.EntryErrorsSum = Money();
     state.Pass[Population::OutOfRegion].InvoiceTotal = Money();
     for (PassTotals& pass : state.Pass) pass.MekSum = pass.NczSum = pass.NczSfSum = Money();
     // The institution of the grid's current row and the report period.

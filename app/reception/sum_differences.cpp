@@ -74,8 +74,7 @@ QStringList DifferenceTable(Population pass, Money difference, const QList<Compa
 
 void SearchSumDifferences(const ReceptionContext& ctx, Population pass) {
   PassTotals& totals = ctx.State.Pass[pass];
-  totals.SumDifference =
-      totals.InvoiceTotal - totals.CalcTotal - Money::FromDouble(totals.BlockingErrorsSum);
+  totals.SumDifference = totals.InvoiceTotal - totals.CalcTotal - totals.BlockingErrorsSum;
   if (!ctx.Receiving) return;
   const Money difference = RoundedHalfUp(totals.SumDifference);
   if (difference == Money() || totals.InvoiceTotal <= Money()) return;

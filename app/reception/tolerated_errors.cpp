@@ -134,7 +134,7 @@ void ToleratedWalk(const ReceptionContext& ctx, Population pass, const CheckRowS
                          SanctionParty{ctx.WhoDetail, ctx.Receiving, ctx.PayKind});
     if (!found.Refused && found.Tolerated)
       section.List(row.Text(QStringLiteral("NOMIB")), row.Text(QStringLiteral("FAMILY")), QString(),
-                   0, found.Text);
+                   Money(), found.Text);
   }
   state.Pass[pass].NonBlockingErrorsSum = section.End();
 }
@@ -164,18 +164,18 @@ class RegisterWorkbook {
   bool IsOpen() const { return sheet_ != nullptr; }
   // The case's amount text and its value; a text that is no number is an
   // error naming the workbook.
-  QString AmountText(const QString& nomib, const QString& family, double& amount) const {
-    amount = 0;
+  QString AmountText(const QString& nomib, const QString& family, Money& amount) const {
+    amount = Money();
     const QString text = RegisterAmountText(
         [this](int row, int column) { return QString::fromStdString(sheet_->Text(row, column)); },
         sheet_->LastRow(), nomib, family);
     if (TrimText(text).isEmpty()) return text;
-    bool ok = false;
-    amount = TrimText(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok)
+    const std::optional<Money> read = SectionAmount(text);
+    if (!read)
       throw std::runtime_error((QStringLiteral("Сумма случая в файле ") + path_ +
                                 QStringLiteral(" не является числом: ") + text)
                                    .toStdString());
+    amount = *read;
     return text;
   }
 
@@ -197,7 +197,7 @@ void EntryErrorWalk(const ReceptionContext& ctx, Population pass, const CheckRow
     if (!sheets.HasSheetOfKind(row.Int(QStringLiteral("ID_ILL")))) continue;
     const QString finding = EntryErrorOf(row);
     if (finding.isEmpty()) continue;
-    double amount = 0;
+    Money amount;
     const QString amountText =
         book.IsOpen() ? book.AmountText(row.Text(QStringLiteral("NOMIB")),
                                         TrimText(row.Text(QStringLiteral("FAMILY"))), amount)
@@ -251,7 +251,7 @@ QString FindingsSection::NothingFound(FindingsSectionKind kind, Population pass)
 }
 
 void FindingsSection::List(const QString& nomib, const QString& family, const QString& amountText,
-                           double amount, const QString& findings) {
+                           Money amount, const QString& findings) {
   if (!started_) {
     started_ = true;
     act_.WriteLines({Title(kind_, pass_), RuleLine(QLatin1Char('-'), kRuleLength),
@@ -262,7 +262,7 @@ void FindingsSection::List(const QString& nomib, const QString& family, const QS
   sum_ += amount;
 }
 
-double FindingsSection::End() {
+Money FindingsSection::End() {
   if (started_)
     act_.WriteLines({RuleLine(QLatin1Char('-'), kRuleLength),
                      BlockingErrorsSection::TotalLine(sum_),
@@ -272,9 +272,9 @@ double FindingsSection::End() {
   return sum_;
 }
 
-QString AllSectionsLine(Population pass, double sum) {
+QString AllSectionsLine(Population pass, Money sum) {
   return QStringLiteral("Всего по некорректным данным по ") + PopulationWord(pass) +
-         QStringLiteral(" населению: ") + SectionSumText(sum);
+         QStringLiteral(" населению: ") + MoneyText(sum);
 }
 
 QString RegisterAmountText(const std::function<QString(int row, int column)>& cell, int lastRow,

@@ -51,10 +51,10 @@ class FindingsSection {
  public:
   FindingsSection(ActFile& act, FindingsSectionKind kind, Population pass);
   // Lists a case; `amount` (its text, empty for none) is added to the total.
-  void List(const QString& nomib, const QString& family, const QString& amountText, double amount,
+  void List(const QString& nomib, const QString& family, const QString& amountText, Money amount,
             const QString& findings);
   // Writes the end of the section and returns its total.
-  double End();
+  Money End();
 
   static QString Title(FindingsSectionKind kind, Population pass);
   static QString NothingFound(FindingsSectionKind kind, Population pass);
@@ -64,11 +64,11 @@ class FindingsSection {
   FindingsSectionKind kind_;
   Population pass_;
   bool started_ = false;
-  double sum_ = 0;
+  Money sum_;
 };
 
 // "Всего по некорректным данным по местному населению: " + the sum.
-QString AllSectionsLine(Population pass, double sum);
+QString AllSectionsLine(Population pass, Money sum);
 
 // The amount of a case in the institution's treated-patient register (the
 // active sheet of its workbook): rows from 7 on, up to the first whose

@@ -26,7 +26,7 @@ struct SectionRun {
   ActFile act;
   XmlLoadErrorList xml;
   QList<int> removed;
-  double total = 0;
+  Money total;
 
   explicit SectionRun(Population pass, bool fund, const QList<ListedRow>& rows,
                       const XmlLoadErrorList& xmlErrors = {}, QList<bool>* refusedOut = nullptr) {
@@ -79,10 +79,18 @@ TEST(BlockingErrorsSection, FixedLinesHaveTheirWidths) {
   EXPECT_EQ(BlockingErrorsSection::NextSheetLine(), "|" + QString(15, ' ') + "|" +
                                                         QString(20, ' ') + "|" + QString(10, ' ') +
                                                         "|Следующий МТЛ:" + QString(51, ' ') + "|");
-  EXPECT_EQ(BlockingErrorsSection::TotalLine(0), "|" + QString("ИТОГО СУММА ").rightJustified(36) +
-                                                     "|" + QString("0").rightJustified(10) + "|");
-  EXPECT_EQ(SectionSumText(1234.5), "1234.5");
-  EXPECT_EQ(SectionSumText(0.1 + 0.2), "0.3");
+  EXPECT_EQ(BlockingErrorsSection::TotalLine(Money()),
+            "|" + QString("ИТОГО СУММА ").rightJustified(36) + "|" +
+                QString("0").rightJustified(10) + "|");
+  // A case's amount as its column gives it.
+  const std::pair<const char*, std::optional<std::int64_t>> amounts[] = {
+      {"1234.5", 12345000},    {" 1500,25 ", 15002500}, {"-0.3", -3000},
+      {"1.5e+05", 1500000000}, {"1 234", std::nullopt}, {"abc", std::nullopt}};
+  for (const auto& [text, units] : amounts) {
+    const std::optional<Money> amount = SectionAmount(QString::fromLatin1(text));
+    EXPECT_EQ(amount.has_value(), units.has_value()) << text;
+    if (amount && units) EXPECT_EQ(amount->units(), *units) << text;
+  }
 }
 
 TEST(BlockingErrorsSection, WrapsAt65Characters) {
@@ -107,11 +115,11 @@ TEST(BlockingErrorsSection, RefusedCaseWithFurtherSheets) {
                    Rule(), BlockingErrorsSection::Head(), Rule(),
                    Line("101", "ИВАНОВ", "", "Отс.зак.сл.в МТЛ."),
                    BlockingErrorsSection::NextSheetLine(), Line("", "", "", "Отс.проф.в МТЛ."),
-                   Rule(), BlockingErrorsSection::TotalLine(0), ShortRule()}));
+                   Rule(), BlockingErrorsSection::TotalLine(Money()), ShortRule()}));
   EXPECT_EQ(refused, (QList<bool>{true, true, true, false}));
   // Every row of the refused case removes it; the other case stays.
   EXPECT_EQ(run.removed, (QList<int>{5, 5, 5}));
-  EXPECT_EQ(run.total, 0);
+  EXPECT_EQ(run.total, Money());
 }
 
 TEST(BlockingErrorsSection, FindingsOnAFurtherSheetRefuseACaseListedWithSanctions) {
@@ -131,7 +139,7 @@ TEST(BlockingErrorsSection, FindingsOnAFurtherSheetRefuseACaseListedWithSanction
           BlockingErrorsSection::Head(), Rule(), Line("101", "ИВАНОВ", "", "Отс.проф.в МТЛ."),
           Line("101", "ИВАНОВ", "", "Отс.диаг.в МТЛ."), BlockingErrorsSection::NextSheetLine(),
           Line("", "", "", "Отс.рез.леч.в МТЛ."), Line("202", "ПЕТРОВ", "", "Отс.проф.в МТЛ."),
-          Rule(), BlockingErrorsSection::TotalLine(0), ShortRule()}));
+          Rule(), BlockingErrorsSection::TotalLine(Money()), ShortRule()}));
   EXPECT_EQ(refused, (QList<bool>{false, true, true, true, false, false}));
   EXPECT_EQ(run.removed, (QList<int>{5, 5, 5}));
 }
@@ -162,7 +170,7 @@ TEST(BlockingErrorsSection, FundListsOnlyMeetingStaysOfTheLocalPass) {
                          "местному населению не возможен:",
                          Rule(), BlockingErrorsSection::Head(), Rule(),
                          Line("202", "ПЕТРОВ", "", "Отс.зак.сл.в МТЛ."), Rule(),
-                         BlockingErrorsSection::TotalLine(0), ShortRule()}));
+                         BlockingErrorsSection::TotalLine(Money()), ShortRule()}));
   // The out-of-region pass lists every row also for the fund.
   SectionRun out(Population::OutOfRegion, true, {quiet});
   EXPECT_EQ(out.Lines().first(),
@@ -188,7 +196,7 @@ TEST(BlockingErrorsSection, XmlLoadFindingsWithoutListedRows) {
                          "|" + QString("77").rightJustified(15) + "|" +
                              QString("СИДОРОВ").rightJustified(20) + "|" + QString(10, ' ') + "|" +
                              QString("Неизвестная СМО;").rightJustified(65) + "|",
-                         Rule(), BlockingErrorsSection::TotalLine(0), ShortRule()}));
+                         Rule(), BlockingErrorsSection::TotalLine(Money()), ShortRule()}));
   EXPECT_TRUE(out.xml.isEmpty());
 }
 
@@ -212,8 +220,8 @@ TEST(BlockingErrorsSection, AmountsAddUpOncePerCase) {
   ListedRow other = Row(6, "Отс.проф.в МТЛ.", false);
   other.AmountText = "20";
   SectionRun run(Population::OutOfRegion, false, {first, second, other});
-  EXPECT_EQ(run.total, 120.5);
+  EXPECT_EQ(run.total, Money::FromUnits(1205000));
   EXPECT_EQ(run.Lines()[4], Line("101", "ИВАНОВ", "100.5", "Отс.зак.сл.в МТЛ."));
   EXPECT_EQ(run.Lines().mid(run.Lines().size() - 2, 1),
-            QStringList{BlockingErrorsSection::TotalLine(120.5)});
+            QStringList{BlockingErrorsSection::TotalLine(Money::FromUnits(1205000))});
 }

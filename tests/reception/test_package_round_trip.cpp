@@ -4,16 +4,21 @@
 // program as its insurer and as the fund (the out-of-region package by the
 // fund), is identified, unpacked and loaded with the same cases, sheets,
 // diagnoses, services, oncology data and sums, and costed again to the
-// same kopeck.
+// same kopeck. The parties that form from accepted reports form again: the
+// insurer the package it received, which the fund then receives, and the
+// fund its out-of-region report, which the institution then receives.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include "dbf/table_handler.h"
 #include "dbf_table_fixture.h"
+#include "domain/record_hash.h"
 #include "firebird/fb_query.h"
+#include "fund_forming_fixture.h"
 #include "reception/registry_dbf_set.h"
 #include "reception_harness.h"
 
@@ -106,13 +111,25 @@ int Receive(ReceptionHarness& h, const QString& zip) {
   return state.LastStop == ReceptionStop::None && act.startsWith(h.registry) ? 1 : 0;
 }
 
-// Makes the demonstration registry's case `record` (from 1) insured in
-// another territory; POL_OBL is not part of the record's checksum.
-void MoveOutOfRegion(const QString& registry, int record) {
-  dbf::DFO_dBHandler t(QDir(registry).filePath("stacion.dbf").toStdString(), false, true, "");
-  t.GoTo(record);
+// Makes the demonstration registry's case 4 insured in another territory,
+// by an insurer of that territory the registry database knows, with the
+// record's checksum made again.
+void MoveCaseFourOutOfRegion(ReceptionHarness& h) {
+  dbf::DFO_dBHandler t(QDir(h.registry).filePath("stacion.dbf").toStdString(), false, true, "");
+  t.GoTo(4);
   t.PutFieldTextByName("POL_OBL", "4500");
-  t.WriteRecord(record);
+  t.PutFieldTextByName("POLIS", "4501");
+  QStringEncoder encode("windows-1251");
+  t.PutFieldTextByName(
+      "HASH", Md5Hex(encode(HashFieldText(qlonglong(4)) + "450001" + "4501" + "4597000000000044" +
+                            HashFieldText(QDate(2024, 3, 20))))
+                  .toStdString());
+  t.WriteRecord(4);
+  FbQuery q(h.W().ibdb);
+  q.setSql(
+      "insert into SMO (O_COD, O_TERR, SMOCOD, TERR_OKATO, NAME) values (4501, '4500', '50001', "
+      "'50000', 'Страховая компания другой области')");
+  q.ExecSQL();
 }
 
 // A table of the registry's DBF set, with all its fields, holding one row.
@@ -181,7 +198,7 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
   {
     ReceptionHarness h;
     ASSERT_NO_FATAL_FAILURE(h.CopyDemonstrationRegistry());
-    MoveOutOfRegion(h.registry, 4);
+    MoveCaseFourOutOfRegion(h);
     MakeOncologyCase(h, 2);
     h.Choose(3, 2024, 1);
     h.Press();
@@ -210,37 +227,67 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
       EXPECT_FALSE(total.endsWith("|0.00")) << total.toStdString();
   }
 
+  // Each row receives a package as its party; a row that forms then forms,
+  // as the same party, the report it received (the fund and the insurers
+  // form from the reports their marks accept), and a later row receives
+  // that package.
   const struct {
     const char* party;  // kelmo.ini's Who_Detail
     const char* package;
     Population population;
     const char* insurer;  // the formed rows it carries; empty: all of the population
-  } rows[] = {{"2778", "2778", Population::Local, "2778"},
-              {"2", "2778", Population::Local, "2778"},
-              {"2", "2779", Population::Local, "2779"},
-              {"2", "Иногородние", Population::OutOfRegion, ""}};
+    const char* forms;    // the name of the package it forms then, or null
+  } rows[] = {{"2778", "2778", Population::Local, "2778", "formed by 2778"},
+              {"2", "2778", Population::Local, "2778", nullptr},
+              {"2", "2779", Population::Local, "2779", nullptr},
+              {"2", "Иногородние", Population::OutOfRegion, "", "formed by the fund"},
+              {"2", "formed by 2778", Population::Local, "2778", nullptr},
+              {"1", "formed by the fund", Population::OutOfRegion, "", nullptr}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string("party ") + row.party + ", package " + row.package);
-    ReceptionHarness h(RegistryDatabaseFile::Path(), QString(),
-                       QStringLiteral("Who_Detail=") + row.party);
-    ASSERT_EQ(Receive(h, packageOf[QString::fromUtf8(row.package)]), 1);
-    EXPECT_FALSE(QFileInfo::exists(QDir(h.registry).filePath("temp")));
-    const int repn = TheReceptionState().ReportNumber[row.population];
-    const QString insurer = QString::fromUtf8(row.insurer);
-    auto expected = [&](const QStringList& formed) {
-      return insurer.isEmpty() ? formed : OfInsurer(formed, insurer);
-    };
-    ASSERT_FALSE(expected(formedRows[row.population]).isEmpty());
-    EXPECT_EQ(Text(Rows(h, CaseRows("m.cost_sf"), repn)),
-              Text(expected(formedRows[row.population])));
-    EXPECT_EQ(Text(Rows(h, Totals("m.cost_sf"), repn)),
-              Text(expected(formedTotals[row.population])));
-    // The receiver costs every sheet again on its own reference data: to the
-    // kopeck what the formation stored.
-    EXPECT_EQ(Text(Rows(h, CaseRows("m.ocncost"), repn)),
-              Text(expected(formedRows[row.population])));
-    QStringList elements;
-    for (const char* sql : kCaseElements) elements += Rows(h, sql, repn);
-    EXPECT_EQ(Text(elements), Text(expected(formedElements[row.population])));
+    const QString party = QStringLiteral("Who_Detail=") + row.party;
+    int repn = 0;
+    {
+      ReceptionHarness h(RegistryDatabaseFile::Path(), QString(), party);
+      ASSERT_TRUE(packageOf.contains(QString::fromUtf8(row.package)));
+      ASSERT_EQ(Receive(h, packageOf[QString::fromUtf8(row.package)]), 1);
+      EXPECT_FALSE(QFileInfo::exists(QDir(h.registry).filePath("temp")));
+      repn = TheReceptionState().ReportNumber[row.population];
+      const QString insurer = QString::fromUtf8(row.insurer);
+      auto expected = [&](const QStringList& formed) {
+        return insurer.isEmpty() ? formed : OfInsurer(formed, insurer);
+      };
+      ASSERT_FALSE(expected(formedRows[row.population]).isEmpty());
+      EXPECT_EQ(Text(Rows(h, CaseRows("m.cost_sf"), repn)),
+                Text(expected(formedRows[row.population])));
+      EXPECT_EQ(Text(Rows(h, Totals("m.cost_sf"), repn)),
+                Text(expected(formedTotals[row.population])));
+      // The receiver costs every sheet again on its own reference data: to
+      // the kopeck what the formation stored.
+      EXPECT_EQ(Text(Rows(h, CaseRows("m.ocncost"), repn)),
+                Text(expected(formedRows[row.population])));
+      QStringList elements;
+      for (const char* sql : kCaseElements) elements += Rows(h, sql, repn);
+      EXPECT_EQ(Text(elements), Text(expected(formedElements[row.population])));
+    }
+    if (!row.forms) continue;
+    ReceptionHarness former(RegistryDatabaseFile::Path(), QString(), party);
+    FundAcceptsOnly(former, {repn});
+    former.Choose(3, 2024, 1);
+    former.SelectLpu(1);
+    former.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
+    former.Press();
+    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None) << Text(former.Act());
+    QDirIterator it(former.registry, {"*.zip"}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext()) << Text(former.Act());
+    const QFileInfo zip(it.next());
+    EXPECT_FALSE(it.hasNext());
+    const QString copy = packages.filePath(zip.fileName());
+    ASSERT_TRUE(QFile::copy(zip.filePath(), copy));
+    packageOf[QString::fromUtf8(row.forms)] = copy;
+    // The parties share this test's database: the marks that accepted the
+    // report for its formation go, or later receptions would take its cases
+    // for cases paid already.
+    FundAcceptsOnly(former, {});
   }
 }

@@ -112,14 +112,14 @@ struct ChecksRun {
 TEST(RuleChecks, FundReceivingListsStoresAndRemoves) {
   ChecksRun run;
   ReceptionContext ctx(run.state, run.f.Db(), run.tr, run.Inputs(2, true));
-  run.state.Pass[Population::Local].BlockingErrorsSum = 99;
+  run.state.Pass[Population::Local].BlockingErrorsSum = Money::FromRoubles(99);
   RunRuleChecks(ctx, Population::Local);
   const QStringList act = run.Act();
   SCOPED_TRACE(act.join("\n").toStdString());
   // The fund lists no row that does not meet another stay.
   EXPECT_EQ(act, QStringList{"Ошибки, по которым прием реестра пролеченных больных по местному "
                              "населению не возможен не обнаружены."});
-  EXPECT_EQ(run.state.Pass[Population::Local].BlockingErrorsSum, 0);
+  EXPECT_EQ(run.state.Pass[Population::Local].BlockingErrorsSum, Money());
   // The sanction of case 7 is stored with the case's sums.
   EXPECT_EQ(run.Count("select count(*) from mek_cases where id_ill = 7 and error_text = "
                       "'Отсутствует код прикрепления'"),

@@ -366,7 +366,7 @@ TEST(ToleratedErrors, BothSectionsWithTheRegistersAmounts) {
   workbook::ExcelApplication excel;
   ReceptionContext ctx(run.state, run.f.Db(), run.tr, run.Inputs(true));
   ctx.Excel = &excel;
-  run.state.Pass[Population::Local].BlockingErrorsSum = 100;
+  run.state.Pass[Population::Local].BlockingErrorsSum = Money::FromRoubles(100);
   RunToleratedErrors(ctx, Population::Local);
   const QStringList act = run.Act();
   const QString rule = QString(115, QLatin1Char('-'));
@@ -378,18 +378,18 @@ TEST(ToleratedErrors, BothSectionsWithTheRegistersAmounts) {
                      FindingsSection::Title(FindingsSectionKind::Tolerated, Population::Local),
                      rule, BlockingErrorsSection::Head(), rule,
                      line("1101", "ИВАНОВ", "", "Имя не может состоять из одного символа(А)."),
-                     rule, BlockingErrorsSection::TotalLine(0), shortRule,
+                     rule, BlockingErrorsSection::TotalLine(Money()), shortRule,
                      "Обнаружены ошибки, допущенные при формировании базы пролеченных больных по "
                      "местному населению по программе \"Квиллон\":",
                      rule, BlockingErrorsSection::Head(), rule,
                      line("1301", "СИДОРОВ", "1500.5", "Наруш.нумер.МТЛов."),
                      line("1301", "СИДОРОВ", "1500.5", "Наруш.нумер.МТЛов."),
                      line("1401", "КОЗЛОВ", "", "Невозм.ном.МТЛ."), rule,
-                     BlockingErrorsSection::TotalLine(3001), shortRule,
+                     BlockingErrorsSection::TotalLine(Money::FromRoubles(3001)), shortRule,
                      "Всего по некорректным данным по местному населению: 3101"}))
       << act.join("\n").toStdString();
-  EXPECT_EQ(run.state.Pass[Population::Local].NonBlockingErrorsSum, 0);
-  EXPECT_EQ(run.state.Pass[Population::Local].EntryErrorsSum, 3001);
+  EXPECT_EQ(run.state.Pass[Population::Local].NonBlockingErrorsSum, Money());
+  EXPECT_EQ(run.state.Pass[Population::Local].EntryErrorsSum, Money::FromRoubles(3001));
 }
 
 TEST(ToleratedErrors, FormingWritesNoTotalLineAndTheOtherPassReadsNoRegister) {
@@ -398,7 +398,7 @@ TEST(ToleratedErrors, FormingWritesNoTotalLineAndTheOtherPassReadsNoRegister) {
   RunToleratedErrors(ctx, Population::Local);
   QStringList act = run.Act();
   EXPECT_FALSE(act.last().startsWith("Всего по некорректным данным"));
-  EXPECT_EQ(run.state.Pass[Population::Local].EntryErrorsSum, 0);
+  EXPECT_EQ(run.state.Pass[Population::Local].EntryErrorsSum, Money());
 
   // The same rows as an out-of-region pass in reception: no amounts.
   run.f.Exec(QStringLiteral("update reports set inogor = '1'"));
@@ -411,7 +411,7 @@ TEST(ToleratedErrors, FormingWritesNoTotalLineAndTheOtherPassReadsNoRegister) {
   act = run.Act();
   EXPECT_TRUE(act.contains(
       FindingsSection::Title(FindingsSectionKind::EntryErrors, Population::OutOfRegion)));
-  EXPECT_EQ(run.state.Pass[Population::OutOfRegion].EntryErrorsSum, 0);
+  EXPECT_EQ(run.state.Pass[Population::OutOfRegion].EntryErrorsSum, Money());
   EXPECT_TRUE(act.last().startsWith("Всего по некорректным данным по иногороднему населению: "));
 }
 
