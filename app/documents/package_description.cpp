@@ -44,9 +44,13 @@ const QString kNewbornFlagSql =
 const QString kConversionSql = QStringLiteral("execute procedure sp_conv_dbftoxml(:repn)");
 const QString kOperationsToSheetsSql =
     QStringLiteral("execute procedure sp_operations_to_sheets(:repn)");
+// A high-tech package has no oncology pair: the reception of a T package
+// reads its main pair alone and wants no oncology file for high-tech care,
+// so a high-tech report's cases stay in the main pair.
 const QString kOncologyFlagSql = QStringLiteral(
     "update STACION S set S.ONCO_SLUCH = 1 \r"
     "where s.repn = :repn and \r"
+    "      not exists(select R.REPN from REPORTS R where R.REPN = S.REPN and R.OPLAT = 6) and \r"
     "      (exists(select M.ID from MTL M \r"
     "              where M.ID_ILL = S.ID_ILL and \r"
     "                    substring(M.STAC_DIAG from 1 for 1) = 'C') or \r"

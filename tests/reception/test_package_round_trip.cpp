@@ -95,10 +95,10 @@ QStringList OfInsurer(const QStringList& rows, const QString& polis) {
 
 // Receives the package `zip` in the harness's registry folder: 1 when the
 // run went through, 0 when it stopped.
-int Receive(ReceptionHarness& h, const QString& zip) {
+int Receive(ReceptionHarness& h, const QString& zip, int payIndex = 0) {
   EXPECT_TRUE(QFile::copy(zip, QDir(h.registry).filePath(QFileInfo(zip).fileName())));
   h.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
-  h.Choose();
+  h.Choose(3, 2024, 0, payIndex);
   h.Press();
   // The run went through and wrote its act in this registry folder (the
   // reception state is the process's own: an earlier run's stop must not
@@ -170,7 +170,8 @@ void MakeOncologyCase(ReceptionHarness& h, int record) {
                       {"ID_G_S", 3},
                       {"ID_G_T", 4}});
   for (const char* sql :
-       {"insert into MKB (CODE, NAME, OMS) values ('C50.1', 'ЗНО молочной железы', 1)",
+       {"update or insert into MKB (CODE, NAME, OMS) values ('C50.1', 'ЗНО молочной железы', 1) "
+        "matching (CODE)",
         "insert into MES (KOD, NAME, TIP_STAC, NOZOLOG, KD, DATEFROM, SROK, VOZ, UR_G, UR_R, "
         "UR_K) values ('3190101', 'ЗНО молочной железы', 1, 'C50-C50', 10, '2020-01-01', 10, "
         "'0', '+', '+', '+')",
@@ -289,5 +290,72 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
     // report for its formation go, or later receptions would take its cases
     // for cases paid already.
     FundAcceptsOnly(former, {});
+  }
+}
+
+// A high-tech case of a DBF registry, formed in the payment kind "ВМП",
+// comes back from its T package to the insurer and to the fund.
+TEST(PackageRoundTrip, HighTechCaseLoadsBackFromItsPackage) {
+  constexpr int kVmp = 5;  // the payment list's "ВМП"
+  QTemporaryDir packages;
+  QStringList formedRows, formedElements;
+  QString package;
+  {
+    ReceptionHarness h;
+    ASSERT_NO_FATAL_FAILURE(h.CopyDemonstrationRegistry());
+    for (const char* table : {"stacion.dbf", "mtl.dbf"}) {
+      dbf::DFO_dBHandler t(QDir(h.registry).filePath(table).toStdString(), false, true, "");
+      t.GoTo(1);
+      t.PutFieldTextByName("STAC_DIAG", "C50.1");
+      t.PutFieldTextByName("KOD_MES", "1200001");
+      if (QLatin1String(table) == QLatin1String("stacion.dbf")) {
+        // The coupon of high-tech care.
+        t.PutFieldTextByName("TAL_NUM", "45.0001.00001.001");
+        t.PutFieldTextByName("TAL_D", "20.02.2024");
+        t.PutFieldTextByName("TAL_P", "01.03.2024");
+      } else {
+        t.PutFieldTextByName("OPLAT", "6");
+        t.PutFieldTextByName("VMP_MET", "5");
+        t.PutFieldTextByName("ACCOMP1", "");
+      }
+      t.WriteRecord(1);
+    }
+    dbfsql::InsertRows(h.registry, "operat.dbf",
+                       {{{"ID", 1},
+                         {"OPERATION", 2},
+                         {"ANAESTHES", 1},
+                         {"DATA_OPER", QDate(2024, 3, 4)},
+                         {"TIME_OPER", "09:30"},
+                         {"FIO", "ХИРУРГОВ Х.Х."},
+                         {"USLUG", "A16.20.032"}}});
+    FbQuery mkb(h.W().ibdb);
+    mkb.setSql(
+        "update or insert into MKB (CODE, NAME, OMS) values ('C50.1', "
+        "'ЗНО молочной железы', 1) matching (CODE)");
+    mkb.ExecSQL();
+    h.Choose(3, 2024, 1, kVmp);
+    h.Press();
+    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None) << Text(h.Act());
+    const int repn = TheReceptionState().ReportNumber[Population::Local];
+    formedRows = Rows(h, CaseRows("m.ocncost"), repn);
+    for (const char* sql : kCaseElements) formedElements += Rows(h, sql, repn);
+    QDirIterator it(h.registry, {"*.zip"}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext());
+    const QFileInfo zip(it.next());
+    EXPECT_FALSE(it.hasNext());
+    package = packages.filePath(zip.fileName());
+    ASSERT_TRUE(QFile::copy(zip.filePath(), package));
+  }
+  for (const char* party : {"2778", "2"}) {
+    SCOPED_TRACE(std::string("party ") + party);
+    ReceptionHarness h(RegistryDatabaseFile::Path(), QString(),
+                       QStringLiteral("Who_Detail=") + party);
+    ASSERT_EQ(Receive(h, package, kVmp), 1);
+    const int repn = TheReceptionState().ReportNumber[Population::Local];
+    EXPECT_EQ(Text(Rows(h, CaseRows("m.cost_sf"), repn)), Text(formedRows));
+    EXPECT_EQ(Text(Rows(h, CaseRows("m.ocncost"), repn)), Text(formedRows));
+    QStringList elements;
+    for (const char* sql : kCaseElements) elements += Rows(h, sql, repn);
+    EXPECT_EQ(Text(elements), Text(formedElements));
   }
 }
