@@ -3,17 +3,55 @@
 
 #include "act_file.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTemporaryFile>
+#include <algorithm>
 
 namespace kelmo {
 
 namespace {
 
 const QString kRule = QString(52, '-');
+
+// The files are copied this much at a time.
+constexpr qint64 kPart = 1 << 20;
+
+// The next part of `in`, up to and with the line break after kPart bytes
+// (a line break never falls inside a UTF-8 sequence); empty at the end.
+QByteArray NextPart(QFile& in) {
+  QByteArray part = in.read(kPart);
+  if (!part.isEmpty() && !part.endsWith('\n')) part += in.readLine();
+  return part;
+}
+
+// Whether the file is UTF-8 throughout and whether it ends its lines with
+// CR LF (any CR LF in it), read a part at a time.
+struct TextForm {
+  bool Utf8 = true;
+  bool CrLf = false;
+  bool EndsWithLineBreak = false;
+};
+
+TextForm ReadTextForm(QFile& in) {
+  TextForm form;
+  char last = 0;
+  for (QByteArray part = NextPart(in); !part.isEmpty(); part = NextPart(in)) {
+    if (form.Utf8) {
+      QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      (void)utf8.decode(part).operator QString();
+      form.Utf8 = !utf8.hasError();
+    }
+    form.CrLf = form.CrLf || (last == '\r' && part.startsWith('\n')) || part.contains("\r\n");
+    last = part.back();
+  }
+  form.EndsWithLineBreak = last == '\n';
+  return form;
+}
 
 QString ProgramPart(const QString& version) {
   const int slash = version.indexOf('/');
@@ -38,15 +76,32 @@ void AddCaseError(QList<rMEK>& errors, const QString& prefix, const QString& tex
   result = prefix + text;
 }
 
+RunLog::RunLog() = default;
+RunLog::~RunLog() = default;
+RunLog::RunLog(RunLog&&) noexcept = default;
+RunLog& RunLog::operator=(RunLog&&) noexcept = default;
+
 void RunLog::AddLine(const QString& text, bool clearFirst) {
-  if (clearFirst || !lines_) lines_ = QByteArray();
-  lines_->append(text.toUtf8());
-  lines_->append('\n');
+  if (clearFirst || !lines_) {
+    auto file =
+        std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("kelmo_log_XXXXXX")));
+    if (file->open()) {
+      lines_ = std::move(file);
+    } else {
+      auto memory = std::make_unique<QBuffer>();
+      memory->open(QIODevice::ReadWrite);
+      lines_ = std::move(memory);
+    }
+  }
+  lines_->write(text.toUtf8().append('\n'));
 }
 
 QStringList RunLog::Lines() const {
   if (!lines_) return {};
-  QStringList lines = QString::fromUtf8(*lines_).split(QLatin1Char('\n'));
+  const qint64 end = lines_->pos();
+  lines_->seek(0);
+  QStringList lines = QString::fromUtf8(lines_->read(end)).split(QLatin1Char('\n'));
+  lines_->seek(end);
   lines.removeLast();
   return lines;
 }
@@ -59,13 +114,18 @@ QString LogFileName(const QDateTime& now) {
 
 QString RunLog::Save(const QString& folder, const QString& exeFolder, const QDateTime& now) {
   if (!lines_) return {};
-  const QByteArray lines = std::move(*lines_);
-  lines_.reset();
+  const std::unique_ptr<QIODevice> lines = std::move(lines_);
   const QString dir = folder.isEmpty() ? exeFolder : folder;
   const QString path = QDir(dir).filePath(LogFileName(now));
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) return {};
-  file.write(lines);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
+  const qint64 end = lines->pos();
+  lines->seek(0);
+  for (qint64 done = 0; done < end;) {
+    const QByteArray part = lines->read(std::min<qint64>(kPart, end - done));
+    if (part.isEmpty() || file.write(part) != part.size()) return {};
+    done += part.size();
+  }
   return file.commit() ? path : QString();
 }
 
@@ -86,33 +146,46 @@ QStringList VersionBannerLines(const QString& currentExprVer, const QString& pac
 
 void WriteVersionBanner(const QString& path, int lineIndex, const QString& currentExprVer,
                         const QString& packageExprVer, bool receiving) {
+  const auto readError = [&path] {
+    return std::runtime_error(("Не удалось прочитать файл " + path).toStdString());
+  };
   QFile in(path);
-  if (!in.open(QIODevice::ReadOnly))
-    throw std::runtime_error(("Не удалось прочитать файл " + path).toStdString());
-  const QByteArray bytes = in.readAll();
-  in.close();
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(bytes);
-  const bool isUtf8 = !utf8.hasError();
-  if (!isUtf8) text = QStringDecoder("windows-1251").decode(bytes);
-  const QString eol =
-      text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
-  const bool endsWithEol = text.endsWith('\n');
-  QStringList lines = text.split(eol);
-  if (endsWithEol) lines.removeLast();
-  const int at = std::clamp(lineIndex, 0, static_cast<int>(lines.size()));
-  const QStringList block = VersionBannerLines(currentExprVer, packageExprVer, receiving);
-  for (int i = block.size() - 1; i >= 0; --i) lines.insert(at, block[i]);
-  const QString joined = lines.join(eol) + eol;
-  const QByteArray out =
-      isUtf8 ? joined.toUtf8() : QByteArray(QStringEncoder("windows-1251").encode(joined));
+  if (!in.open(QIODevice::ReadOnly)) throw readError();
+  const TextForm form = ReadTextForm(in);
+  if (!in.seek(0)) throw readError();
+  const QByteArray eol = form.CrLf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+  QByteArray block;
+  QStringEncoder cp1251("windows-1251");
+  for (const QString& line : VersionBannerLines(currentExprVer, packageExprVer, receiving))
+    block += (form.Utf8 ? line.toUtf8() : QByteArray(cp1251.encode(line))) + eol;
+
   // The act with its banner replaces the act whole or not at all: a full
   // disk must not cost the act it was inserted into.
   QSaveFile file(path);
-  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                       file.write(out) == out.size() && file.flush();
+  bool written = file.open(QIODevice::WriteOnly);
+  qint64 size = 0;
+  const auto put = [&](const QByteArray& bytes) {
+    written = written && file.write(bytes) == bytes.size();
+    size += bytes.size();
+  };
+  // The lines before the block, the last of them ended even when the file
+  // does not end its last line.
+  for (int i = 0; i < lineIndex; ++i) {
+    const QByteArray line = in.readLine();
+    if (line.isEmpty()) break;
+    put(line.endsWith('\n') ? line : line + eol);
+  }
+  put(block);
+  bool rest = false;
+  for (QByteArray part = NextPart(in); !part.isEmpty(); part = NextPart(in)) {
+    put(part);
+    rest = true;
+  }
+  if (in.error() != QFileDevice::NoError) throw readError();
+  if (rest && !form.EndsWithLineBreak) put(eol);
+  written = written && file.flush();
   // The act keeps its room for the lines of a run that breaks after this.
-  if (written) ReserveActRoom(file.handle(), out.size());
+  if (written) ReserveActRoom(file.handle(), size);
   if (!written || !file.commit())
     throw std::runtime_error((QStringLiteral("Не удалось записать файл ") + path +
                               QStringLiteral(": ") + file.errorString())

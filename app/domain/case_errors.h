@@ -4,11 +4,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <stdexcept>
 
 namespace kelmo {
@@ -26,14 +27,21 @@ struct rMEK {
 void AddCaseError(QList<rMEK>& errors, const QString& prefix, const QString& text, int basisCode,
                   int caseId, QString& result, int kind);
 
-// The in-memory log: created by its first line, discarded when saved. The
-// loading of a package writes every value it reads into it, so the lines
-// are kept as UTF-8 text, each ended by a line break.
+// The run's log: created by its first line, discarded when saved. The
+// loading of a package writes every value it reads into it (a few
+// kilobytes a case), so the lines are kept as UTF-8 text, each ended by a
+// line break, in a temporary file rather than in memory (in memory only
+// when no temporary file can be made).
 class RunLog {
  public:
+  RunLog();
+  ~RunLog();
+  RunLog(RunLog&&) noexcept;
+  RunLog& operator=(RunLog&&) noexcept;
+
   // Adds a line; with clearFirst the log is emptied before.
   void AddLine(const QString& text, bool clearFirst);
-  bool Active() const { return lines_.has_value(); }
+  bool Active() const { return lines_ != nullptr; }
   QStringList Lines() const;
   // Writes the log to folder + "/log_file_<dd.mm.yyyy hh_mm_ss>.txt" (an
   // empty folder: exeFolder) and discards it. Nothing is written when no line
@@ -43,7 +51,7 @@ class RunLog {
   QString Save(const QString& folder, const QString& exeFolder, const QDateTime& now);
 
  private:
-  std::optional<QByteArray> lines_;
+  std::unique_ptr<QIODevice> lines_;
 };
 
 // "log_file_15.03.2013 14_05_07.txt".
@@ -56,7 +64,9 @@ QStringList VersionBannerLines(const QString& currentExprVer, const QString& pac
 
 // Inserts the version block at the line index (from 0) of a text file and
 // saves it under the same path, keeping its encoding (UTF-8, or code page
-// 1251 for a file that is not UTF-8) and its line ends. Raises
+// 1251 for a file that is not UTF-8), its line ends and every byte of its
+// own lines. The file is read twice, a part at a time, never whole: the act
+// of a big registry runs to tens of megabytes. Raises
 // std::runtime_error "Не удалось прочитать файл <path>" / "Не удалось записать
 // файл <path>".
 void WriteVersionBanner(const QString& path, int lineIndex, const QString& currentExprVer,

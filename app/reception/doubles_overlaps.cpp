@@ -56,10 +56,15 @@ const QStringList kPeriodStaysSql = {
     QStringLiteral("order by family, name, father, dr, in_stac, out_stac"),
 };
 
+// The stays of the person are found by the person's index and joined to
+// their sheets and reports by key: "+0" keeps the optimiser from driving the
+// join from the reports through the case table's report index or from a
+// scan of every sheet, either of which reads the whole database at every
+// call.
 const QStringList kOverlapWithDatabaseSql = {
     QStringLiteral("select s.nomib, r.tip_stac, r.oplat, r.repn from stacion s"),
-    QStringLiteral("join mtl m on m.id_ill=s.id_ill"),
-    QStringLiteral("join reports r on r.repn=s.repn"),
+    QStringLiteral("join mtl m on m.id_ill=s.id_ill+0"),
+    QStringLiteral("join reports r on r.repn=s.repn+0"),
     QStringLiteral("where s.family=:family and s.name=:name and s.father=:father and s.dr=:dr"),
     QStringLiteral("and ((s.in_stac between :in_stac and :out_stac) or (s.out_stac between "
                    ":in_stac and :out_stac))"),
@@ -77,12 +82,12 @@ const QStringList kOverlapWithDatabaseSql = {
 
 // The paid-earlier statement up to its report list. An operation counts as
 // priced when its service has a price for the report's type (5: any day
-// hospital) on the date.
+// hospital) on the date. The stays are found as in the overlap statement.
 const QStringList kPaidEarlierSql = {
     QStringLiteral("select r.tip_stac, r.oplat, r.repn, CAST(count(distinct uc.id) AS INTEGER) "
                    "u_cnt, CAST(count(distinct uc1.id) AS INTEGER) u_cnt1 from stacion s"),
-    QStringLiteral("join mtl m on m.id_ill=s.id_ill"),
-    QStringLiteral("join reports r on r.repn=s.repn"),
+    QStringLiteral("join mtl m on m.id_ill=s.id_ill+0"),
+    QStringLiteral("join reports r on r.repn=s.repn+0"),
     QStringLiteral("left join operat o1 on o1.id_ill=:id_ill and o1.nom_mtl=:nom_mtl"),
     QStringLiteral("left join usl_cost uc1 on uc1.uslug=o1.uslug and (uc1.ts=r.tip_stac or "
                    "(uc1.ts=5 and r.tip_stac<>1)) and uc1.dbeg<=o1.date_oper and "

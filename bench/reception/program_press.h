@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QSettings>
 #include <QStringEncoder>
@@ -80,8 +81,10 @@ class Program {
     InstallReception(forms_);
     QObject::connect(forms_.fmPrgs.get(), &TfmPrgs::PhaseBegun,
                      [this](const QString& text, int) { Mark(text); });
+    forms_.fmPrgs->installEventFilter(&summaryClock_);
   }
   ~Program() {
+    forms_.fmPrgs->removeEventFilter(&summaryClock_);
     forms_.fmPrgs.reset();
     forms_.fmUnCorr.reset();
     forms_.fmKelmo.reset();
@@ -118,6 +121,7 @@ class Program {
     // The data-file choice of a package is confirmed.
     script_.modalHandlers.push_back([](QDialog&) { return true; });
     figures_ = {};
+    summaryClock_.Seen = false;
     ResetPeak();
     start_ = Clock::now();
     figures_.Phases.push_back({QString(), 0, 0, 0});
@@ -161,11 +165,28 @@ class Program {
     figures_.Phases.push_back({text, now, 0, 0});
   }
 
+  // The act summary shows no text of its own: it closes the progress window
+  // once it has read the pass totals, and that first closing of a press
+  // starts its phase (the totals count in the phase before).
+  struct SummaryClock : QObject {
+    explicit SummaryClock(Program& p) : Owner(p) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Hide && !Seen && Owner.figures_.Phases.size() > 1) {
+        Seen = true;
+        Owner.Mark(QStringLiteral("Подведение итогов"));
+      }
+      return false;
+    }
+    Program& Owner;
+    bool Seen = false;
+  };
+
   ScriptedInteraction script_;
   ScopedInteraction scope_{script_};
   KelmoForms forms_;
   PressFigures figures_;
   Clock::time_point start_;
+  SummaryClock summaryClock_{*this};
 };
 
 }  // namespace kelmo::bench

@@ -42,6 +42,7 @@
 #include "generated_registry.h"
 #include "program_press.h"
 #include "receivable_registry.h"
+#include "system/local_time_zone.h"
 
 using namespace kelmo;
 using namespace kelmo::bench;
@@ -245,7 +246,7 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
   const QString name = QStringLiteral("%1 %2%3").arg(
       source == QLatin1String("dbf") ? QStringLiteral("DBF registry") : QStringLiteral("package"),
       forming ? QStringLiteral("formed") : QStringLiteral("received"),
-      refused ? QStringLiteral(", every %1th refused").arg(refused) : QString());
+      refused ? QStringLiteral(", 1 in %1 refused").arg(refused) : QString());
   std::printf("\n%s, %d cases, %s\n", qPrintable(name), cases,
               earlier ? qPrintable(QStringLiteral("%1 earlier months in the database").arg(earlier))
                       : "empty database");
@@ -262,8 +263,12 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
     if (f.Stop != ReceptionStop::None)
       std::printf("    the run stopped (%d)\n", static_cast<int>(f.Stop));
     std::array<double, kPhaseCount> t{};
+    // The split writes each insurer's documents under the document sets'
+    // texts: once it began, everything after it is the split's.
+    bool split = false;
     for (const PhaseTime& p : f.Phases) {
-      const int phase = PhaseOf(p.Text);
+      split = split || PhaseOf(p.Text) == kPhaseCount - 1;
+      const int phase = split ? kPhaseCount - 1 : PhaseOf(p.Text);
       t[phase] += p.Seconds;
       peaks[phase] = std::max(peaks[phase], p.PeakMb);
     }
@@ -303,6 +308,8 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program starts.
+  PinLocalTimeZone();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const Options o = ReadOptions(argc, argv);

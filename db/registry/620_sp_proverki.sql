@@ -298,7 +298,9 @@ BEGIN
              r.VERSION_IN, r.VERSION_OUT
       FROM STACION s
       JOIN REPORTS r ON r.REPN = s.REPN
-      JOIN MTL m ON m.ID_ILL = s.ID_ILL
+      -- "+ 0": the sheets are read by their case, not by a scan of every
+      -- sheet of the database.
+      JOIN MTL m ON m.ID_ILL = s.ID_ILL + 0
       WHERE s.REPN IN (:REPN1, :REPN2, :REPN3, :REPN4)
       ORDER BY s.ID_ILL, m.NOM_MTL, m.ID
       INTO :ID_ILL, :NOMMTL, :FAMILY, :NAME, :FATHER, :DR, :DIN_STAC, :DOUT_STAC,
@@ -613,9 +615,12 @@ BEGIN
 
     -- -1: the same person has another stay that meets this one, not refused,
     -- in an accepted report of the month or in one of these reports; the
-    -- reception then looks for a payment or an overlap.
+    -- reception then looks for a payment or an overlap. The stays are found
+    -- by the person's index and their reports by key ("+ 0" keeps the case
+    -- table's report index out of the join: through it every row of the
+    -- walk would read every case of the reports, of all months).
     SUM_MEK = v_s_sum_mek;
-    IF (EXISTS (SELECT 1 FROM STACION s2 JOIN REPORTS r2 ON r2.REPN = s2.REPN
+    IF (EXISTS (SELECT 1 FROM STACION s2 JOIN REPORTS r2 ON r2.REPN = s2.REPN + 0
                 WHERE s2.FAMILY = :FAMILY AND s2.NAME = :NAME AND s2.FATHER = :FATHER
                   AND s2.DR = :DR AND s2.ID_ILL <> :ID_ILL AND s2.SUM_MEK IS NULL
                   AND s2.IN_STAC <= :DOUT_STAC AND s2.OUT_STAC >= :DIN_STAC
@@ -639,14 +644,15 @@ BEGIN
       OSH_VOV = '1';
 
     -- A case presented again: 1 when the institution did not present the
-    -- stay in the month before, 2 when it did and nothing was sanctioned.
+    -- stay in the month before, 2 when it did and nothing was sanctioned
+    -- (the stays by the person's index, as above).
     IF (v_pr_nov = 1) THEN
     BEGIN
       v_prev_month = DATEADD(-1 MONTH TO v_date_beg);
       SELECT COUNT(*), SUM(IIF(s2.SUM_MEK IS NOT NULL OR
                                EXISTS (SELECT 1 FROM MEK_CASES mk WHERE mk.ID_ILL = s2.ID_ILL),
                                1, 0))
-        FROM STACION s2 JOIN REPORTS r2 ON r2.REPN = s2.REPN
+        FROM STACION s2 JOIN REPORTS r2 ON r2.REPN = s2.REPN + 0
         WHERE r2.LPU = :v_lpu AND r2.DATE_BEG = :v_prev_month
           AND s2.FAMILY = :FAMILY AND s2.NAME = :NAME
           AND s2.FATHER IS NOT DISTINCT FROM :FATHER AND s2.DR = :DR

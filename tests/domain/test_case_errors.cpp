@@ -109,6 +109,48 @@ TEST(CaseErrors, VersionBanner) {
                std::runtime_error);
 }
 
+// The banner goes in at its line; the act's own bytes stay as they were,
+// whatever its line ends, its encoding or its size (read a part at a time).
+TEST(CaseErrors, VersionBannerKeepsTheActsBytes) {
+  const QStringList banner = VersionBannerLines("2.5.3/118", "", false);
+  const auto block = [&](const QByteArray& eol, bool utf8) {
+    QByteArray bytes;
+    for (const QString& line : banner)
+      bytes +=
+          (utf8 ? line.toUtf8() : QByteArray(QStringEncoder("windows-1251").encode(line))) + eol;
+    return bytes;
+  };
+  const QByteArray cp1251 = QStringEncoder("windows-1251").encode(QStringLiteral("Акт"));
+  const QByteArray big = QByteArray(3 << 20, 'x') + "\r\n";
+  struct Case {
+    const char* what;
+    QByteArray act;
+    int at;
+    QByteArray expected;
+  } cases[] = {
+      {"CR LF", "a\r\nb\r\n", 1, "a\r\n" + block("\r\n", true) + "b\r\n"},
+      {"past the end, last line not ended", "a\nb", 5, "a\nb\n" + block("\n", true)},
+      {"before a last line not ended", "a\nb", 1, "a\n" + block("\n", true) + "b\n"},
+      {"code page 1251, an unmapped byte kept", cp1251 + "\x98\r\nb\r\n", 1,
+       cp1251 + "\x98\r\n" + block("\r\n", false) + "b\r\n"},
+      {"bigger than a part", "head\r\n" + big + big, 1,
+       "head\r\n" + block("\r\n", true) + big + big},
+  };
+  QTemporaryDir tmp;
+  const QString act = tmp.path() + "/act.txt";
+  for (const Case& c : cases) {
+    {
+      QFile f(act);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(c.act);
+    }
+    WriteVersionBanner(act, c.at, "2.5.3/118", "", false);
+    QFile f(act);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == c.expected) << c.what;
+  }
+}
+
 TEST(RecordHash, Md5AndFields) {
   EXPECT_EQ(Md5Hex(""), "D41D8CD98F00B204E9800998ECF8427E");
   EXPECT_EQ(Md5Hex("abc"), "900150983CD24FB0D6963F7D28E17F72");

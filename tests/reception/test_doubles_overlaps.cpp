@@ -1,6 +1,7 @@
 // Doubled records and overlapping stays: the checks of stacion.dbf on
 // folders built by code, and the checks of a case against a registry
-// database made from db/registry.
+// database made from db/registry, which read as many records whatever
+// earlier months the database holds.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include "dbf/table_handler.h"
 #include "domain/package_lists.h"
 #include "domain/reception_state.h"
+#include "firebird/fb_statement.h"
 #include "reception/doubles_overlaps.h"
 #include "registry_fixture.h"
 
@@ -94,6 +96,90 @@ QStringList Nomibs(const std::vector<OverlapStay>& stays, bool markedOnly) {
   for (const OverlapStay& s : stays)
     if (!markedOnly || s.Marked) out << s.Nomib;
   return out;
+}
+
+constexpr int kPassCases = 30;
+
+// `count` cases of distinct persons (family <prefix><n>), one sheet each,
+// in report `repn`, ids from `firstId`.
+void InsertCases(test::RegistryFixture& f, int repn, int firstId, int count, const QString& prefix,
+                 const QDate& in) {
+  FbExecute(
+      f.Db(), nullptr,
+      QStringLiteral(
+          "execute block as "
+          "declare i integer = 0; "
+          "declare d_in timestamp = '%5'; "
+          "begin "
+          "  while (i < %3) do begin "
+          "    insert into stacion (id_ill, repn, family, name, father, dr, in_stac, out_stac, "
+          "      polis, nomib) values (%2 + :i, %1, '%4' || :i, 'ИВАН', 'ИВАНОВИЧ', "
+          "      dateadd(:i day to date '1950-01-01'), :d_in, dateadd(9 day to :d_in), '2778', "
+          ":i); "
+          "    insert into mtl (id_ill, repn, nom_mtl, oplat, profile, stac_diag, startd, finish) "
+          "      values (%2 + :i, %1, 1, 1, 1, 'I10', :d_in, dateadd(9 day to :d_in)); "
+          "    i = i + 1; "
+          "  end "
+          "end")
+          .arg(repn)
+          .arg(firstId)
+          .arg(count)
+          .arg(prefix, in.toString(QStringLiteral("yyyy-MM-dd"))));
+}
+
+// The records this connection has read so far (by scan and by index).
+qint64 RecordReads(test::RegistryFixture& f) {
+  FbQuery q(f.Db());
+  q.setSql(QStringLiteral(
+      "select r.mon$record_seq_reads + r.mon$record_idx_reads from mon$attachments a "
+      "join mon$record_stats r on r.mon$stat_id = a.mon$stat_id "
+      "where a.mon$attachment_id = current_connection"));
+  q.Open();
+  return q.Value(0, 0).toLongLong();
+}
+
+// The records read by the check procedure over the pass report and by the
+// overlap and paid-earlier checks of every pass case, on a database of the
+// pass report (1, March) and an accepted report of the month of another
+// institution (2), with `earlierCases` cases of other persons in each of
+// three accepted earlier months.
+qint64 ReadsOfTheChecks(int earlierCases) {
+  test::RegistryFixture f;
+  f.Report(1, 1, 1, 1, Day(2026, 3, 1));
+  f.Report(2, 25, 1, 1, Day(2026, 3, 1), 1);
+  InsertCases(f, 1, 1, kPassCases, QStringLiteral("ПАСС"), QDate(2026, 3, 5));
+  InsertCases(f, 2, 100, 5, QStringLiteral("ДРУГОЙ"), QDate(2026, 3, 5));
+  for (int m = 1; m <= 3; ++m) {
+    f.Report(2 + m, 1, 1, 1, Day(2026, 3, 1).addMonths(-m), 1);
+    if (earlierCases > 0)
+      InsertCases(f, 2 + m, 1000 + m * earlierCases, earlierCases, QStringLiteral("РАНЕЕ"),
+                  QDate(2026, 3, 5).addMonths(-m));
+  }
+  const qint64 before = RecordReads(f);
+  // One transaction for the checks, as a run has (and no commit per check).
+  FbTransaction tr(f.Db());
+  {
+    FbQuery q(f.Db(), &tr);
+    q.setSql(QStringLiteral("select * from SP_PROVERKI (1, 0, 0, 0)"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), kPassCases);
+  }
+  for (int i = 0; i < kPassCases; ++i) {
+    CheckedStay stay{1 + i,
+                     QStringLiteral("ПАСС%1").arg(i),
+                     QStringLiteral("ИВАН"),
+                     QStringLiteral("ИВАНОВИЧ"),
+                     QDateTime(QDate(1950, 1, 1).addDays(i), QTime(0, 0)),
+                     Day(2026, 3, 5),
+                     Day(2026, 3, 14)};
+    QString text;
+    bool refused = false;
+    EXPECT_EQ(CheckOverlapWithDatabase(f.Db(), &tr, {1}, stay, text, refused), 0);
+    QList<rMEK> errors;
+    EXPECT_FALSE(CheckPaidEarlier(f.Db(), &tr, {1}, 1, stay, QStringLiteral("I10"), text, errors));
+  }
+  tr.Commit();
+  return RecordReads(f) - before;
 }
 
 }  // namespace
@@ -407,4 +493,15 @@ TEST(DatabaseChecks, TheRunsFormsTakeThePassReportsAndWriteTheRule) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray(74, '-') + "\r\n");
   ResetPackageLists();
+}
+
+// The per-row statements of the rule checks find a stay through its person
+// and its report by key, never by walking the reports' cases. Measured by
+// the connection's record reads (MON$RECORD_STATS) on two databases that
+// differ only by three accepted months of other persons.
+TEST(DatabaseChecks, ReadAsMuchWhateverEarlierMonthsTheDatabaseHolds) {
+  const qint64 empty = ReadsOfTheChecks(0);
+  const qint64 full = ReadsOfTheChecks(300);
+  EXPECT_GT(empty, 0);
+  EXPECT_EQ(full, empty);
 }

@@ -7,9 +7,11 @@
 #include "shell/skin_message_boxes.h"
 #include "shell/startup.h"
 #include "skin/skin_startup.h"
+#include "system/local_time_zone.h"
 #include "system/termination_signals.h"
 
 int main(int argc, char** argv) {
+  kelmo::PinLocalTimeZone();
   kelmo::BlockTerminationSignals();
   kelmo::KelmoApplication app(argc, argv);
   kelmo::KelmoApplication::setApplicationVersion(QStringLiteral(KELMO_VERSION));
