@@ -29,7 +29,7 @@ set(_kelmo_test_costs
   budget_test_budget_button 16
   budget_test_budget_stops 15
   reception_test_reception_procedures 14
-  reception_test_rule_checks 13
+  reception_test_rule_checks 21
   zip_test_zip_interop 12
   reception_test_institution_workbooks 12
   budget_test_budget_procedures 12

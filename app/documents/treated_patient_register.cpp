@@ -227,6 +227,13 @@ class RegisterWriter {
     const bool caseTotal = rows.size() > 1;
     if (caseTotal) WriteCaseTotal(name, caseSums);
     row_ += caseTotal ? 9 : 6;
+    // The rows above are final (the out-of-region layout still writes its
+    // insurer's name four rows up) and leave memory, so that a register of
+    // any size is held in bounded memory. The template's rows down to its
+    // case block, which every case copies, stay.
+    constexpr int kTemplateRows = 13, kRowsStillWritten = 8;
+    if (row_ - kRowsStillWritten > kTemplateRows)
+      Sheet().WriteOutRows(kTemplateRows + 1, row_ - kRowsStillWritten);
   }
 
   // The register's total rows from `first` (the flat layout's and the

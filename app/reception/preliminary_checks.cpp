@@ -79,8 +79,12 @@ QStringList DoubleIdSql() {
           QStringLiteral("order by id")};
 }
 
+// Only the count of its rows is used. Ordered by its own column, the
+// engine takes the distinct values in the order the table gives them rather
+// than keeping a structure of every value seen.
 QStringList DistinctIdSql() {
-  return {QStringLiteral("Select distinct id"), QStringLiteral("from stacion.dbf")};
+  return {QStringLiteral("Select distinct id"), QStringLiteral("from stacion.dbf"),
+          QStringLiteral("order by id")};
 }
 
 QStringList NomibSql(bool distinct) {

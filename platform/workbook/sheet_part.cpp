@@ -452,13 +452,15 @@ PartProducer SheetPartProducer(Worksheet& sheet,
   // Then the rows, a batch of them to a piece.
   constexpr size_t kPieceBytes = 256 * 1024;
   struct State {
+    explicit State(const Worksheet& sheet) : rows(sheet) {}
     std::string around;
     size_t dataAt;
-    size_t nextRow = 0;  // index into the rows; 0 before the head is out
+    Worksheet::RowReader rows;
+    bool rowsDone = false;
     bool headDone = false;
     std::vector<std::string> columnNames;
   };
-  auto state = std::make_shared<State>();
+  auto state = std::make_shared<State>(sheet);
   state->around = std::move(around);
   state->dataAt = dataAt;
   state->columnNames.resize(64);
@@ -472,11 +474,15 @@ PartProducer SheetPartProducer(Worksheet& sheet,
       data += "<" + t.prefix + "sheetData>";
       st.headDone = true;
     }
-    const auto& rows = sheet.Rows();
     std::string far;
-    while (st.nextRow < rows.size() && data.size() < kPieceBytes) {
-      const auto& row = rows[st.nextRow++];
-      const int rowNumber = static_cast<int>(st.nextRow);
+    int rowNumber = 0;
+    const Worksheet::Row* next = nullptr;
+    while (data.size() < kPieceBytes) {
+      if (!st.rows.Next(rowNumber, next)) {
+        st.rowsDone = true;
+        break;
+      }
+      const Worksheet::Row& row = *next;
       if (row.cells.empty() && row.height == 0 && !row.hidden && !row.customFormat) continue;
       data += "<" + t.prefix + "row r=\"" + std::to_string(rowNumber) + "\"";
       if (row.customFormat) data += " s=\"" + std::to_string(row.style) + "\" customFormat=\"1\"";
@@ -500,7 +506,7 @@ PartProducer SheetPartProducer(Worksheet& sheet,
       }
       data += "</" + t.prefix + "row>";
     }
-    if (st.nextRow < rows.size()) return true;
+    if (!st.rowsDone) return true;
     data += "</" + t.prefix + "sheetData>";
     data.append(st.around, st.dataAt, std::string::npos);
     std::string().swap(st.around);

@@ -406,13 +406,17 @@ std::vector<PackageEntry> Workbook::Entries() {
   // Shared strings: the texts that cells hold, in order of first use.
   std::vector<int32_t> sstIndex(strings_.Size(), -1);
   std::vector<uint32_t> order;
-  for (auto& s : sheets_)
-    for (const auto& row : s.sheet->Rows())
-      for (const auto& c : row.cells)
+  for (auto& s : sheets_) {
+    Worksheet::RowReader rows(*s.sheet);
+    int number = 0;
+    const Worksheet::Row* row = nullptr;
+    while (rows.Next(number, row))
+      for (const auto& c : row->cells)
         if (c.type == CellType::Text && !c.formula && sstIndex[c.text] < 0) {
           sstIndex[c.text] = static_cast<int32_t>(order.size());
           order.push_back(c.text);
         }
+  }
   std::string sst =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
       "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +

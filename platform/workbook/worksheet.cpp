@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 #include "workbook_error.h"
@@ -73,6 +74,7 @@ Worksheet::Worksheet(std::string name, StringPool& strings, CellStyles& styles)
 
 const Worksheet::Cell* Worksheet::Find(int row, int column) const {
   if (row < 1 || row > static_cast<int>(rows_.size())) return nullptr;
+  if (WrittenOut(row)) RequireInMemory(row, row);
   const auto& cells = rows_[row - 1].cells;
   const auto it = std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(column),
                                    [](const Cell& c, uint32_t col) { return c.column < col; });
@@ -81,6 +83,7 @@ const Worksheet::Cell* Worksheet::Find(int row, int column) const {
 
 Worksheet::Cell& Worksheet::Touch(int row, int column) {
   CheckCell(row, column);
+  if (WrittenOut(row)) RequireInMemory(row, row);
   if (row > static_cast<int>(rows_.size())) rows_.resize(row);
   Row& r = rows_[row - 1];
   auto& cells = r.cells;
@@ -103,6 +106,7 @@ Worksheet::Cell& Worksheet::Touch(int row, int column) {
 
 void Worksheet::Remove(int row, int column) {
   if (row < 1 || row > static_cast<int>(rows_.size())) return;
+  if (WrittenOut(row)) RequireInMemory(row, row);
   auto& cells = rows_[row - 1].cells;
   const auto it = std::lower_bound(cells.begin(), cells.end(), static_cast<uint32_t>(column),
                                    [](const Cell& c, uint32_t col) { return c.column < col; });
@@ -169,6 +173,7 @@ void Worksheet::ForEachCell(const CellRange& range, F f) {
 }
 
 void Worksheet::ClearContents(const CellRange& range) {
+  RequireInMemory(range.first.row, range.last.row);
   for (int r = range.first.row; r <= std::min(range.last.row, static_cast<int>(rows_.size()));
        ++r) {
     auto& cells = rows_[r - 1].cells;
@@ -189,6 +194,7 @@ void Worksheet::ClearContents(const CellRange& range) {
 }
 
 void Worksheet::Clear(const CellRange& range) {
+  RequireInMemory(range.first.row, range.last.row);
   for (int r = range.first.row; r <= std::min(range.last.row, static_cast<int>(rows_.size()));
        ++r) {
     auto& cells = rows_[r - 1].cells;
@@ -200,18 +206,35 @@ void Worksheet::Clear(const CellRange& range) {
   RemoveMergesIn(range);
 }
 
+template <typename F>
+void Worksheet::RestyleCells(const CellRange& range, F restyle) {
+  // The cells of a range mostly share their format: the last one's new
+  // format is kept, so the styles' tables are asked once a distinct format
+  // rather than once a cell.
+  bool known = false;
+  uint32_t from = 0, to = 0;
+  ForEachCell(range, [&](int, int, Cell& c) {
+    if (!known || c.style != from) {
+      from = c.style;
+      to = restyle(c.style);
+      known = true;
+    }
+    c.style = to;
+  });
+}
+
 void Worksheet::SetFont(const CellRange& range, const FontChange& change) {
-  ForEachCell(range, [&](int, int, Cell& c) { c.style = styles_.WithFont(c.style, change); });
+  RestyleCells(range, [&](uint32_t style) { return styles_.WithFont(style, change); });
 }
 
 void Worksheet::SetAlignment(const CellRange& range, const AlignmentChange& change) {
-  ForEachCell(range, [&](int, int, Cell& c) { c.style = styles_.WithAlignment(c.style, change); });
+  RestyleCells(range, [&](uint32_t style) { return styles_.WithAlignment(style, change); });
 }
 
 void Worksheet::SetBorder(const CellRange& range, BorderIndex index, LineStyle style) {
   const CellRange& g = range;
   auto apply = [&](const CellRange& part, const BorderChange& change) {
-    ForEachCell(part, [&](int, int, Cell& c) { c.style = styles_.WithBorder(c.style, change); });
+    RestyleCells(part, [&](uint32_t style) { return styles_.WithBorder(style, change); });
   };
   BorderChange change;
   switch (index) {
@@ -313,6 +336,7 @@ std::vector<CellRange> Worksheet::Merges() const {
 
 void Worksheet::InsertRows(int row, int count) {
   CheckCell(row, 1);
+  RequireInMemory(row, kMaxRows);
   if (count <= 0) return;
   if (row <= static_cast<int>(rows_.size()))
     rows_.insert(rows_.begin() + (row - 1), static_cast<size_t>(count), Row{});
@@ -335,6 +359,7 @@ void Worksheet::InsertRows(int row, int count) {
 
 void Worksheet::DeleteRows(int row, int count) {
   CheckCell(row, 1);
+  RequireInMemory(row, kMaxRows);
   if (count <= 0) return;
   const int last = row + count - 1;
   if (row <= static_cast<int>(rows_.size()))
@@ -362,6 +387,7 @@ void Worksheet::DeleteRows(int row, int count) {
 
 void Worksheet::ClearRows(int firstRow, int lastRow) {
   const CellRange area = MakeRange(firstRow, 1, lastRow, kMaxColumns);
+  RequireInMemory(area.first.row, area.last.row);
   for (int r = area.first.row; r <= std::min(area.last.row, static_cast<int>(rows_.size())); ++r) {
     Row& row = rows_[r - 1];
     row.cells.clear();
@@ -379,6 +405,7 @@ void Worksheet::ClearRows(int firstRow, int lastRow) {
 
 void Worksheet::SetRowHeight(int row, double points) {
   CheckCell(row, 1);
+  RequireInMemory(row, row);
   if (row > static_cast<int>(rows_.size())) rows_.resize(row);
   rows_[row - 1].height = points;
   rows_[row - 1].customHeight = points > 0;
@@ -386,6 +413,7 @@ void Worksheet::SetRowHeight(int row, double points) {
 
 double Worksheet::RowHeight(int row) const {
   if (row < 1 || row > static_cast<int>(rows_.size())) return 0;
+  RequireInMemory(row, row);
   return rows_[row - 1].height;
 }
 
@@ -406,6 +434,8 @@ void Worksheet::CopyRange(const CellRange& source, Worksheet& target, int row, i
   const int dr = row - source.first.row, dc = column - source.first.column;
   const CellRange area =
       MakeRange(row, column, row + source.Rows() - 1, column + source.Columns() - 1);
+  RequireInMemory(source.first.row, source.last.row);
+  target.RequireInMemory(area.first.row, area.last.row);
   const int lastSourceRow = std::min(source.last.row, static_cast<int>(rows_.size()));
   // The copies are gathered first (source and target may overlap) in a list
   // the sheet keeps: a register copies its block thousands of times.
@@ -466,16 +496,96 @@ void Worksheet::CopyRange(const CellRange& source, Worksheet& target, int row, i
 }
 
 int Worksheet::LastRow() const {
-  for (int r = static_cast<int>(rows_.size()); r >= 1; --r)
+  for (int r = static_cast<int>(rows_.size()); r >= 1; --r) {
+    if (WrittenOut(r)) {
+      if (outLastFilled_ > 0) return outLastFilled_;
+      r = outFirst_;
+      continue;
+    }
     if (!rows_[r - 1].cells.empty()) return r;
+  }
   return 0;
 }
 
 int Worksheet::LastColumn() const {
-  uint32_t last = 0;
+  uint32_t last = outLastColumn_;
   for (const Row& r : rows_)
     if (!r.cells.empty()) last = std::max(last, r.cells.back().column);
   return static_cast<int>(last);
+}
+
+void Worksheet::RequireInMemory(int firstRow, int lastRow) const {
+  if (outLast_ < outFirst_ || lastRow < outFirst_ || firstRow > outLast_) return;
+  throw WorkbookError("Строка листа уже записана: " +
+                      std::to_string(std::max(firstRow, outFirst_)));
+}
+
+namespace {
+
+// A written-out row: its height, format and marks, then its cells as they
+// are held.
+struct RowHead {
+  double height;
+  uint32_t style;
+  uint8_t flags;  // 1: custom height, 2: hidden, 4: custom format
+};
+
+}  // namespace
+
+void Worksheet::WriteOutRows(int first, int last) {
+  if (outLast_ < outFirst_) {
+    CheckCell(first, 1);
+    outFirst_ = first;
+    outLast_ = first - 1;
+  }
+  last = std::min(last, kMaxRows);
+  if (last <= outLast_) return;
+  if (!spool_) spool_ = std::make_unique<SpoolFile>();
+  if (static_cast<int>(rows_.size()) < last) rows_.resize(last);
+  std::string record;
+  for (int r = outLast_ + 1; r <= last; ++r) {
+    Row& row = rows_[r - 1];
+    RowHead head;
+    std::memset(&head, 0, sizeof head);  // no stray bytes in the file
+    head.height = row.height;
+    head.style = row.style;
+    head.flags = static_cast<uint8_t>((row.customHeight ? 1 : 0) | (row.hidden ? 2 : 0) |
+                                      (row.customFormat ? 4 : 0));
+    record.assign(reinterpret_cast<const char*>(&head), sizeof head);
+    record.append(reinterpret_cast<const char*>(row.cells.data()), row.cells.size() * sizeof(Cell));
+    spool_->Append(record);
+    if (!row.cells.empty()) {
+      outLastFilled_ = r;
+      outLastColumn_ = std::max(outLastColumn_, row.cells.back().column);
+    }
+    row = Row{};
+    outLast_ = r;
+  }
+}
+
+bool Worksheet::RowReader::Next(int& number, const Row*& row) {
+  const auto& rows = sheet_.rows_;
+  if (next_ >= rows.size()) return false;
+  number = static_cast<int>(++next_);
+  if (!sheet_.WrittenOut(number)) {
+    row = &rows[next_ - 1];
+    return true;
+  }
+  offset_ = sheet_.spool_->ReadAt(offset_, record_);
+  RowHead head;
+  if (record_.size() < sizeof head || (record_.size() - sizeof head) % sizeof(Cell) != 0)
+    throw WorkbookError("Не удалось прочитать строки листа из временного файла");
+  std::memcpy(&head, record_.data(), sizeof head);
+  scratch_.height = head.height;
+  scratch_.style = head.style;
+  scratch_.customHeight = (head.flags & 1) != 0;
+  scratch_.hidden = (head.flags & 2) != 0;
+  scratch_.customFormat = (head.flags & 4) != 0;
+  scratch_.cells.resize((record_.size() - sizeof head) / sizeof(Cell));
+  std::memcpy(static_cast<void*>(scratch_.cells.data()), record_.data() + sizeof head,
+              scratch_.cells.size() * sizeof(Cell));
+  row = &scratch_;
+  return true;
 }
 
 std::string ShiftFormula(std::string_view f, int rows, int columns) {

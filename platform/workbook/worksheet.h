@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 
 #include "cell_address.h"
 #include "cell_styles.h"
+#include "spool_file.h"
 #include "string_pool.h"
 #include "xml_part.h"
 
@@ -158,7 +160,34 @@ class Worksheet {
   int LastRow() const;
   int LastColumn() const;
 
-  // Package reading and writing (xlsx_package.cpp).
+  // A sheet filled from top to bottom (a register of 100,000 cases) keeps in
+  // memory only the rows it still works on: the rows from `first` through
+  // `last` are written out to a temporary file of the sheet, saved from there
+  // with the workbook. The first call fixes where the written-out rows begin;
+  // later calls go on after the rows already written out (`first` is then
+  // not looked at). A written-out row cannot be read or changed any more:
+  // doing so raises WorkbookError "Строка листа уже записана: <row>", as does
+  // inserting or deleting rows above one.
+  void WriteOutRows(int first, int last);
+
+  // The rows in order, the written-out ones read back from their file.
+  class RowReader {
+   public:
+    explicit RowReader(const Worksheet& sheet) : sheet_(sheet) {}
+    // The next row and its number; false after the last. The row stays as it
+    // is until the next call.
+    bool Next(int& number, const Row*& row);
+
+   private:
+    const Worksheet& sheet_;
+    size_t next_ = 0;  // index of the next row
+    std::int64_t offset_ = 0;
+    std::string record_;
+    Row scratch_;
+  };
+
+  // Package reading and writing (xlsx_package.cpp); a sheet with written-out
+  // rows is read through RowReader.
   const std::vector<Row>& Rows() const { return rows_; }
   std::vector<Row>& MutableRows() { return rows_; }
   void SetPart(XmlDocPtr doc) { doc_ = std::move(doc); }
@@ -171,8 +200,14 @@ class Worksheet {
   Cell& Touch(int row, int column);
   void Remove(int row, int column);
   void RemoveMergesIn(const CellRange& area);
+  bool WrittenOut(int row) const { return row >= outFirst_ && row <= outLast_; }
+  // Raises the error of a written-out row within [firstRow, lastRow].
+  void RequireInMemory(int firstRow, int lastRow) const;
   template <typename F>
   void ForEachCell(const CellRange& range, F f);
+  // Gives every cell of the range the format restyle(its format).
+  template <typename F>
+  void RestyleCells(const CellRange& range, F restyle);
 
   std::string name_;
   StringPool& strings_;
@@ -187,6 +222,12 @@ class Worksheet {
     Cell cell;
   };
   std::vector<CopiedCell> copyScratch_;  // CopyRange's list of copies, kept for the next
+  // The written-out rows: outFirst_ through outLast_ (none while outLast_ is
+  // below outFirst_), the last of them holding cells and their widest column.
+  std::unique_ptr<SpoolFile> spool_;
+  int outFirst_ = 1, outLast_ = 0;
+  int outLastFilled_ = 0;
+  uint32_t outLastColumn_ = 0;
 };
 
 // Moves the relative references of a formula by the given rows and columns

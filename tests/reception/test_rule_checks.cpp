@@ -201,6 +201,60 @@ TEST(RuleChecks, MoreThanFourReportsAreRefusedUpFront) {
   run.Act();
 }
 
+// Two cases of one person and one stay in the pass, the fund receiving: the
+// first finds the second as a double on each sheet it checks, and the second
+// finds the first unless the first was refused before it. A refused case's
+// later sheets are not checked, and a case marked for removal is gone for
+// the double check, though the removal itself waits for the walk's end.
+TEST(RuleChecks, ARefusedCaseIsGoneForTheRestOfTheWalk) {
+  struct Row {
+    const char* what;
+    bool secondSheet;      // the first case has two sheets
+    bool badFirstSheet;    // its first sheet ends before it starts
+    int firstDoubles;      // the first case's double sanctions (one a checked sheet)
+    int secondDoubles;     // the second case's
+    int firstCaseRemains;  // the first case's rows left in STACION
+  };
+  const Row rows[] = {
+      {"refused by its first sheet", true, true, 1, 0, 0},
+      {"refused by findings on two sheets", true, false, 2, 0, 0},
+      {"one sheet with a sanction, kept", false, false, 1, 1, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ChecksRun run;
+    test::RegistryFixture::Stay s;
+    s.repn = 3;
+    s.family = QStringLiteral("КУЗНЕЦОВ");
+    s.out = Day(2026, 3, 20);
+    s.idIll = 20;
+    s.nomib = QStringLiteral("2001");
+    run.f.Case(s);
+    if (r.secondSheet) {
+      run.f.Sheet(20, 3, 2, Day(2026, 3, 10), Day(2026, 3, 20), QStringLiteral("I10"));
+      run.f.Exec(
+          QStringLiteral("update mtl set finish = '%1' where id_ill = 20 and nom_mtl = 1")
+              .arg(r.badFirstSheet ? QStringLiteral("2026-02-28") : QStringLiteral("2026-03-10")));
+    }
+    s.idIll = 21;
+    s.nomib = QStringLiteral("2101");
+    run.f.Case(s);
+    ReceptionContext ctx(run.state, run.f.Db(), run.tr, run.Inputs(2, true));
+    RunRuleChecks(ctx, Population::Local);
+    const QStringList act = run.Act();
+    SCOPED_TRACE(act.join("\n").toStdString());
+    const QString doubles = QStringLiteral(
+        "select count(*) from mek_cases where id_ill = %1 and error_text = 'Запись дублируется "
+        "в ОМС (КС)'");
+    EXPECT_EQ(run.Count(doubles.arg(20)), r.firstDoubles);
+    EXPECT_EQ(run.Count(doubles.arg(21)), r.secondDoubles);
+    EXPECT_EQ(run.Count("select count(*) from stacion where id_ill = 20"), r.firstCaseRemains);
+    EXPECT_EQ(run.Count("select count(*) from stacion where id_ill = 21"), 1);
+    // The removal's set is emptied once the walk has removed it.
+    EXPECT_EQ(run.Count("select count(*) from cases_to_remove"), 0);
+  }
+}
+
 TEST(RuleChecks, OutOfRegionPassIdentifiesAgainstTheCentralSegment) {
   ChecksRun run;
   QTemporaryDir centralDir;

@@ -2,9 +2,11 @@
 // written to package parts and read back; damaged packages.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "workbook/cell_address.h"
+#include "workbook/spool_file.h"
 #include "workbook/workbook.h"
 #include "workbook/workbook_error.h"
 
@@ -295,6 +297,72 @@ TEST(WorkbookModel, InsertDeleteAndClearRows) {
   auto back = RoundTrip(*wb);
   EXPECT_EQ(back->ActiveSheet().RowHeight(2), 30);
   EXPECT_EQ(back->ActiveSheet().Text(5, 1), "6");
+}
+
+// The records of a sheet's spool come back whole and in order, any number of
+// times, whether they were written to the file a megabyte at a time or still
+// wait to be, and also when one is larger than the file's chunks.
+TEST(WorkbookModel, SpoolFileGivesItsRecordsBack) {
+  SpoolFile spool;
+  std::vector<std::string> records;
+  for (int i = 0; i < 5000; ++i)
+    records.push_back(std::string(static_cast<size_t>(i % 700), 'a' + i % 26));
+  records.insert(records.begin() + 2500, std::string(3 << 20, 'z'));
+  records.push_back(std::string());
+  for (const std::string& r : records) spool.Append(r);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::int64_t offset = 0;
+    std::string record;
+    for (size_t i = 0; i < records.size(); ++i) {
+      offset = spool.ReadAt(offset, record);
+      ASSERT_EQ(record, records[i]) << "record " << i << ", pass " << pass;
+    }
+    ExpectThrowsWith([&] { spool.ReadAt(offset, record); }, "прочитать");
+  }
+}
+
+// A sheet filled from top to bottom that writes its finished rows out of
+// memory as it goes saves the same parts as one that keeps them all, and a
+// written-out row can be neither read nor changed.
+TEST(WorkbookModel, WrittenOutRowsSaveAsTheyWere) {
+  const auto fill = [](bool writeOut) {
+    auto wb = Workbook::Create();
+    Worksheet& s = wb->ActiveSheet();
+    s.SetText(1, 1, "шапка");
+    s.SetText(3, 2, "блок");
+    s.SetFont(MakeRange(3, 1, 4, 3), {.bold = true});
+    s.Merge(MakeRange(3, 2, 4, 3));
+    for (int block = 0, row = 5; block < 300; ++block, row += 2) {
+      s.CopyRange(MakeRange(3, 1, 4, 3), s, row, 1);
+      s.SetText(row, 1, "случай " + std::to_string(block % 7));
+      s.SetNumber(row + 1, 4 + block % 3, block * 1.5);
+      if (block % 50 == 0) s.SetRowHeight(row + 1, 20);
+      s.SetBorder(MakeRange(row, 1, row + 1, 4), BorderIndex::EdgeBottom, LineStyle::Thin);
+      if (writeOut && block % 10 == 9) s.WriteOutRows(5, row - 2);
+    }
+    s.SetText(700, 1, "итого");
+    return wb;
+  };
+  auto kept = fill(false), written = fill(true);
+  EXPECT_EQ(written->ActiveSheet().LastRow(), 700);
+  EXPECT_EQ(written->ActiveSheet().LastColumn(), 6);
+  EXPECT_EQ(written->ToParts(), kept->ToParts());
+  // Saved twice, the rows read back from their file again.
+  EXPECT_EQ(written->ToParts(), kept->ToParts());
+  Worksheet& s = written->ActiveSheet();
+  EXPECT_EQ(s.Text(3, 2), "блок");  // above the written-out rows
+  EXPECT_EQ(s.Text(700, 1), "итого");
+  for (const auto& touch : std::vector<std::function<void()>>{
+           [&] { s.Text(5, 1); },
+           [&] { s.SetText(100, 1, "x"); },
+           [&] { s.CopyRange(MakeRange(3, 1, 4, 3), s, 99, 1); },
+           [&] { s.CopyRange(MakeRange(99, 1, 100, 3), s, 690, 1); },
+           [&] { s.InsertRows(4, 1); },
+           [&] { s.DeleteRows(600, 1); },
+           [&] { s.ClearRows(10, 10); },
+           [&] { s.SetRowHeight(10, 12); },
+       })
+    ExpectThrowsWith(touch, "Строка листа уже записана");
 }
 
 TEST(WorkbookModel, TemplatePartsStayAndCalcChainGoes) {
