@@ -8,12 +8,8 @@
 
 #include <malloc.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
-#include <QSettings>
-#include <QStringEncoder>
 #include <memory>
 #include <vector>
 
@@ -22,6 +18,7 @@
 #include "domain/run_state.h"
 #include "firebird/fb_query.h"
 #include "generated_registry.h"
+#include "headless_reception.h"
 #include "interact/scripted_interaction.h"
 #include "reception/reception_button.h"
 #include "shell/data_module.h"
@@ -55,30 +52,10 @@ class Program {
   // when missing) with its kelmo.ini and the template folder in `start`.
   Program(const QString& start, const QString& database) {
     ResetRunState();
-    QDir().mkpath(start);
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope,
-                       QDir(start).filePath(QStringLiteral("machine")));
-    QStringEncoder encode("windows-1251");
-    WriteFile(QDir(start).filePath(QStringLiteral("kelmo.ini")),
-              encode(QStringLiteral("[Options]\r\nIBDBase=") + database + QStringLiteral("\r\n")));
-    QDir(start).mkpath(QStringLiteral("exe"));
-    WriteFile(QDir(start).filePath(QStringLiteral("exe/Kelmo.ini")),
-              encode(QStringLiteral("[Options]\r\nExcelPath=" KELMO_SOURCE_DIR "/templates\r\n")));
-    ShellPaths paths;
-    paths.startFolder = start;
-    paths.executablePath = QCoreApplication::applicationFilePath();
-    paths.executableFolder = QDir(start).filePath(QStringLiteral("exe"));
-    paths.registryScripts = QStringLiteral(KELMO_SOURCE_DIR "/db/registry");
-    paths.centralScripts = QStringLiteral(KELMO_SOURCE_DIR "/db/central");
     static int instance = 0;
-    forms_.DM = std::make_unique<TDM>(QStringLiteral("bench%1").arg(++instance));
-    forms_.DM->DataModuleCreate({}, {"bench", ""});
-    forms_.fmKelmo = std::make_unique<TfmKelmo>(*forms_.DM, paths);
-    forms_.fmUnCorr = std::make_unique<TfmUnCorr>();
-    forms_.fmPrgs = std::make_unique<TfmPrgs>();
-    forms_.fmKelmo->SetDialogs(forms_.fmUnCorr.get(), forms_.fmPrgs.get(), nullptr, nullptr);
-    forms_.fmKelmo->FormCreate();
-    InstallReception(forms_);
+    forms_ = test::StartHeadlessReception(start, database, QString(),
+                                          QStringLiteral("bench%1").arg(++instance),
+                                          QStringLiteral("bench"));
     QObject::connect(forms_.fmPrgs.get(), &TfmPrgs::PhaseBegun,
                      [this](const QString& text, int) { Mark(text); });
     forms_.fmPrgs->installEventFilter(&summaryClock_);
@@ -145,12 +122,6 @@ class Program {
   }
 
  private:
-  static void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-      throw std::runtime_error("cannot write " + path.toStdString());
-  }
-
   // Ends the phase running and starts the one of `text`.
   void Mark(const QString& text) {
     const double now = Seconds(start_);

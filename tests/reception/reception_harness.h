@@ -7,14 +7,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "documents/un_corr.h"
 #include "domain/reception_state.h"
 #include "domain/run_state.h"
+#include "headless_reception.h"
 #include "interact/scripted_interaction.h"
 #include "reception/reception_button.h"
 #include "reception_fixture.h"
@@ -29,42 +28,18 @@ class ReceptionHarness {
  public:
   // The window on the registry database `database` (the test program's own
   // embedded one unless another is given) and on the central segment
-  // `central` (the start folder's own when empty); `options` are further
+  // `central` (the start folder's own when empty); `optionLines` are further
   // lines of kelmo.ini's section (the party, "Who_Detail=2" for the fund).
   explicit ReceptionHarness(const QString& database = RegistryDatabaseFile::Path(),
                             const QString& central = QString(),
-                            const QString& options = QString()) {
+                            const QString& optionLines = QString()) {
     ResetRunState();
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, start_.filePath("machine"));
-    QFile ini(start_.filePath("kelmo.ini"));
-    ini.open(QIODevice::WriteOnly);
-    QStringEncoder encode("windows-1251");
-    ini.write(encode("[Options]\r\nIBDBase=" + database + "\r\n"));
-    if (!central.isEmpty()) ini.write(encode("CSbase=" + central + "\r\n"));
-    if (!options.isEmpty()) ini.write(encode(options + "\r\n"));
-    ini.close();
-    // The program's own Kelmo.ini names the template folder (ExcelPath).
-    QDir(start_.path()).mkpath("exe");
-    QFile exeIni(start_.filePath("exe/Kelmo.ini"));
-    exeIni.open(QIODevice::WriteOnly);
-    exeIni.write(encode("[Options]\r\nExcelPath=" KELMO_SOURCE_DIR "/templates\r\n"));
-    exeIni.close();
-
-    ShellPaths paths;
-    paths.startFolder = start_.path();
-    paths.executablePath = QCoreApplication::applicationFilePath();
-    paths.executableFolder = start_.filePath("exe");
-    paths.registryScripts = QStringLiteral(KELMO_SOURCE_DIR "/db/registry");
-    paths.centralScripts = QStringLiteral(KELMO_SOURCE_DIR "/db/central");
-
-    forms.DM = std::make_unique<TDM>(QStringLiteral("rcpt%1").arg(++Counter()));
-    forms.DM->DataModuleCreate({}, {"tester", ""});
-    forms.fmKelmo = std::make_unique<TfmKelmo>(*forms.DM, paths);
-    forms.fmUnCorr = std::make_unique<TfmUnCorr>();
-    forms.fmPrgs = std::make_unique<TfmPrgs>();
-    forms.fmKelmo->SetDialogs(forms.fmUnCorr.get(), forms.fmPrgs.get(), nullptr, nullptr);
-    forms.fmKelmo->FormCreate();
-    InstallReception(forms);
+    QString options;
+    if (!central.isEmpty()) options += "CSbase=" + central + "\r\n";
+    if (!optionLines.isEmpty()) options += optionLines + "\r\n";
+    forms =
+        StartHeadlessReception(start_.path(), database, options,
+                               QStringLiteral("rcpt%1").arg(++Counter()), QStringLiteral("tester"));
     registry = QDir(folder_.path()).filePath("registry");
     QDir().mkpath(registry);
   }
