@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
@@ -210,6 +212,12 @@ void ProtocolText::Copy() const {
   if (HasSelection()) QApplication::clipboard()->setText(SelectedText());
 }
 
+void ProtocolText::Cut() {
+  Copy();
+  RemoveSelection();
+  TextChanged();
+}
+
 void ProtocolText::Paste() {
   const QString text = QApplication::clipboard()->text();
   if (!text.isEmpty()) InsertText(text);
@@ -341,11 +349,7 @@ void ProtocolText::focusOutEvent(QFocusEvent* event) {
 void ProtocolText::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::SelectAll)) return SelectAll();
   if (event->matches(QKeySequence::Copy)) return Copy();
-  if (event->matches(QKeySequence::Cut)) {
-    Copy();
-    RemoveSelection();
-    return TextChanged();
-  }
+  if (event->matches(QKeySequence::Cut)) return Cut();
   if (event->matches(QKeySequence::Paste)) return Paste();
   const bool select = event->modifiers() & Qt::ShiftModifier;
   const bool whole = event->modifiers() & Qt::ControlModifier;
@@ -409,6 +413,18 @@ void ProtocolText::mouseDoubleClickEvent(QMouseEvent* event) {
   anchor_ = {at.Line, begin};
   cursor_ = {at.Line, end};
   viewport()->update();
+}
+
+void ProtocolText::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* cut = menu.addAction(QStringLiteral("Вырезать"), this, [this] { Cut(); });
+  QAction* copy = menu.addAction(QStringLiteral("Копировать"), this, [this] { Copy(); });
+  menu.addAction(QStringLiteral("Вставить"), this, [this] { Paste(); });
+  menu.addSeparator();
+  menu.addAction(QStringLiteral("Выделить все"), this, [this] { SelectAll(); });
+  cut->setEnabled(HasSelection());
+  copy->setEnabled(HasSelection());
+  menu.exec(event->globalPos());
 }
 
 void ProtocolText::print(QPrinter* printer) const {

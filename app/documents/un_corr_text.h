@@ -51,6 +51,7 @@ class ProtocolText : public QAbstractScrollArea {
   // line ends may be CR LF, LF or CR.
   void InsertText(const QString& text);
   void Copy() const;
+  void Cut();
   void Paste();
 
   // Prints the text in the box's font, lines too long for the page carried
@@ -64,6 +65,8 @@ class ProtocolText : public QAbstractScrollArea {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Cut, copy, paste and select all, as the keys do.
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;

@@ -26,7 +26,10 @@
 // generator and the database creation leave in the allocator and the embedded
 // engine does not count in the press: the press process holds only the
 // program's windows when the button is pressed, as at a user's workstation.
-// Each press prints the resident size at its start beside its peak.
+// Each press prints the resident size at its start beside its peak;
+// "timeline=1" prints every phase as it ends: its peak, the resident size,
+// the allocator's bytes in use and the part of mapped files and shared
+// memory (the libraries, the embedded engine's lock table).
 // Aim: 100,000 cases formed end to end in under 10 minutes on a 4-core
 // workstation, no phase above 1.5 times the loading, the time per case
 // flat from 10,000 to 100,000 cases (within 25%), the second pass within
@@ -181,13 +184,6 @@ PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeli
       QFile::copy(TheRunState().ProtocolPath, actCopy);
     }
   }
-  if (timeline)
-    for (const PhaseTime& p : f.Phases)
-      std::printf(
-          "    %8.2f s %8.2f s %5ld MB peak %5ld MB at the end (%5ld MB allocated, %4ld MB files "
-          "and shared)  %s\n",
-          p.Start, p.Seconds, p.PeakMb, p.ResidentMb, p.HeapMb, p.FileMb,
-          qPrintable(p.Text.isEmpty() ? QStringLiteral("(start)") : p.Text));
   return f;
 }
 
