@@ -45,7 +45,8 @@ TEST(BudgetRun, ReceivesAndCostsAFullRegistry) {
   stays.push_back(Stay(5, QStringLiteral("ДМИТРИЕВ,"), M(1), M(11)));
   stays.push_back(Stay(6, QStringLiteral("ЕГОРОВ"), M(1), M(8), QStringLiteral("3010101"), 40));
   WriteBudgetRegistry(f.registry, stays);
-  WriteBudgetWorkbooks(f.registry, 1, 59420.00, 59, {}, QStringLiteral("Версия другой программы"));
+  WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("59420.00"), 59, {},
+                       QStringLiteral("Версия другой программы"));
 
   const BudgetOutcome out = f.Run();
   ASSERT_EQ(out.Stop, BudgetStop::None) << f.protocol.join(QLatin1Char('\n')).toStdString();
@@ -115,7 +116,7 @@ TEST(BudgetRun, ReceivesAndCostsAFullRegistry) {
 TEST(BudgetRun, RegisterOfThisVersionIsComparedCaseByCase) {
   BudgetFixture f;
   WriteBudgetRegistry(f.registry, {Stay(1, QStringLiteral("АНДРЕЕВ"), M(2), M(12))});
-  WriteBudgetWorkbooks(f.registry, 1, 10120.50, 10,
+  WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("10120.50"), 10,
                        {{QStringLiteral("101"), QStringLiteral("АНДРЕЕВ"), QDate(1960, 5, 20),
                          QStringLiteral("10120,50")}},
                        f.in.ReportFooter);
@@ -151,7 +152,7 @@ TEST(BudgetRun, DayHospitalCountsLicensedWorkingDays) {
   BudgetStay s = Stay(1, QStringLiteral("АНДРЕЕВ"), M(2), M(13), QStringLiteral("7010101"));
   s.TipStac = 2;
   WriteBudgetRegistry(f.registry, {s});
-  WriteBudgetWorkbooks(f.registry, 2, 6000, 6, {}, QString());
+  WriteBudgetWorkbooks(f.registry, 2, *Money::FromString("6000"), 6, {}, QString());
   const BudgetOutcome out = f.Run();
   ASSERT_EQ(out.Stop, BudgetStop::None) << f.protocol.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(out.ProtocolPath, QDir(f.registry).filePath(QStringLiteral("ДнПолБ0504_0947.txt")));
@@ -181,7 +182,7 @@ TEST(BudgetRun, SheetsOfInstitution25ArePricedByTheirServices) {
   s.Sheets[0].Vidmtl = 1;
   s.Sheets[0].Services = {{QStringLiteral("A16.01"), 2}};
   WriteBudgetRegistry(f.registry, {s});
-  WriteBudgetWorkbooks(f.registry, 1, 5000, 0, {}, QString());
+  WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("5000"), 0, {}, QString());
   const BudgetOutcome out = f.Run();
   ASSERT_EQ(out.Stop, BudgetStop::None) << f.protocol.join(QLatin1Char('\n')).toStdString();
   // Two services at 2500: the sheet costs 5000 and counts no paid days.
