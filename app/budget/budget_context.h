@@ -36,7 +36,7 @@ struct BudgetState {
   Money EntryErrorsSum;
   std::int64_t RunCostUnits = 0;  // 1/10 000 rouble
   int IntensiveDaysTotal = 0;
-  double IntensiveCostTotal = 0;
+  Money IntensiveCostTotal;
   QString ProtocolPath;
 };
 

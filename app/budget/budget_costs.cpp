@@ -2,7 +2,6 @@
 // standard of care and the institution's level and group, with the day walks
 // of round-the-clock stays and the licensed working days of day hospitals;
 // the case sums and the report's total.
-#include <cmath>
 #include <optional>
 
 #include "budget_context.h"
@@ -85,8 +84,8 @@ const QString kMesPeriod = QStringLiteral(
 
 // The standard's normative cost of a case that ended in death: the standard
 // valid on the discharge day.
-double CostOnDischarge(BudgetContext& c, const QString& column, const QString& kod,
-                       const QDate& out) {
+Money CostOnDischarge(BudgetContext& c, const QString& column, const QString& kod,
+                      const QDate& out) {
   FbQuery q(c.Svc.Db, &c.Svc.Tr);
   q.setSql(QStringLiteral("select mes.%1 from MES mes where mes.kod=:kod and mes.datefrom<=:d and "
                           "(mes.dateto is null or mes.dateto>=:d) order by mes.datefrom desc")
@@ -94,7 +93,7 @@ double CostOnDischarge(BudgetContext& c, const QString& column, const QString& k
   q.setParam(QStringLiteral("kod"), kod);
   q.setParam(QStringLiteral("d"), QDateTime(out, QTime(0, 0)));
   q.Open();
-  return q.Eof() ? 0 : q.Value(0, 0).toDouble();
+  return q.Eof() ? Money() : Money::OfField(q.Value(0, 0));
 }
 
 // Stores a sheet's days and cost.
@@ -107,10 +106,9 @@ void StoreSheet(BudgetContext& c, const QVariant& id, int oms, const SplitResult
       ":p_KDOMS, KDMES = :p_KDMES, KDSvMES = :p_KDSvMES, KDNOT = :p_KDNOT, OCNCOSTPOMES = "
       ":p_OCNCOSTPOMES, OCNCOSTSVMES = :p_OCNCOSTSVMES, KDFMTL = :p_KDFMTL, KDGUZO=:p_KDGUZO "
       "where id = :p_id"));
-  auto money = [](double v) { return static_cast<double>(std::nearbyint(v * 10000)) / 10000; };
   const int days = withDays ? s.PaidDays + s.UnpaidDays : 0;
   up.setParam(QStringLiteral("p_KD"), days);
-  up.setParam(QStringLiteral("p_Ocncost"), money(s.Total));
+  up.setParam(QStringLiteral("p_Ocncost"), s.Total.ToField());
   for (const char* p : {"p_dopcost", "p_cop1cost", "p_cop2cost", "p_cop3cost"})
     up.setParam(QString::fromLatin1(p), 0);
   up.setParam(QStringLiteral("p_OMS"), oms);
@@ -118,13 +116,13 @@ void StoreSheet(BudgetContext& c, const QVariant& id, int oms, const SplitResult
   up.setParam(QStringLiteral("p_KDMES"), withDays ? s.FullDays : 0);
   up.setParam(QStringLiteral("p_KDSvMES"), withDays ? s.ReducedDays : 0);
   up.setParam(QStringLiteral("p_KDNOT"), withDays ? s.UnpaidDays : 0);
-  up.setParam(QStringLiteral("p_OCNCOSTPOMES"), money(s.FullSum));
-  up.setParam(QStringLiteral("p_OCNCOSTSVMES"), money(s.ReducedSum));
+  up.setParam(QStringLiteral("p_OCNCOSTPOMES"), s.FullSum.ToField());
+  up.setParam(QStringLiteral("p_OCNCOSTSVMES"), s.ReducedSum.ToField());
   up.setParam(QStringLiteral("p_KDFMTL"), withDays ? sheetDays : 0);
   up.setParam(QStringLiteral("p_KDGUZO"), days);
   up.setParam(QStringLiteral("p_id"), id);
   up.ExecSQL();
-  c.St.RunCostUnits += static_cast<std::int64_t>(std::nearbyint(s.Total * 10000));
+  c.St.RunCostUnits += s.Total.units();
 }
 
 // The case's walked days and the sum of its budget sheets' costs.
@@ -169,7 +167,7 @@ void PriceByServices(BudgetContext& c, const QDate& deps, const QDate& depp) {
     usl.setParam(QStringLiteral("p_NOM_MTL"), q.FieldByName(QStringLiteral("NOM_MTL")));
     usl.Open();
     SplitResult s;
-    s.Total = s.FullSum = usl.Eof() ? 0 : usl.Value(0, 0).toDouble();
+    s.Total = s.FullSum = usl.Eof() ? Money() : Money::OfField(usl.Value(0, 0));
     StoreSheet(c, q.FieldByName(QStringLiteral("ID")), q.FieldByName(QStringLiteral("OMS")).toInt(),
                s, 0, false);
     FbQuery kd(c.Svc.Db, &c.Svc.Tr);
@@ -255,7 +253,7 @@ void ComputeCosts(BudgetContext& c) {
     }
     const bool hasMes = f("KOD_MES").toString().trimmed() != QLatin1String("0") &&
                         !f("KOD_MES").toString().trimmed().isEmpty();
-    double cost = column ? f("COST").toDouble() : 0;
+    Money cost = column ? Money::OfField(f("COST")) : Money();
     if (column && hasMes && f("RES_LECHEN").toInt() == 6)
       cost = CostOnDischarge(c, *column, f("KOD_MES").toString(), out.date());
     const int norm = f("SROK").toInt();
@@ -313,9 +311,12 @@ void ComputeCosts(BudgetContext& c) {
                                                    Licences(c, f("PR_OMS").toInt()), holidays);
       r.Split.PaidDays = r.Split.FullDays = days.PaidDays;
       r.Split.UnpaidDays = days.UnpaidDays;
-      r.Split.Total = norm != 0 ? cost / norm * days.PaidDays : 0;
+      // The cost of the paid days, to the amount's four decimals.
+      r.Split.Total =
+          norm != 0 ? Money::FromUnits(DivideRoundHalfEven(cost.units() * days.PaidDays, norm))
+                    : Money();
       r.Split.FullSum = r.Split.Total;
-      if (r.Split.Total == 0) {
+      if (r.Split.Total == Money()) {
         r.Split = SplitResult{};
         r.Days = 0;
       }
@@ -329,7 +330,8 @@ void ComputeCosts(BudgetContext& c) {
   if (BudgetPricedByServices(c.In.Lpu.Id)) PriceByServices(c, deps, depp);
   FbQuery rep(c.Svc.Db, &c.Svc.Tr);
   rep.setSql(QStringLiteral("update REPORTS set SUM_DBF = :s where REPN = :repn"));
-  rep.setParam(QStringLiteral("s"), static_cast<double>(KopecksHalfUp(c.St.RunCostUnits)) / 100);
+  rep.setParam(QStringLiteral("s"),
+               Money::FromUnits(KopecksHalfUp(c.St.RunCostUnits) * 100).ToField());
   rep.setParam(QStringLiteral("repn"), c.St.ReportNumber);
   rep.ExecSQL();
 }

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cmath>
 #include <optional>
 
 #include "budget_context.h"
@@ -24,11 +23,9 @@ namespace kelmo {
 
 namespace {
 
-QString Plain(double v) {
-  return QString::number(v, 'g', QLocale::FloatingPointShortest);
-}
-QString Fixed2(double v) {
-  return QString::number(v, 'f', 2);
+// An amount of a field as the registers write it, without trailing zeros.
+Money Amount(const QVariant& field) {
+  return Money::OfField(field);
 }
 
 class Document {
@@ -53,7 +50,7 @@ class Document {
   bool Open() const { return book_.has_value(); }
   workbook::Worksheet& Sheet() { return book_->Sheet(); }
   void Text(int r, int col, const QString& t) { book_->Text(r, col, t); }
-  void Number(int r, int col, double v) { book_->Number(r, col, v); }
+  void Integer(int r, int col, qint64 v) { book_->Integer(r, col, v); }
   void Save() { book_->Save(output_); }
 
  private:
@@ -83,17 +80,15 @@ void SummaryRegister(BudgetContext& c, workbook::ExcelApplication& excel) {
   sum.setParam(QStringLiteral("p_REPN"), c.St.ReportNumber);
   sum.Open();
   const int bedDays = sum.FieldByName(QStringLiteral("KD")).toInt();
-  const double total = std::nearbyint((sum.FieldByName(QStringLiteral("COST")).toDouble() +
-                                       sum.FieldByName(QStringLiteral("DOP")).toDouble()) *
-                                      10000) /
-                       10000;
-  d.Number(16, 3, bedDays);
+  const QString total = MoneyText(Amount(sum.FieldByName(QStringLiteral("COST"))) +
+                                  Amount(sum.FieldByName(QStringLiteral("DOP"))));
+  d.Integer(16, 3, bedDays);
   // The line's cost stands in column E as in column I.
-  d.Text(16, 5, Plain(total));
-  d.Text(16, 9, Plain(total));
+  d.Text(16, 5, total);
+  d.Text(16, 9, total);
   d.Text(17, 1, QStringLiteral("ВСЕГО"));
-  d.Number(17, 3, bedDays);
-  d.Text(17, 9, Plain(total));
+  d.Integer(17, 3, bedDays);
+  d.Text(17, 9, total);
   GridRange(excel, QStringLiteral("A16"), QStringLiteral("I17"));
   WriteSignatureBlock(d.Sheet(), {{19, 1}, {19, 2}, {19, 5}, {19, 9}, {21, 1}, false}, l);
   d.Save();
@@ -119,13 +114,13 @@ void ProfileRegister(BudgetContext& c, workbook::ExcelApplication& excel) {
   ProfileSums grand;
   auto write = [&](int r, const QString& title, const ProfileSums& t) {
     d.Text(r, 1, title);
-    d.Number(r, 2, t.Kd);
-    d.Number(r, 3, t.KdOms);
-    d.Text(r, 4, Fixed2(t.Total().ToDouble()));
-    d.Text(r, 5, Fixed2(t.OcnCost.ToDouble()));
-    d.Text(r, 6, Fixed2(t.DopCost.ToDouble()));
-    d.Number(r, 7, t.CaseCount);
-    d.Number(r, 8, t.SociumCount);
+    d.Integer(r, 2, t.Kd);
+    d.Integer(r, 3, t.KdOms);
+    d.Text(r, 4, MoneyStr(t.Total()));
+    d.Text(r, 5, MoneyStr(t.OcnCost));
+    d.Text(r, 6, MoneyStr(t.DopCost));
+    d.Integer(r, 7, t.CaseCount);
+    d.Integer(r, 8, t.SociumCount);
   };
   int r = 7;
   for (prof.First(); !prof.Eof(); prof.Next()) {
@@ -169,12 +164,11 @@ void PatientRegister(BudgetContext& c, workbook::ExcelApplication& excel) {
   static const char* const kMoney[] = {"OCNCOST", "DOPCOST", "OCNCOSTPOMES", "OCNCOSTSVMES"};
   struct Totals {
     qint64 days[5] = {};
-    double money[4] = {};
+    Money money[4];
     void Add(const FbQuery& q) {
       for (int i = 0; i < 5; ++i)
         days[i] += q.FieldByName(QString::fromLatin1(kDays[i])).toLongLong();
-      for (int i = 0; i < 4; ++i)
-        money[i] += q.FieldByName(QString::fromLatin1(kMoney[i])).toDouble();
+      for (int i = 0; i < 4; ++i) money[i] += Amount(q.FieldByName(QString::fromLatin1(kMoney[i])));
     }
   } grand;
   int r = 8;
@@ -206,18 +200,18 @@ void PatientRegister(BudgetContext& c, workbook::ExcelApplication& excel) {
       d.Text(r, 2, cf("NOMIB").toString());
       d.Text(r, 3, name);
       d.Text(r, 4, ShortDateText(cf("DR").toDate()));
-      d.Text(r, 14, Plain(sf("OCNCOST").toDouble() + sf("DOPCOST").toDouble()));
+      d.Text(r, 14, MoneyText(Amount(sf("OCNCOST")) + Amount(sf("DOPCOST"))));
       d.Text(r + 1, 1, cf("NUMBER").toString());
       d.Text(r + 1, 5, sf("STAC_DIAG").toString());
       d.Text(r + 1, 6, sf("KOD_MES").toString());
       for (int i = 0; i < 5; ++i) d.Text(r + 1, 7 + i, sf(kDays[i]).toString());
       d.Text(r + 1, 12, sf("P_NAME").toString().left(8));
       d.Text(r + 1, 13, sf("R_NAME").toString().left(8));
-      d.Text(r + 1, 14, Plain(sf("OCNCOST").toDouble()));
-      d.Text(r + 1, 15, Plain(sf("OCNCOSTPOMES").toDouble()));
-      d.Text(r + 1, 16, Plain(sf("OCNCOSTSVMES").toDouble()));
+      d.Text(r + 1, 14, MoneyText(Amount(sf("OCNCOST"))));
+      d.Text(r + 1, 15, MoneyText(Amount(sf("OCNCOSTPOMES"))));
+      d.Text(r + 1, 16, MoneyText(Amount(sf("OCNCOSTSVMES"))));
       d.Text(r + 2, 1, cf("D_SERIA").toString());
-      d.Text(r + 2, 14, Plain(sf("DOPCOST").toDouble()));
+      d.Text(r + 2, 14, MoneyText(Amount(sf("DOPCOST"))));
       d.Text(r + 3, 1, cf("D_NOMBER").toString());
       for (int i = 1; i <= 3; ++i) {
         const QByteArray k = QByteArray::number(i);
@@ -226,7 +220,7 @@ void PatientRegister(BudgetContext& c, workbook::ExcelApplication& excel) {
             sf(("ACCOMP_L" + k).constData()).toString());
         d.Text(r + 2 + i, 5, accomp.Diagnosis);
         d.Text(r + 2 + i, 6, accomp.Standard);
-        d.Text(r + 2 + i, 14, Plain(sf(("COP" + k + "COST").constData()).toDouble()));
+        d.Text(r + 2 + i, 14, MoneyText(Amount(sf(("COP" + k + "COST").constData()))));
       }
       caseTotals.Add(sheets);
       grand.Add(sheets);
@@ -234,14 +228,14 @@ void PatientRegister(BudgetContext& c, workbook::ExcelApplication& excel) {
     if (index > 1) {
       d.Text(r + 6, 2, QStringLiteral("ИТОГО"));
       d.Text(r + 6, 3, name);
-      for (int i = 0; i < 5; ++i) d.Number(r + 6, 7 + i, caseTotals.days[i]);
-      d.Text(r + 6, 14, Plain(caseTotals.money[0] + caseTotals.money[1]));
+      for (int i = 0; i < 5; ++i) d.Integer(r + 6, 7 + i, caseTotals.days[i]);
+      d.Text(r + 6, 14, MoneyText(caseTotals.money[0] + caseTotals.money[1]));
       d.Text(r + 7, 3, QStringLiteral("в т.ч. по основн."));
-      d.Text(r + 7, 14, Plain(caseTotals.money[0]));
-      d.Text(r + 7, 15, Plain(caseTotals.money[2]));
-      d.Text(r + 7, 16, Plain(caseTotals.money[3]));
+      d.Text(r + 7, 14, MoneyText(caseTotals.money[0]));
+      d.Text(r + 7, 15, MoneyText(caseTotals.money[2]));
+      d.Text(r + 7, 16, MoneyText(caseTotals.money[3]));
       d.Text(r + 8, 3, QStringLiteral("в т.ч. по сопутств."));
-      d.Text(r + 8, 14, Plain(caseTotals.money[1]));
+      d.Text(r + 8, 14, MoneyText(caseTotals.money[1]));
       workbook::FontChange italic;
       italic.size = 8;
       italic.italic = true;
@@ -256,14 +250,14 @@ void PatientRegister(BudgetContext& c, workbook::ExcelApplication& excel) {
     c.Step();
   }
   d.Text(r + 1, 3, QStringLiteral("Итого:"));
-  for (int i = 0; i < 5; ++i) d.Number(r + 1, 7 + i, grand.days[i]);
-  d.Text(r + 1, 14, Plain(grand.money[0] + grand.money[1]));
+  for (int i = 0; i < 5; ++i) d.Integer(r + 1, 7 + i, grand.days[i]);
+  d.Text(r + 1, 14, MoneyText(grand.money[0] + grand.money[1]));
   d.Text(r + 2, 3, QStringLiteral("в т.ч. по основн."));
-  d.Text(r + 2, 14, Plain(grand.money[0]));
-  d.Text(r + 2, 15, Plain(grand.money[2]));
-  d.Text(r + 2, 16, Plain(grand.money[3]));
+  d.Text(r + 2, 14, MoneyText(grand.money[0]));
+  d.Text(r + 2, 15, MoneyText(grand.money[2]));
+  d.Text(r + 2, 16, MoneyText(grand.money[3]));
   d.Text(r + 3, 3, QStringLiteral(" в т.ч. по сопутств."));
-  d.Text(r + 3, 14, Plain(grand.money[1]));
+  d.Text(r + 3, 14, MoneyText(grand.money[1]));
   OutlineRange(excel, QStringLiteral("A%1").arg(r + 1), QStringLiteral("P%1").arg(r + 3));
   d.Text(r + 6, 2, c.In.ReportFooter);
   d.Save();

@@ -291,7 +291,7 @@ void CreateReportRow(BudgetContext& c) {
         {QStringLiteral("WHO_PRIN"), ComputerName().left(15).toUpper()},
         {QStringLiteral("RECEPTION_RUN"), ThisConnection(c.Svc.Db, c.Svc.Tr)}};
   if (c.In.Receiving)
-    r.append({QStringLiteral("SUM_SF"), static_cast<double>(c.St.LpuInvoiceUnits) / 10000});
+    r.append({QStringLiteral("SUM_SF"), Money::FromUnits(c.St.LpuInvoiceUnits).ToField()});
   Insert(c, QStringLiteral("REPORTS"), r);
 }
 

@@ -463,16 +463,17 @@ int CheckInstitutionWorkbooks(BudgetContext& c) {
   const QString head = TrimText(QString::fromStdString(sheet.Text(17, 1))).toUpper();
   const QString days = TrimText(QString::fromStdString(sheet.Text(17, 3)));
   const QString sum = TrimText(QString::fromStdString(sheet.Text(17, 9)));
-  bool daysOk = false, sumOk = false;
+  bool daysOk = false;
   const int bedDays = days.toInt(&daysOk);
-  const double amount = QString(sum).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&sumOk);
+  // The sum as the decimal the cell shows, exactly.
+  const std::optional<Money> amount = Money::FromField(sum);
   c.Excel->CloseAll();
   // A total that is not a number is as malformed as a missing one.
   if (!head.contains(QStringLiteral("ВСЕГО")) || days.isEmpty() || sum.isEmpty() || !daysOk ||
-      !sumOk)
+      !amount)
     return 2;
   c.St.LpuInvoiceBedDays = bedDays;
-  c.St.LpuInvoiceUnits = static_cast<std::int64_t>(std::llround(amount * 10000));
+  c.St.LpuInvoiceUnits = amount->units();
   return 0;
 }
 

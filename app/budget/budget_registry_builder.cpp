@@ -8,6 +8,7 @@
 
 #include "dbf/table_builder.h"
 #include "dbfsql/dbf_query.h"
+#include "documents/document_workbook.h"
 #include "workbook/workbook.h"
 #include "workbook/worksheet.h"
 
@@ -196,14 +197,14 @@ void WriteBudgetRegistry(const QString& folder, const std::vector<BudgetStay>& s
         {});
 }
 
-void WriteBudgetWorkbooks(const QString& folder, int stacType, double invoiceSum, int bedDays,
+void WriteBudgetWorkbooks(const QString& folder, int stacType, Money invoiceSum, int bedDays,
                           const std::vector<RegisterRow>& rows, const QString& versionLine) {
   const QDir dir(folder);
   auto sfakt = workbook::Workbook::Create();
   auto& invoice = sfakt->ActiveSheet();
   invoice.SetText(17, 1, "ВСЕГО");
   invoice.SetNumber(17, 3, bedDays);
-  invoice.SetNumber(17, 9, invoiceSum);
+  SetAmount(invoice, 17, 9, invoiceSum);
   sfakt->SaveAs(dir.filePath(QStringLiteral("sfakt%1.xlsx").arg(stacType)).toStdString());
 
   auto sreestr = workbook::Workbook::Create();

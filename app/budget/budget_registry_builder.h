@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "domain/money.h"
+
 namespace kelmo {
 
 struct BudgetLeave {
@@ -77,7 +79,7 @@ struct RegisterRow {
 // The institution's workbooks of in-patient type N: sfaktN.xlsx with its
 // "ВСЕГО" row 17 (bed days, sum), sreestrN.xlsx with the rows from row 7, its
 // total row and the version line, and profilsN.xlsx.
-void WriteBudgetWorkbooks(const QString& folder, int stacType, double invoiceSum, int bedDays,
+void WriteBudgetWorkbooks(const QString& folder, int stacType, Money invoiceSum, int bedDays,
                           const std::vector<RegisterRow>& rows, const QString& versionLine);
 
 }  // namespace kelmo

@@ -1,6 +1,5 @@
 // The comparison of the institution's sums and bed days with the computed
 // ones, the summary of the act and its plan-fulfilment tables.
-#include <cmath>
 
 #include "budget_context.h"
 #include "domain/common.h"
@@ -14,8 +13,10 @@
 namespace kelmo {
 
 std::int64_t KopecksHalfUp(std::int64_t units) {
-  return static_cast<std::int64_t>(
-      std::trunc((static_cast<long double>(units) * 100 + 5000.001L) / 10000));
+  // (units + 50) / 100 plus 10^-7, cut towards zero: a negative amount at an
+  // exact half goes up like a positive one.
+  const std::int64_t t = units + 50;
+  return t < 0 && t % 100 == 0 ? t / 100 + 1 : t / 100;
 }
 
 namespace {
@@ -32,7 +33,7 @@ std::int64_t CalcUnits(BudgetContext& c) {
   q.setSql(QStringLiteral("select SUM_DBF from REPORTS where REPN=:repn"));
   q.setParam(QStringLiteral("repn"), c.St.ReportNumber);
   q.Open();
-  return q.Eof() ? 0 : std::llround(q.Value(0, 0).toDouble() * 10000);
+  return q.Eof() ? 0 : Money::OfField(q.Value(0, 0)).units();
 }
 
 int CalcBedDays(BudgetContext& c) {
@@ -126,8 +127,8 @@ void WriteSummary(BudgetContext& c) {
   const std::int64_t calc = CalcUnits(c);
   const int invoiceDays = c.In.Receiving ? c.St.LpuInvoiceBedDays : 0;
   const int calcDays = CalcBedDays(c);
-  const Money intensiveCost = Money::FromUnits(
-      static_cast<std::int64_t>(std::trunc(c.St.IntensiveCostTotal * 100 + 0.5000001)) * 100);
+  const Money intensiveCost =
+      Money::FromUnits(KopecksHalfUp(c.St.IntensiveCostTotal.units()) * 100);
   if (calc == 0) c.St.IntakeAccepted = false;
   QStringList lines{QString()};
   if (c.In.Receiving)
@@ -189,9 +190,9 @@ void WriteSummary(BudgetContext& c) {
     sm.Open();
     if (!sm.Eof()) {
       for (const char* f : {"STFIN1", "STFIN2", "STFIN3", "STFIN4", "STFIN5"})
-        p.StFinSum += sm.FieldByName(QString::fromLatin1(f)).toDouble();
+        p.StFinSum += Money::OfField(sm.FieldByName(QString::fromLatin1(f)));
       p.SmKd = sm.FieldByName(QStringLiteral("PIMEDHELP")).toDouble();
-      p.PiMoneyOut = sm.FieldByName(QStringLiteral("PIMONEYOUT")).toDouble();
+      p.PiMoneyOut = Money::OfField(sm.FieldByName(QStringLiteral("PIMONEYOUT")));
     }
     p.PrKd = calcDays;
     p.InvoiceUnits = invoice;

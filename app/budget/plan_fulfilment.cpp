@@ -31,6 +31,17 @@ QString Fixed2(double v) {
 QString Int(double v) {
   return QString::number(static_cast<qint64>(v));
 }
+QString Plain(Money v) {
+  return MoneyText(v);
+}
+
+// An amount divided by `divisor` and rounded to `decimals` places, halves to
+// even.
+Money Divided(Money v, std::int64_t divisor, int decimals) {
+  std::int64_t step = 1;
+  for (int d = decimals; d < 4; ++d) step *= 10;
+  return Money::FromUnits(DivideRoundHalfEven(v.units(), divisor * step) * step);
+}
 
 QString Cell(const QString& text, int width) {
   return RightAligned(text, width) + QLatin1Char('|');
@@ -56,16 +67,28 @@ QStringList PlanFulfilmentLines(const PlanFigures& p) {
 
   const double mzKdM = Nearest(p.MZkd / 12);
   const double smKdM = Nearest(p.SmKd / 12);
-  const double mzSum = Nearest2(p.StFinSum / 12);
-  const double smSum = Nearest2(p.PiMoneyOut / 12);
-  const double prH = Nearest(static_cast<double>(p.InvoiceUnits) / 100 / 10000);
-  const double prSum = prH / 10;
-  const double mzDay = mzKdM != 0 ? Nearest(mzSum * 1000 / mzKdM) : 0;
-  const double smDay = smKdM != 0 ? Nearest(smSum * 1000 / smKdM) : 0;
-  const double prDay = p.PrKd != 0 ? Nearest(prH / 10 / p.PrKd * 1000) : 0;
+  // The month's money in thousands of roubles: the plans' to two decimals,
+  // the invoice's to one; a bed day's cost in whole roubles.
+  const Money mzSum = Divided(p.StFinSum, 12, 2);
+  const Money smSum = Divided(p.PiMoneyOut, 12, 2);
+  const Money prSum = Divided(Money::FromUnits(p.InvoiceUnits), 1000, 1);
+  const auto perDay = [](Money thousands, double days) -> std::int64_t {
+    const auto whole = static_cast<std::int64_t>(days);
+    return whole != 0 ? DivideRoundHalfEven(thousands.units() * 1000, whole * 10000) : 0;
+  };
+  const std::int64_t mzDay = perDay(mzSum, mzKdM);
+  const std::int64_t smDay = perDay(smSum, smKdM);
+  const std::int64_t prDay = perDay(prSum, p.PrKd);
+  // The percentages of the amounts are ratios.
+  const auto percent = [](Money part, Money whole) {
+    return Nearest2(static_cast<double>(part.units()) * 100 / static_cast<double>(whole.units()));
+  };
+  const auto dayPercent = [](std::int64_t part, std::int64_t whole) {
+    return Nearest2(static_cast<double>(part) * 100 / static_cast<double>(whole));
+  };
 
-  const bool complete = mzKdM != 0 && smKdM != 0 && p.PrKd != 0 && mzSum != 0 && smSum != 0 &&
-                        p.InvoiceUnits != 0 && mzDay != 0 && smDay != 0;
+  const bool complete = mzKdM != 0 && smKdM != 0 && p.PrKd != 0 && mzSum != Money() &&
+                        smSum != Money() && p.InvoiceUnits != 0 && mzDay != 0 && smDay != 0;
   if (!complete) {
     if (mzKdM == 0)
       out << QStringLiteral(
@@ -76,11 +99,11 @@ QStringList PlanFulfilmentLines(const PlanFigures& p) {
           "Количество к\\д по Смете равно 0 ( Смотреть в \"ЛПУ->Справочники->Плановые показатели "
           "(общие)\" ).");
     if (p.PrKd == 0) out << QStringLiteral("Количество к\\д по реестру равно 0.");
-    if (mzSum == 0 || mzDay == 0)
+    if (mzSum == Money() || mzDay == 0)
       out << QStringLiteral(
           "Затраты (т.руб.) по МЗ равны 0 ( Смотреть в \"ЛПУ->Справочники->Плановые показатели "
           "(общие)\" ).");
-    if (smSum == 0 || smDay == 0)
+    if (smSum == Money() || smDay == 0)
       out << QStringLiteral(
           "Затраты (т.руб.) по Смете равны 0 ( Смотреть в \"ЛПУ->Справочники->Плановые показатели "
           "(общие)\" ).");
@@ -94,11 +117,11 @@ QStringList PlanFulfilmentLines(const PlanFigures& p) {
              RightAligned(Fixed2(p.PrKd * 100 / mzKdM), 10) + pct +
              RightAligned(Fixed2(p.PrKd * 100 / smKdM), 10) + pct;
   out << kSumTitle + Cell(Plain(mzSum), 11) + Cell(Plain(smSum), 11) + Cell(Plain(prSum), 11) +
-             RightAligned(Plain(Nearest2(prSum * 100 / mzSum)), 10) + pct +
-             RightAligned(Plain(Nearest2(prSum * 100 / smSum)), 10) + pct;
-  out << kDayTitle + Cell(Int(mzDay), 11) + Cell(Int(smDay), 11) + Cell(Plain(prDay), 11) +
-             RightAligned(Fixed2(Nearest2(prDay * 100 / mzDay)), 10) + pct +
-             RightAligned(Fixed2(Nearest2(prDay * 100 / smDay)), 10) + pct;
+             RightAligned(Plain(percent(prSum, mzSum)), 10) + pct +
+             RightAligned(Plain(percent(prSum, smSum)), 10) + pct;
+  out << kDayTitle + Cell(QString::number(mzDay), 11) + Cell(QString::number(smDay), 11) +
+             Cell(QString::number(prDay), 11) + RightAligned(Fixed2(dayPercent(prDay, mzDay)), 10) +
+             pct + RightAligned(Fixed2(dayPercent(prDay, smDay)), 10) + pct;
   out << RuleLine(QLatin1Char('-'), 80);
 
   if (p.PeriodEnd >= QDate(2006, 5, 1)) {
@@ -127,8 +150,9 @@ QStringList PlanFulfilmentLines(const PlanFigures& p) {
              QLatin1Char('|') + RightAligned(pc, 8) + QLatin1Char('%') + empty3 + QLatin1Char('|');
     };
     out << row(kKdTitle, Int(mzKdM), Int(p.PrKd), Fixed2(p.PrKd * 100 / mzKdM));
-    out << row(kSumTitle, Plain(mzSum), Plain(prSum), Plain(Nearest2(prSum * 100 / mzSum)));
-    out << row(kDayTitle, Int(mzDay), Plain(prDay), Fixed2(Nearest2(prDay * 100 / mzDay)));
+    out << row(kSumTitle, Plain(mzSum), Plain(prSum), Plain(percent(prSum, mzSum)));
+    out << row(kDayTitle, QString::number(mzDay), QString::number(prDay),
+               Fixed2(dayPercent(prDay, mzDay)));
     out << RuleLine(QLatin1Char('-'), 104);
   }
   out << QString();

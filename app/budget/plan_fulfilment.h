@@ -6,13 +6,17 @@
 // one instead, so no percentage divides by zero.
 //
 // A plain function over the figures; the caller reads them from PLANINDEX,
-// PLAN2MONTH, PISTAC and MTL. Cost: a few lines of text.
+// PLAN2MONTH, PISTAC and MTL. The amounts are exact decimals, rounded only
+// where the table rounds them (halves to even); the percentages are ratios.
+// Cost: a few lines of text.
 #pragma once
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+
+#include "domain/money.h"
 
 namespace kelmo {
 
@@ -21,8 +25,8 @@ struct PlanFigures {
   QDate PeriodEnd;
   double MZkd = 0;                // the assignment's bed days of the year (KY + GY + RY)
   double SmKd = 0;                // PIMEDHELP, the estimate's bed days of the year
-  double StFinSum = 0;            // STFIN1 + .. + STFIN5, thousands of roubles a year
-  double PiMoneyOut = 0;          // PIMONEYOUT, thousands of roubles a year
+  Money StFinSum;                 // STFIN1 + .. + STFIN5, thousands of roubles a year
+  Money PiMoneyOut;               // PIMONEYOUT, thousands of roubles a year
   double PrKd = 0;                // the presented bed days (sum of KDOMS of the report)
   std::int64_t InvoiceUnits = 0;  // the invoice sum, units of 1/10 000 rouble
   QString InsurerHead;            // the first regional insurer's 8-character head

@@ -7,8 +7,12 @@
 
 namespace kelmo {
 
-double RoundKopecksUp(long double x) {
-  return static_cast<double>(std::trunc(x * 100.0L + 0.5000001L) / 100.0L);
+Money KopecksHalfUp(Money amount, std::int64_t numerator, std::int64_t denominator) {
+  // x kopecks = units × numerator / (100 × denominator); x + 1/2 cut
+  // towards zero.
+  const __int128 scaled = static_cast<__int128>(amount.units()) * numerator;
+  const __int128 den = static_cast<__int128>(denominator) * 200;
+  return Money::FromUnits(static_cast<std::int64_t>((scaled * 2 + den / 2) / den) * 100);
 }
 
 bool IsLeaveDay(const QDate& day, const QList<LeavePeriod>& leaves) {
@@ -67,7 +71,7 @@ std::vector<Day> Walk(const QDate& first, int days, const Limits& l, bool bandEn
 }
 
 // Pays the walked days; the leave rate applies on leave days when given.
-void PayDays(const std::vector<Day>& walk, double rate, double leaveRate, bool leaves,
+void PayDays(const std::vector<Day>& walk, Money rate, Money leaveRate, bool leaves,
              SplitResult& r) {
   for (const Day& d : walk) {
     if (!d.Licensed) {
@@ -83,7 +87,7 @@ void PayDays(const std::vector<Day>& walk, double rate, double leaveRate, bool l
       case kReduced:
         ++r.PaidDays;
         ++r.ReducedDays;
-        r.ReducedSum += RoundKopecksUp((leaves && d.Leave ? leaveRate : rate) * 0.6L);
+        r.ReducedSum += KopecksHalfUp(leaves && d.Leave ? leaveRate : rate, 6, 10);
         break;
       case kUnpaid:
         ++r.UnpaidDays;
@@ -92,11 +96,24 @@ void PayDays(const std::vector<Day>& walk, double rate, double leaveRate, bool l
   }
 }
 
-SplitResult WithLicence(int days, int norm, double cost, const SheetDays& sheet, bool leaves) {
+// The daily rate and the leave day's 14 % of it.
+Money DailyRate(Money cost, int norm) {
+  return KopecksHalfUp(cost, 1, norm);
+}
+Money LeaveRate(Money rate) {
+  return KopecksHalfUp(rate, 14, 100);
+}
+
+// rate × factor, whole kopecks times a factor of at most two decimals: exact.
+Money RateTimes(Money rate, std::int64_t hundredths) {
+  return Money::FromUnits(rate.units() * hundredths / 100);
+}
+
+SplitResult WithLicence(int days, int norm, Money cost, const SheetDays& sheet, bool leaves) {
   SplitResult r;
   if (norm == 0) return r;
-  const double rate = RoundKopecksUp(static_cast<long double>(cost) / norm);
-  const double leaveRate = RoundKopecksUp(rate * 0.14L);
+  const Money rate = DailyRate(cost, norm);
+  const Money leaveRate = LeaveRate(rate);
   if (sheet.Licences.isEmpty()) return r;
   const Limits l = LimitsOf(sheet, norm);
   const QDate first = leaves ? sheet.FirstDay() : sheet.StartD;
@@ -107,21 +124,20 @@ SplitResult WithLicence(int days, int norm, double cost, const SheetDays& sheet,
 
 }  // namespace
 
-SplitResult SplitStayCost(int days, int norm, double cost, const SheetDays& sheet) {
+SplitResult SplitStayCost(int days, int norm, Money cost, const SheetDays& sheet) {
   return WithLicence(days, norm, cost, sheet, false);
 }
 
-SplitResult SplitStayCostWithLeave(int days, int norm, double cost, const SheetDays& sheet) {
+SplitResult SplitStayCostWithLeave(int days, int norm, Money cost, const SheetDays& sheet) {
   return WithLicence(days, norm, cost, sheet, true);
 }
 
-SplitResult SplitStayCostIntensive(int intDays, int days, int norm, double cost,
+SplitResult SplitStayCostIntensive(int intDays, int days, int norm, Money cost,
                                    const SheetDays& sheet) {
   SplitResult r;
   if (norm == 0) return r;
-  const double rate = RoundKopecksUp(static_cast<long double>(cost) / norm);
-  const double intRate = rate + rate * 0.2;
-  r.IntensiveCost = intDays * intRate;
+  const Money rate = DailyRate(cost, norm);
+  r.IntensiveCost = RateTimes(rate, 120) * intDays;
   if (sheet.Licences.isEmpty()) return r;
   const Limits l = LimitsOf(sheet, norm);
   const std::vector<Day> walk = Walk(sheet.StartD, days, l, false, sheet, true, false);
@@ -129,9 +145,8 @@ SplitResult SplitStayCostIntensive(int intDays, int days, int norm, double cost,
   int k = 1;
   for (const Day& d : walk) {
     if (d.Licensed && k <= intDays) {
-      if (d.InBand == kFull) r.FullSum += RoundKopecksUp(rate * 0.2L);
-      if (d.InBand == kReduced && intDays > norm)
-        r.ReducedSum += RoundKopecksUp(rate * 0.6L * 0.2L);
+      if (d.InBand == kFull) r.FullSum += KopecksHalfUp(rate, 20, 100);
+      if (d.InBand == kReduced && intDays > norm) r.ReducedSum += KopecksHalfUp(rate, 12, 100);
     }
     if (k <= intDays) ++k;
   }
@@ -139,12 +154,12 @@ SplitResult SplitStayCostIntensive(int intDays, int days, int norm, double cost,
   return r;
 }
 
-SplitResult SplitStayCostIntensiveWithLeave(int stayDays, int intDays, int days, double cost,
+SplitResult SplitStayCostIntensiveWithLeave(int stayDays, int intDays, int days, Money cost,
                                             int norm, const SheetDays& sheet) {
   SplitResult r;
   if (norm == 0) return r;
-  const double rate = RoundKopecksUp(static_cast<long double>(cost) / norm);
-  const double leaveRate = RoundKopecksUp(rate * 0.14L);
+  const Money rate = DailyRate(cost, norm);
+  const Money leaveRate = LeaveRate(rate);
   const Limits l = LimitsOf(sheet, norm);
   const QDate first = sheet.FirstDay();
   intDays = std::min(intDays, days);
@@ -156,14 +171,15 @@ SplitResult SplitStayCostIntensiveWithLeave(int stayDays, int intDays, int days,
   const int b = static_cast<int>(l.NormEnd.daysTo(l.BandEnd));
   // The surcharge of the intensive days inside the norm only, or split
   // between the norm and the reduced band.
+  // (The rate is whole kopecks, so these products are exact.)
   auto insideNorm = [&] {
-    r.FullSum += rate * 0.2 * intDays;
-    r.IntensiveCost = rate * 1.2 * intDays;
+    r.FullSum += RateTimes(rate, 20) * intDays;
+    r.IntensiveCost = RateTimes(rate, 120) * intDays;
   };
   auto acrossBand = [&](int reducedDays) {
-    r.FullSum += f * rate * 0.2;
-    r.ReducedSum += reducedDays * rate * 0.2 * 0.6;
-    r.IntensiveCost = f * rate * 1.2 + reducedDays * rate * 1.2 * 0.6;
+    r.FullSum += RateTimes(rate, 20) * f;
+    r.ReducedSum += RateTimes(rate, 12) * reducedDays;
+    r.IntensiveCost = RateTimes(rate, 120) * f + RateTimes(rate, 72) * reducedDays;
   };
   if (stayDays <= n) insideNorm();
   if (r.PaidDays > 0 && stayDays > n) {

@@ -4,7 +4,8 @@
 // norms 60 % of it, later days nothing; days without a licence for the bed
 // profile are not paid; leave days are paid at 14 % of the rate; intensive
 // care adds 20 %. The daily rate is the cost over the norm, rounded to
-// kopecks.
+// kopecks. Amounts are exact: the only roundings are the explicit ones to
+// kopecks, so a sheet's parts add up to its total to the kopeck.
 //
 // Plain functions over values: the licence periods and leave periods of the
 // sheet are given, nothing is read. A norm of 0 pays nothing; a day count of
@@ -16,11 +17,14 @@
 #include <QList>
 
 #include "domain/case_data.h"
+#include "domain/money.h"
 
 namespace kelmo {
 
-// Kopecks half up with a bias: the whole part of x × 100 + 0.5000001, / 100.
-double RoundKopecksUp(long double x);
+// amount × numerator / denominator (denominator above 0) rounded to whole
+// kopecks, a half kopeck up: the whole part (towards zero) of the kopecks
+// plus one half.
+Money KopecksHalfUp(Money amount, std::int64_t numerator, std::int64_t denominator);
 
 // A leave of a treatment sheet: the days from Nach up to the day before Kon.
 struct LeavePeriod {
@@ -50,10 +54,10 @@ struct SheetDays {
 };
 
 struct SplitResult {
-  double Total = 0;
-  double FullSum = 0;
-  double ReducedSum = 0;
-  double IntensiveCost = 0;
+  Money Total;  // FullSum + ReducedSum
+  Money FullSum;
+  Money ReducedSum;
+  Money IntensiveCost;
   int PaidDays = 0;
   int FullDays = 0;
   int ReducedDays = 0;
@@ -61,17 +65,17 @@ struct SplitResult {
 };
 
 // No intensive care, OMS code outside 35..38: licence checked per day.
-SplitResult SplitStayCost(int days, int norm, double cost, const SheetDays& sheet);
+SplitResult SplitStayCost(int days, int norm, Money cost, const SheetDays& sheet);
 // No intensive care, OMS code 35..38: licence checked, leaves at 14 %, the
 // 60 % band one day longer, the walk may start at the month's first day.
-SplitResult SplitStayCostWithLeave(int days, int norm, double cost, const SheetDays& sheet);
+SplitResult SplitStayCostWithLeave(int days, int norm, Money cost, const SheetDays& sheet);
 // Intensive care, OMS code outside 35..39: the first intDays walked days get
 // 20 % more.
-SplitResult SplitStayCostIntensive(int intDays, int days, int norm, double cost,
+SplitResult SplitStayCostIntensive(int intDays, int days, int norm, Money cost,
                                    const SheetDays& sheet);
 // Intensive care, OMS code 35..39: no licence check, leaves as above, the
 // intensive surcharge added as one block after the walk by the stay's length.
-SplitResult SplitStayCostIntensiveWithLeave(int stayDays, int intDays, int days, double cost,
+SplitResult SplitStayCostIntensiveWithLeave(int stayDays, int intDays, int days, Money cost,
                                             int norm, const SheetDays& sheet);
 
 // A day-hospital sheet: the days from `walkStart` to `finish` with a licence

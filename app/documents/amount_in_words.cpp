@@ -1,7 +1,6 @@
 // A money amount in Russian words (see amount_in_words.h).
 #include "amount_in_words.h"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace kelmo {
@@ -86,12 +85,6 @@ QString AmountInWords(Money amount) {
   }
   if (k == 0) return s + QStringLiteral("00 копеек");
   return s + QStringLiteral("%1 ").arg(k, 2, 10, QLatin1Char('0')) + KopeckWord(k);
-}
-
-QString AmountInWords(double amount) {
-  if (!std::isfinite(amount) || std::fabs(amount) >= static_cast<double>(kLimit) * 2)
-    throw std::out_of_range("Сумма не может быть записана прописью");
-  return AmountInWords(Money::FromDouble(amount));
 }
 
 }  // namespace kelmo

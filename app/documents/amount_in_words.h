@@ -6,8 +6,7 @@
 // The amount is rounded to whole kopecks (halves to the even kopeck) before
 // it is split, so 0.995 gives "один рубль 00 копеек", never "100 копеек".
 // The words reach up to 999 999 999 roubles; a larger or a negative amount
-// (after rounding) raises std::out_of_range, as does a value that is not a
-// number.
+// (after rounding) raises std::out_of_range.
 #pragma once
 
 #include <QString>
@@ -17,6 +16,5 @@
 namespace kelmo {
 
 QString AmountInWords(Money amount);
-QString AmountInWords(double amount);
 
 }  // namespace kelmo

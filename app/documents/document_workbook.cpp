@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "domain/common.h"
 #include "workbook/workbook_error.h"
 
 namespace kelmo {
@@ -23,6 +26,34 @@ const QString kErrorCaption = QStringLiteral("Ошибка");
 }
 
 }  // namespace
+
+void SetAmount(workbook::Worksheet& sheet, int row, int column, Money value) {
+  const std::string text = MoneyText(value).toStdString();
+  double number = 0;
+  std::from_chars(text.data(), text.data() + text.size(), number);
+  sheet.SetNumber(row, column, number);
+}
+
+std::optional<Money> CellAmount(const workbook::CellValue& value) {
+  // Larger amounts do not fit the money type's ten-thousandths.
+  constexpr double kLargest = 9.0e14;
+  if (value.type == workbook::CellType::Text && !value.IsEmpty())
+    if (const auto exact = Money::FromString(QString::fromStdString(value.text)))
+      return exact->units() / 10000 > static_cast<std::int64_t>(kLargest) ||
+                     exact->units() / 10000 < -static_cast<std::int64_t>(kLargest)
+                 ? std::nullopt
+                 : exact;
+  // A number cell, a boolean, an empty cell, or a text only the spreadsheet
+  // reads as a number ("1e3").
+  double number = 0;
+  try {
+    number = value.Number();
+  } catch (const workbook::WorkbookError&) {
+    return std::nullopt;
+  }
+  if (!std::isfinite(number) || std::fabs(number) > kLargest) return std::nullopt;
+  return Money::FromDouble(number);
+}
 
 DocumentStop::DocumentStop(DocumentStopKind kind, const QString& caption, const QString& text)
     : std::runtime_error(text.toStdString()), kind_(kind), caption_(caption), text_(text) {}
@@ -153,8 +184,8 @@ void DocumentWorkbook::Integer(int row, int column, qint64 value) {
   Sheet().SetNumber(row, column, static_cast<double>(value));
 }
 
-void DocumentWorkbook::Number(int row, int column, double value) {
-  Sheet().SetNumber(row, column, value);
+void DocumentWorkbook::Amount(int row, int column, Money value) {
+  SetAmount(Sheet(), row, column, value);
 }
 
 void DocumentWorkbook::Save(const QString& path) {

@@ -20,10 +20,12 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "domain/money.h"
 #include "workbook/excel_application.h"
 
 namespace kelmo {
@@ -73,6 +75,21 @@ std::unique_ptr<workbook::ExcelApplication> NewDocumentApplication();
 // under that name (see above). Raises DocumentSaveError.
 void SaveDocumentFile(workbook::Workbook& book, const QString& path);
 
+// Writes an amount into a cell as the number it is: the cell takes the
+// double that the amount's exact decimal text reads as, and the workbook
+// writes a number as the shortest text that reads back to the same double,
+// so the saved sheet holds the amount's decimal ("0.3", never
+// "0.30000000000000004") for every amount of up to 15 significant digits.
+void SetAmount(workbook::Worksheet& sheet, int row, int column, Money value);
+
+// The amount a cell holds: a text exactly as the decimal it writes (blanks
+// around, "." or "," before the decimals, beyond four rounded halves to
+// even); a number cell (or another text the cell reads as a number, "1e3")
+// as the nearest amount of four decimals, which gives back the decimal
+// written into it; 0 for an empty cell. Nothing for a text that is no
+// number, an error value, or an amount beyond 9e14 either way.
+std::optional<Money> CellAmount(const workbook::CellValue& value);
+
 // One document opened from its template in an application; closing it (the
 // destructor) closes every workbook of the application without saving.
 class DocumentWorkbook {
@@ -91,7 +108,8 @@ class DocumentWorkbook {
   workbook::ExcelApplication& App() { return app_; }
   void Text(int row, int column, const QString& text);
   void Integer(int row, int column, qint64 value);
-  void Number(int row, int column, double value);
+  // An amount (SetAmount).
+  void Amount(int row, int column, Money value);
   // Saves the filled workbook as `path` (SaveDocumentFile).
   void Save(const QString& path);
 

@@ -123,14 +123,14 @@ bool MergeInvoiceBook(CombinedBooksSession& session, const InvoiceMerge& merge, 
   for (const CellAt& c : layout.counts)
     counts.push_back(CellInteger(base, c.row, c.column, merge.BasePath) +
                      CellInteger(other, c.row, c.column, merge.OtherPath));
-  std::vector<double> sums;
+  std::vector<Money> sums;
   for (const CellAt& c : layout.sums)
-    sums.push_back(GeneralNumber(CellNumber(base, c.row, c.column, merge.BasePath) +
-                                 CellNumber(other, c.row, c.column, merge.OtherPath)));
+    sums.push_back(CellMoney(base, c.row, c.column, merge.BasePath) +
+                   CellMoney(other, c.row, c.column, merge.OtherPath));
   for (size_t i = 0; i < counts.size(); ++i)
     base.SetNumber(layout.counts[i].row, layout.counts[i].column, static_cast<double>(counts[i]));
   for (size_t i = 0; i < sums.size(); ++i)
-    base.SetNumber(layout.sums[i].row, layout.sums[i].column, sums[i]);
+    SetAmount(base, layout.sums[i].row, layout.sums[i].column, sums[i]);
   // The signature line moves up to row 18, right under the row above it.
   if (signature) base.DeleteRows(kFirstRemovedRow, *signature - 2 - kFirstRemovedRow + 1);
 

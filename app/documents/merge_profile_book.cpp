@@ -22,11 +22,11 @@ std::optional<int> TotalsRow(const Worksheet& sheet) {
 }
 
 // A summed cell must hold a number; an empty one does not.
-std::optional<double> SummedCell(const Worksheet& sheet, int row, int column, const QString& path,
-                                 ProfileCellFailure failure) {
+std::optional<Money> SummedCell(const Worksheet& sheet, int row, int column, const QString& path,
+                                ProfileCellFailure failure) {
   if (!sheet.IsEmpty(row, column)) {
     try {
-      return CellNumber(sheet, row, column, path);
+      return CellMoney(sheet, row, column, path);
     } catch (const CombinedBookError&) {
       if (failure == ProfileCellFailure::Raise) throw;
       return std::nullopt;
@@ -60,17 +60,17 @@ bool MergeProfileBook(CombinedBooksSession& session, const QString& basePath,
         kProfileMessage, otherPath,
         QStringLiteral("нет строки «Итого» в строке %1, как в ").arg(*totals) + basePath));
 
-  std::vector<double> sums;
+  std::vector<Money> sums;
   for (int column = kFirstColumn; column <= kLastColumn; ++column)
     for (int row = kFirstRow; row <= *totals; ++row) {
       const auto a = SummedCell(base, row, column, basePath, failure);
       const auto b = a ? SummedCell(other, row, column, otherPath, failure) : std::nullopt;
       if (!b) return refuse(kProfileMessage);
-      sums.push_back(GeneralNumber(*a + *b));
+      sums.push_back(*a + *b);
     }
   auto sum = sums.begin();
   for (int column = kFirstColumn; column <= kLastColumn; ++column)
-    for (int row = kFirstRow; row <= *totals; ++row) base.SetNumber(row, column, *sum++);
+    for (int row = kFirstRow; row <= *totals; ++row) SetAmount(base, row, column, *sum++);
 
   books.SaveBase();
   return true;

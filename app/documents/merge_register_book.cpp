@@ -46,10 +46,6 @@ RegisterTotals ReadTotals(const Worksheet& sheet, int footer, const QString& pat
   return totals;
 }
 
-void WriteMoney(Worksheet& sheet, int row, int column, Money value) {
-  sheet.SetNumber(row, column, GeneralNumber(value.ToDouble()));
-}
-
 }  // namespace
 
 bool MergeRegisterBook(CombinedBooksSession& session, const RegisterMerge& merge, RunUser& user) {
@@ -96,11 +92,11 @@ bool MergeRegisterBook(CombinedBooksSession& session, const RegisterMerge& merge
 
   const RegisterTotals& a = session.BaseTotals;
   const RegisterTotals& b = session.OtherTotals;
-  for (size_t i = 0; i < 5; ++i) WriteMoney(base, footer - 4, kFirstRowColumns[i], a[i] + b[i]);
-  WriteMoney(base, footer - 4, kSecondRowColumns[0], a[5] + b[5]);
+  for (size_t i = 0; i < 5; ++i) SetAmount(base, footer - 4, kFirstRowColumns[i], a[i] + b[i]);
+  SetAmount(base, footer - 4, kSecondRowColumns[0], a[5] + b[5]);
   for (size_t i = 5; i < 10; ++i)
-    WriteMoney(base, footer - 3, kSecondRowColumns[i - 5], a[i] + b[i]);
-  WriteMoney(base, footer - 3, kColumnQ, a[8] + a[9] + b[8] + b[9]);
+    SetAmount(base, footer - 3, kSecondRowColumns[i - 5], a[i] + b[i]);
+  SetAmount(base, footer - 3, kColumnQ, a[8] + a[9] + b[8] + b[9]);
 
   books.SaveBase();
   return true;

@@ -3,8 +3,6 @@
 
 #include <QFileInfo>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "document_workbook.h"
 #include "domain/common.h"
@@ -16,9 +14,7 @@ namespace kelmo {
 
 namespace {
 
-// Larger amounts do not fit the money type's ten-thousandths; an integer past
-// this is no longer exact in a double.
-constexpr double kLargestMoney = 9.0e14;
+// An integer past this is no longer exact in a double.
 constexpr double kLargestInteger = 9.0e15;
 
 // A merge reads and writes workbooks of other programs: only a regular file
@@ -118,31 +114,22 @@ void ThrowNotANumber(const workbook::Worksheet& sheet, int row, int column, cons
                           QLatin1Char('\''));
 }
 
-double CellNumber(const workbook::Worksheet& sheet, int row, int column, const QString& path) {
+qint64 CellInteger(const workbook::Worksheet& sheet, int row, int column, const QString& path) {
+  double value = 0;
   try {
-    return sheet.Value(row, column).Number();
+    value = sheet.Value(row, column).Number();
   } catch (const workbook::WorkbookError&) {
     ThrowNotANumber(sheet, row, column, path);
   }
-}
-
-qint64 CellInteger(const workbook::Worksheet& sheet, int row, int column, const QString& path) {
-  const double value = CellNumber(sheet, row, column, path);
   if (value != std::trunc(value) || std::fabs(value) > kLargestInteger)
     ThrowNotANumber(sheet, row, column, path);
   return static_cast<qint64>(value);
 }
 
 Money CellMoney(const workbook::Worksheet& sheet, int row, int column, const QString& path) {
-  const double value = CellNumber(sheet, row, column, path);
-  if (std::fabs(value) > kLargestMoney) ThrowNotANumber(sheet, row, column, path);
-  return Money::FromDouble(value);
-}
-
-double GeneralNumber(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return std::strtod(text, nullptr);
+  const auto amount = CellAmount(sheet.Value(row, column));
+  if (!amount) ThrowNotANumber(sheet, row, column, path);
+  return *amount;
 }
 
 }  // namespace kelmo

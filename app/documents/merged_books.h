@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "combined_books.h"
+#include "document_workbook.h"
 #include "workbook/worksheet.h"
 
 namespace kelmo {
@@ -64,20 +65,15 @@ bool CellHoldsLower(const workbook::Worksheet& sheet, int row, int column, const
 std::optional<int> FindRowDown(const workbook::Worksheet& sheet, int firstRow,
                                const std::function<bool(int row)>& holds);
 
-// The cell's value as a number (blanks around, "." or "," as the separator;
-// an empty cell is 0); CombinedBookError naming the file and the cell
+// The cell's value as an integer (blanks around, an empty cell is 0; a
+// fraction is refused); CombinedBookError naming the file and the cell
 // otherwise.
-double CellNumber(const workbook::Worksheet& sheet, int row, int column, const QString& path);
-// The same as an integer (a fraction is refused).
 qint64 CellInteger(const workbook::Worksheet& sheet, int row, int column, const QString& path);
-// The cell's value as money, rounded to four decimals halves to even.
+// The cell's value as money (CellAmount); CombinedBookError naming the file
+// and the cell when it holds none.
 Money CellMoney(const workbook::Worksheet& sheet, int row, int column, const QString& path);
 // The CombinedBookError of a cell that does not hold a number.
 [[noreturn]] void ThrowNotANumber(const workbook::Worksheet& sheet, int row, int column,
                                   const QString& path);
-
-// A number as the application's general format keeps it: 15 significant
-// digits.
-double GeneralNumber(double value);
 
 }  // namespace kelmo

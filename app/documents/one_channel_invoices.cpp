@@ -70,7 +70,7 @@ void WriteOneChannelTable(DocumentWorkbook& doc, const QString& dayUnit, const O
   doc.Integer(17, 3, sums.BedDays);
   doc.Text(17, 1, QStringLiteral("Всего"));
   for (const auto& [row, column] : {std::pair{16, 5}, {17, 5}, {16, 8}, {17, 8}})
-    doc.Number(row, column, sums.Cost.ToDouble());
+    doc.Amount(row, column, sums.Cost);
   GridRange(doc.App(), QStringLiteral("A16"), QStringLiteral("H17"));
   WriteSignatureBlock(doc.Sheet(), {{19, 1}, {19, 2}, {19, 5}, {19, 6}, {21, 1}}, lpu);
 }
@@ -123,8 +123,8 @@ void WriteOutOfRegionOneChannelInvoice(DocumentRun& run, DocumentSet set) {
   }
   const int r = row;
   doc.Text(r, 1, QStringLiteral("Всего"));
-  doc.Number(r, 5, total.Cost.ToDouble());
-  doc.Number(r, 8, total.Cost.ToDouble());
+  doc.Amount(r, 5, total.Cost);
+  doc.Amount(r, 8, total.Cost);
   GridRange(doc.App(), QStringLiteral("A%1").arg(r - 1), QStringLiteral("H%1").arg(r));
   WriteSignatureBlock(doc.Sheet(), {{r + 2, 1}, {r + 2, 2}, {r + 2, 5}, {r + 2, 6}, {r + 4, 1}},
                       run.Lpu);

@@ -117,10 +117,14 @@ PlanExecution ReadPlan(const ReceptionContext& ctx, const QList<int>& local,
   PlanExecution p;
   if (!q.Eof()) {
     const auto i = [&](const char* n) { return q.FieldByName(QString::fromLatin1(n)).toInt(); };
+    // A percentage is a ratio; every amount is read exactly.
     const auto d = [&](const char* n) { return q.FieldByName(QString::fromLatin1(n)).toDouble(); };
+    const auto m = [&](const char* n) {
+      return Money::OfField(q.FieldByName(QString::fromLatin1(n)));
+    };
     p = {i("KD_MZ"),      i("KD_PR"),      i("KD_PR_M"),      i("KD_PR_I"),      d("KD_PRC"),
-         d("COST_MZ"),    d("COST_PR"),    d("COST_PR_M"),    d("COST_PR_I"),    d("COST_PR_PRC"),
-         d("COST_KD_MZ"), d("COST_KD_PR"), d("COST_KD_PR_M"), d("COST_KD_PR_I"), d("COST_KD_PRC")};
+         m("COST_MZ"),    m("COST_PR"),    m("COST_PR_M"),    m("COST_PR_I"),    d("COST_PR_PRC"),
+         m("COST_KD_MZ"), m("COST_KD_PR"), m("COST_KD_PR_M"), m("COST_KD_PR_I"), d("COST_KD_PRC")};
   }
   q.Close();
   return p;
@@ -151,12 +155,13 @@ QStringList SanctionCrossCheck(const ReceptionContext& ctx, const QList<int>& lo
   return {};
 }
 
-QString Fixed(double value) {
-  return QString::number(value, 'f', 2);
-}
-
 QString Fixed(Money value) {
   return MoneyStr(value);
+}
+
+// A percentage: two decimals.
+QString Percent(double value) {
+  return QString::number(value, 'f', 2) + QLatin1Char('%');
 }
 
 QString InsurerRow(const QString& name, const InsurerSums& s) {
@@ -176,11 +181,9 @@ QString PlanRow(const QString& label, const QStringList& texts) {
 
 // The presented cost of a population: the calculated base-tariff sum when
 // the procedure's figure, rounded to kopecks, lies within 0.02 of it.
-double PresentedCost(double procedure, Money baseCalcSum) {
-  const Money rounded = Money::FromDouble(procedure).RoundToKopecks();
-  const Money gap = rounded - baseCalcSum;
-  return gap < Money::FromUnits(200) && gap > Money::FromUnits(-200) ? baseCalcSum.ToDouble()
-                                                                     : procedure;
+Money PresentedCost(Money procedure, Money baseCalcSum) {
+  const Money gap = procedure.RoundToKopecks() - baseCalcSum;
+  return gap < Money::FromUnits(200) && gap > Money::FromUnits(-200) ? baseCalcSum : procedure;
 }
 
 Money Absolute(Money value) {
@@ -317,9 +320,8 @@ QStringList PlanTable(const PlanExecution& plan, const QDate& periodStart, const
                       Money localBaseCalcSum, Money outOfRegionBaseCalcSum) {
   const QString rule = QStringLiteral(
       "|------------------|-----------|-------------|---------------|---------------|-----------|");
-  const double local = PresentedCost(plan.CostPrM, localBaseCalcSum);
-  const double outOfRegion = PresentedCost(plan.CostPrI, outOfRegionBaseCalcSum);
-  const auto percent = [](double v) { return Fixed(v) + QLatin1Char('%'); };
+  const Money local = PresentedCost(plan.CostPrM, localBaseCalcSum);
+  const Money outOfRegion = PresentedCost(plan.CostPrI, outOfRegionBaseCalcSum);
   return {QStringLiteral("Исполнение МЗ и сметы за ") + MonthName(periodEnd.month()) +
               QLatin1Char(' ') + QString::number(periodStart.year()) +
               QStringLiteral(" (местное и иногороднее население)."),
@@ -333,13 +335,13 @@ QStringList PlanTable(const PlanExecution& plan, const QDate& periodStart, const
           rule,
           PlanRow(QStringLiteral("| Количество к/д   |"),
                   {QString::number(plan.KdMz), QString::number(plan.KdPr),
-                   QString::number(plan.KdPrM), QString::number(plan.KdPrI), percent(plan.KdPrc)}),
+                   QString::number(plan.KdPrM), QString::number(plan.KdPrI), Percent(plan.KdPrc)}),
           PlanRow(QStringLiteral("| Затраты (руб.)   |"),
                   {Fixed(plan.CostMz), Fixed(local + outOfRegion), Fixed(local), Fixed(outOfRegion),
-                   percent(plan.CostPrPrc)}),
+                   Percent(plan.CostPrPrc)}),
           PlanRow(QStringLiteral("| Стоимость 1 к/д  |"),
                   {Fixed(plan.CostKdMz), Fixed(plan.CostKdPr), Fixed(plan.CostKdPrM),
-                   Fixed(plan.CostKdPrI), percent(plan.CostKdPrc)}),
+                   Fixed(plan.CostKdPrI), Percent(plan.CostKdPrc)}),
           rule};
 }
 

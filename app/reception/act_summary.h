@@ -46,12 +46,16 @@ struct InsurerSums {
   Money OkFin;    // of it, the additional tariff
 };
 
-// The plan-execution row of the registry database's procedure.
+// The plan-execution row of the registry database's procedure: bed days,
+// amounts (exact, as the procedure's NUMERIC columns hold them) and the
+// three percentages, which are ratios printed to two decimals.
 struct PlanExecution {
   int KdMz = 0, KdPr = 0, KdPrM = 0, KdPrI = 0;
   double KdPrc = 0;
-  double CostMz = 0, CostPr = 0, CostPrM = 0, CostPrI = 0, CostPrPrc = 0;
-  double CostKdMz = 0, CostKdPr = 0, CostKdPrM = 0, CostKdPrI = 0, CostKdPrc = 0;
+  Money CostMz, CostPr, CostPrM, CostPrI;
+  double CostPrPrc = 0;
+  Money CostKdMz, CostKdPr, CostKdPrM, CostKdPrI;
+  double CostKdPrc = 0;
 };
 
 // The money text of the summary: two decimals with ".", rounded halves to

@@ -41,8 +41,9 @@ class ActsTransaction {
   bool committed_ = false;
 };
 
+// An amount for the acts database: its text to the kopeck.
 QVariant Amount(Money value) {
-  return QString::number(value.ToDouble(), 'f', 2);
+  return MoneyStr(value);
 }
 
 }  // namespace

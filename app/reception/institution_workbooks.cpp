@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "documents/document_workbook.h"
 #include "domain/common.h"
 #include "filenames/file_lookup.h"
 #include "reception_checks.h"
@@ -47,9 +48,7 @@ std::optional<double> NumberOf(const Worksheet& sheet, int row, int column) {
 }
 
 std::optional<Money> SumOf(const Worksheet& sheet, int row, int column) {
-  const auto number = NumberOf(sheet, row, column);
-  if (!number) return std::nullopt;
-  return Money::FromDouble(*number);
+  return CellAmount(sheet.Value(row, column));
 }
 
 std::optional<int> BedDaysOf(const Worksheet& sheet, int row, int column) {
@@ -186,13 +185,13 @@ WorkbookReading ReadLocalWorkbooks(workbook::ExcelApplication& excel, const Work
     for (int r = 8; r <= 14999 && totalRow == 0; ++r)
       if (TrimText(CellText(sheet, r, 3)).toUpper().contains(QStringLiteral("ИТОГО"))) totalRow = r;
     const int row = totalRow + 1;
-    const auto col15 = totalRow > 0 ? NumberOf(sheet, row, 15) : std::nullopt;
-    const auto col17 = totalRow > 0 ? NumberOf(sheet, row, 17) : std::nullopt;
+    const auto col15 = totalRow > 0 ? SumOf(sheet, row, 15) : std::nullopt;
+    const auto col17 = totalRow > 0 ? SumOf(sheet, row, 17) : std::nullopt;
     if (totalRow == 0 || IsBlank(sheet, row, 14) || !col15 || !col17) {
       result.Problem = WorkbookProblem::RegisterLayout;
       return result;
     }
-    result.LpuInvoiceSum = Money::FromDouble(IsBlank(sheet, row, 17) ? *col15 : *col15 - *col17);
+    result.LpuInvoiceSum = IsBlank(sheet, row, 17) ? *col15 : *col15 - *col17;
     result.BaseSum = result.LpuInvoiceSum;
   }
 

@@ -4,6 +4,8 @@
 
 #include "budget_fixture.h"
 #include "domain/act_file.h"
+#include "workbook/workbook.h"
+#include "workbook/worksheet.h"
 
 namespace kelmo::test {
 namespace {
@@ -45,7 +47,8 @@ TEST(BudgetRun, ReceivesAndCostsAFullRegistry) {
   stays.push_back(Stay(5, QStringLiteral("ДМИТРИЕВ,"), M(1), M(11)));
   stays.push_back(Stay(6, QStringLiteral("ЕГОРОВ"), M(1), M(8), QStringLiteral("3010101"), 40));
   WriteBudgetRegistry(f.registry, stays);
-  WriteBudgetWorkbooks(f.registry, 1, 59420.00, 59, {}, QStringLiteral("Версия другой программы"));
+  WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("59420.00"), 59, {},
+                       QStringLiteral("Версия другой программы"));
 
   const BudgetOutcome out = f.Run();
   ASSERT_EQ(out.Stop, BudgetStop::None) << f.protocol.join(QLatin1Char('\n')).toStdString();
@@ -115,7 +118,7 @@ TEST(BudgetRun, ReceivesAndCostsAFullRegistry) {
 TEST(BudgetRun, RegisterOfThisVersionIsComparedCaseByCase) {
   BudgetFixture f;
   WriteBudgetRegistry(f.registry, {Stay(1, QStringLiteral("АНДРЕЕВ"), M(2), M(12))});
-  WriteBudgetWorkbooks(f.registry, 1, 10120.50, 10,
+  WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("10120.50"), 10,
                        {{QStringLiteral("101"), QStringLiteral("АНДРЕЕВ"), QDate(1960, 5, 20),
                          QStringLiteral("10120,50")}},
                        f.in.ReportFooter);
@@ -151,7 +154,7 @@ TEST(BudgetRun, DayHospitalCountsLicensedWorkingDays) {
   BudgetStay s = Stay(1, QStringLiteral("АНДРЕЕВ"), M(2), M(13), QStringLiteral("7010101"));
   s.TipStac = 2;
   WriteBudgetRegistry(f.registry, {s});
-  WriteBudgetWorkbooks(f.registry, 2, 6000, 6, {}, QString());
+  WriteBudgetWorkbooks(f.registry, 2, *Money::FromString("6000"), 6, {}, QString());
   const BudgetOutcome out = f.Run();
   ASSERT_EQ(out.Stop, BudgetStop::None) << f.protocol.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(out.ProtocolPath, QDir(f.registry).filePath(QStringLiteral("ДнПолБ0504_0947.txt")));
@@ -181,7 +184,7 @@ TEST(BudgetRun, SheetsOfInstitution25ArePricedByTheirServices) {
   s.Sheets[0].Vidmtl = 1;
   s.Sheets[0].Services = {{QStringLiteral("A16.01"), 2}};
   WriteBudgetRegistry(f.registry, {s});
-  WriteBudgetWorkbooks(f.registry, 1, 5000, 0, {}, QString());
+  WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("5000"), 0, {}, QString());
   const BudgetOutcome out = f.Run();
   ASSERT_EQ(out.Stop, BudgetStop::None) << f.protocol.join(QLatin1Char('\n')).toStdString();
   // Two services at 2500: the sheet costs 5000 and counts no paid days.
@@ -192,6 +195,48 @@ TEST(BudgetRun, SheetsOfInstitution25ArePricedByTheirServices) {
             QStringList{QStringLiteral("5000|5000|0|5000|0")});
   EXPECT_TRUE(f.Has(QStringLiteral("Суммы предоставленные ЛПУ и посчитанные ZEVU сошлись.")))
       << f.protocol.join(QLatin1Char('\n')).toStdString();
+}
+
+// Sheets priced at 0.10 a day: one case's two sheets cost 0.10 and 0.20,
+// sums a double adds to 0.30000000000000004. The documents print the exact
+// sums, the stored costs add up to the report's.
+TEST(BudgetRun, DocumentsPrintExactSums) {
+  BudgetFixture f;
+  f.in.Receiving = false;
+  f.db.Exec(QStringLiteral("update MES set COSTRAYONGB = 1 where KOD = '3010101'"));
+  BudgetStay stay = Stay(1, QStringLiteral("АНДРЕЕВ"), M(2), M(5));
+  stay.Sheets[0].End = M(3);
+  BudgetSheet second = stay.Sheets[0];
+  second.Nom = 2;
+  second.Start = M(3);
+  second.End = M(5);
+  stay.Sheets.push_back(second);
+  WriteBudgetRegistry(f.registry, {stay});
+  const BudgetOutcome out = f.Run();
+  ASSERT_EQ(out.Stop, BudgetStop::None) << f.protocol.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(f.Rows(QStringLiteral("select m.OCNCOST from MTL m where m.REPN=%1 order by m.NOM_MTL")
+                       .arg(out.ReportNumber)),
+            (QStringList{QStringLiteral("0.1"), QStringLiteral("0.2")}));
+  EXPECT_EQ(
+      f.Rows(QStringLiteral("select SUM_DBF from REPORTS where REPN=%1").arg(out.ReportNumber)),
+      QStringList{QStringLiteral("0.3")});
+
+  // A formation moves its documents into the archive folder.
+  const QDir archive(QDir(f.registry).filePath(QStringLiteral("Бюджет")));
+  auto book =
+      workbook::Workbook::Open(archive.filePath(QStringLiteral("Sreestr1.xlsx")).toStdString());
+  const workbook::Worksheet& sheet = book->ActiveSheet();
+  QStringList totals;
+  for (int row = 8; row <= sheet.LastRow(); ++row) {
+    const QString label = QString::fromStdString(sheet.Text(row, 2) + sheet.Text(row, 3));
+    if (label.contains(QStringLiteral("ИТОГО"), Qt::CaseInsensitive))
+      totals << label + QLatin1Char('=') + QString::fromStdString(sheet.Text(row, 14));
+  }
+  EXPECT_EQ(totals,
+            (QStringList{QStringLiteral("ИТОГОАНДРЕЕВ И.И.=0.3"), QStringLiteral("Итого:=0.3")}));
+  auto profiles =
+      workbook::Workbook::Open(archive.filePath(QStringLiteral("Profils1.xlsx")).toStdString());
+  EXPECT_EQ(profiles->ActiveSheet().Text(7, 4), "0.30");
 }
 
 }  // namespace

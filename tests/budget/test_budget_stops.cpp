@@ -95,7 +95,7 @@ TEST(BudgetStops, EachStopWritesItsLines) {
          f.in.PeriodStart = QDate(2026, 4, 1);
          f.in.PeriodEnd = QDate(2026, 4, 30);
          WriteBudgetRegistry(f.registry, OneStay());
-         WriteBudgetWorkbooks(f.registry, 1, 10000, 10, {}, QString());
+         WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("10000"), 10, {}, QString());
        },
        BudgetStop::NoStays,
        {QStringLiteral("В базе не найден ни один больной, относящийся к выбранному периоду.")},
@@ -103,7 +103,7 @@ TEST(BudgetStops, EachStopWritesItsLines) {
       {"an invoice without its total row",
        [](BudgetFixture& f) {
          WriteBudgetRegistry(f.registry, OneStay());
-         WriteBudgetWorkbooks(f.registry, 1, 10000, 10, {}, QString());
+         WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("10000"), 10, {}, QString());
          auto book = workbook::Workbook::Open(
              QDir(f.registry).filePath(QStringLiteral("sfakt1.xlsx")).toStdString());
          book->ActiveSheet().SetText(17, 1, "Итого");
@@ -152,7 +152,7 @@ TEST(BudgetStops, NoBudgetSheetAskedTwice) {
   for (const bool load : {false, true}) {
     BudgetFixture f;
     WriteBudgetRegistry(f.registry, OneStay(1));
-    WriteBudgetWorkbooks(f.registry, 1, 0, 0, {}, QString());
+    WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("0"), 0, {}, QString());
     f.ui.messageAnswers.push_back(load ? MessageAnswer::Yes : MessageAnswer::No);
     const BudgetOutcome out = f.Run();
     EXPECT_EQ(
@@ -210,7 +210,7 @@ TEST(BudgetStops, BlockingStaysAreListedAndRemoved) {
   stays.push_back(a);
   stays.push_back(b);
   WriteBudgetRegistry(f.registry, stays);
-  WriteBudgetWorkbooks(f.registry, 1, 10000, 10,
+  WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("10000"), 10,
                        {{QStringLiteral("101"), QStringLiteral("АНДРЕЕВ"), QDate(1960, 5, 20),
                          QStringLiteral("10000")},
                         {QStringLiteral("ИТОГО"), QStringLiteral("БОРИСОВ"), QDate(1960, 5, 20),
@@ -258,7 +258,7 @@ TEST(BudgetStops, RegisterAmountThatIsNoNumberEndsTheRun) {
   BudgetStay s = Stay(2, QStringLiteral("БОРИСОВ"), M(2), M(12));
   s.Sheets[0].Diag = QStringLiteral("X99");
   WriteBudgetRegistry(f.registry, {s});
-  WriteBudgetWorkbooks(f.registry, 1, 10000, 10,
+  WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("10000"), 10,
                        {{QStringLiteral("102"), QStringLiteral("БОРИСОВ"), QDate(1960, 5, 20),
                          QStringLiteral("девять тысяч")}},
                        QString());
@@ -292,7 +292,7 @@ TEST(BudgetStops, ChecksFailingHalfWayRemoveTheBlockingStaysFoundSoFar) {
   blocking.Sheets[0].Diag = QStringLiteral("X99");
   WriteBudgetRegistry(f.registry, {blocking, Stay(2, QStringLiteral("АНДРЕЕВ"), M(2), M(12)),
                                    Stay(3, QStringLiteral("ВАСИЛЬЕВ"), M(13), M(20))});
-  WriteBudgetWorkbooks(f.registry, 1, 10000, 10, {}, QString());
+  WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("10000"), 10, {}, QString());
   f.user.failPhase = QStringLiteral("Проверка ошибок...");
   f.user.failAtStep = 2;
   try {

@@ -12,8 +12,8 @@ PlanFigures May2006() {
   p.PeriodEnd = QDate(2006, 5, 31);
   p.MZkd = 120;
   p.SmKd = 240;
-  p.StFinSum = 1200;
-  p.PiMoneyOut = 2400;
+  p.StFinSum = Money::FromRoubles(1200);
+  p.PiMoneyOut = Money::FromRoubles(2400);
   p.PrKd = 12;
   p.InvoiceUnits = 95260LL * 10000;
   p.InsurerHead = QStringLiteral("РОСНО");
@@ -57,6 +57,20 @@ TEST(PlanFulfilment, TiesOfTheInvoiceRoundToEven) {
   PlanFigures p = May2006();
   p.InvoiceUnits = 95250LL * 10000;
   EXPECT_TRUE(PlanFulfilmentLines(p)[5].contains(QStringLiteral("|       95.2|")));
+}
+
+// A year's plan over twelve months to two decimals: exact halves go to the
+// even neighbour, where the quotient of doubles lands on either side.
+TEST(PlanFulfilment, MonthlyPlanSumsRoundExactHalvesToEven) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"12.06", "1"}, {"12.18", "1.02"}, {"12.30", "1.02"}, {"12.42", "1.04"}, {"1200", "100"}};
+  for (const auto& [year, month] : cases) {
+    PlanFigures p = May2006();
+    p.StFinSum = *Money::FromString(QString::fromLatin1(year));
+    const QStringList cells = PlanFulfilmentLines(p)[5].split(QLatin1Char('|'));
+    ASSERT_GT(cells.size(), 2) << year;
+    EXPECT_EQ(cells[2].trimmed(), QString::fromLatin1(month)) << year;
+  }
 }
 
 TEST(PlanFulfilment, ZeroFiguresGiveMessagesNotDivisions) {

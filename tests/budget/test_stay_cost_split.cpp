@@ -16,22 +16,58 @@ SheetDays Licensed(const QDate& start = kStart) {
   return s;
 }
 
+// An amount as its decimal text.
+Money R(const char* text) {
+  return *Money::FromString(QString::fromLatin1(text));
+}
+
 TEST(StayCostSplit, RoundsKopecksHalfUp) {
-  EXPECT_DOUBLE_EQ(RoundKopecksUp(1000.0L / 3), 333.33);
-  EXPECT_DOUBLE_EQ(RoundKopecksUp(333.33L * 0.6L), 200.00);
-  EXPECT_DOUBLE_EQ(RoundKopecksUp(333.33L * 0.14L), 46.67);
-  EXPECT_DOUBLE_EQ(RoundKopecksUp(0.125L), 0.13);
+  struct Case {
+    const char* amount;
+    std::int64_t numerator, denominator;
+    const char* rounded;
+  };
+  for (const Case& c :
+       {Case{"1000", 1, 3, "333.33"}, Case{"333.33", 6, 10, "200"},
+        Case{"333.33", 14, 100, "46.67"}, Case{"0.125", 1, 1, "0.13"},
+        // Halves a double holds just below the half: 1.005,
+        // 0.145 (0.0725 × 2), 10.075 (20.15 / 2).
+        Case{"1.005", 1, 1, "1.01"}, Case{"0.0725", 2, 1, "0.15"}, Case{"20.15", 1, 2, "10.08"},
+        Case{"0.1249", 1, 1, "0.12"}, Case{"2000000000", 1, 3, "666666666.67"}}) {
+    EXPECT_EQ(KopecksHalfUp(R(c.amount), c.numerator, c.denominator), R(c.rounded))
+        << c.amount << " * " << c.numerator << " / " << c.denominator;
+  }
 }
 
 TEST(StayCostSplit, PaysTheBands) {
-  const SplitResult r = SplitStayCost(5, 3, 1000, Licensed());
+  const SplitResult r = SplitStayCost(5, 3, Money::FromRoubles(1000), Licensed());
   EXPECT_EQ(r.FullDays, 3);
   EXPECT_EQ(r.ReducedDays, 2);
   EXPECT_EQ(r.PaidDays, 5);
   EXPECT_EQ(r.UnpaidDays, 0);
-  EXPECT_NEAR(r.FullSum, 999.99, 1e-9);
-  EXPECT_NEAR(r.ReducedSum, 400.00, 1e-9);
-  EXPECT_NEAR(r.Total, 1399.99, 1e-9);
+  EXPECT_EQ(r.FullSum, R("999.99"));
+  EXPECT_EQ(r.ReducedSum, R("400"));
+  EXPECT_EQ(r.Total, R("1399.99"));
+}
+
+// The parts are whole kopecks per day and add up to the total exactly, also
+// for rates a double sums with drift (0.07, 0.1).
+TEST(StayCostSplit, PartsAddUpToTheTotalToTheKopeck) {
+  struct Case {
+    const char* cost;
+    int norm;
+    const char* rate;
+    const char* reducedRate;
+  };
+  for (const Case& c :
+       {Case{"0.7", 10, "0.07", "0.04"}, Case{"1", 10, "0.1", "0.06"},
+        Case{"3333.3", 7, "476.19", "285.71"}, Case{"123456.78", 9, "13717.42", "8230.45"}}) {
+    const SplitResult r = SplitStayCost(40, c.norm, R(c.cost), Licensed());
+    EXPECT_EQ(r.FullSum, R(c.rate) * r.FullDays) << c.cost;
+    EXPECT_EQ(r.ReducedSum, R(c.reducedRate) * r.ReducedDays) << c.cost;
+    EXPECT_EQ(r.Total, r.FullSum + r.ReducedSum) << c.cost;
+    EXPECT_EQ(r.Total.units() % 100, 0) << c.cost;
+  }
 }
 
 TEST(StayCostSplit, BandLimitsByNorm) {
@@ -41,7 +77,7 @@ TEST(StayCostSplit, BandLimitsByNorm) {
     int reduced;
   } cases[] = {{3, 2}, {4, 2}, {5, 3}};
   for (const Case& c : cases) {
-    const SplitResult r = SplitStayCost(20, c.norm, 1000, Licensed());
+    const SplitResult r = SplitStayCost(20, c.norm, Money::FromRoubles(1000), Licensed());
     EXPECT_EQ(r.FullDays, c.norm) << c.norm;
     EXPECT_EQ(r.ReducedDays, c.reduced) << c.norm;
     EXPECT_EQ(r.UnpaidDays, 20 - c.norm - c.reduced) << c.norm;
@@ -49,8 +85,8 @@ TEST(StayCostSplit, BandLimitsByNorm) {
 }
 
 TEST(StayCostSplit, LeaveWalkHasOneMoreReducedDay) {
-  const SplitResult plain = SplitStayCost(8, 4, 1000, Licensed());
-  const SplitResult leave = SplitStayCostWithLeave(8, 4, 1000, Licensed());
+  const SplitResult plain = SplitStayCost(8, 4, Money::FromRoubles(1000), Licensed());
+  const SplitResult leave = SplitStayCostWithLeave(8, 4, Money::FromRoubles(1000), Licensed());
   EXPECT_EQ(plain.ReducedDays, 2);
   EXPECT_EQ(plain.UnpaidDays, 2);
   EXPECT_EQ(leave.ReducedDays, 3);
@@ -60,14 +96,14 @@ TEST(StayCostSplit, LeaveWalkHasOneMoreReducedDay) {
 TEST(StayCostSplit, LicencesEndingAndMissing) {
   SheetDays s = Licensed();
   s.Licences = {LicencePeriod{QDate(2020, 1, 1), kStart.addDays(2)}};
-  SplitResult r = SplitStayCost(4, 10, 1000, s);
+  SplitResult r = SplitStayCost(4, 10, Money::FromRoubles(1000), s);
   EXPECT_EQ(r.PaidDays, 3);
   EXPECT_EQ(r.UnpaidDays, 1);
   s.Licences.clear();
-  r = SplitStayCost(4, 10, 1000, s);
+  r = SplitStayCost(4, 10, Money::FromRoubles(1000), s);
   EXPECT_EQ(r.PaidDays + r.UnpaidDays, 0);
-  EXPECT_EQ(r.Total, 0);
-  EXPECT_EQ(SplitStayCost(4, 0, 1000, Licensed()).Total, 0);
+  EXPECT_EQ(r.Total, Money());
+  EXPECT_EQ(SplitStayCost(4, 0, Money::FromRoubles(1000), Licensed()).Total, Money());
 }
 
 TEST(StayCostSplit, LeaveDaysPaidAtFourteenPercent) {
@@ -77,9 +113,9 @@ TEST(StayCostSplit, LeaveDaysPaidAtFourteenPercent) {
   EXPECT_TRUE(IsLeaveDay(kStart.addDays(2), s.Leaves));
   EXPECT_TRUE(IsLeaveDay(kStart.addDays(3), s.Leaves));
   EXPECT_FALSE(IsLeaveDay(kStart.addDays(4), s.Leaves));
-  const SplitResult r = SplitStayCostWithLeave(5, 10, 3333.3, s);
+  const SplitResult r = SplitStayCostWithLeave(5, 10, R("3333.3"), s);
   // Rate 333.33: three full days and two leave days of 46.67.
-  EXPECT_NEAR(r.FullSum, 3 * 333.33 + 2 * 46.67, 1e-9);
+  EXPECT_EQ(r.FullSum, R("333.33") * 3 + R("46.67") * 2);
   EXPECT_EQ(r.FullDays, 5);
 }
 
@@ -90,21 +126,21 @@ TEST(StayCostSplit, WalkFromTheMonthStart) {
   // The norm of 4 days counts from 27 February (a leap year) and ends on 2
   // March: 1 March is a full day, 2 to 4 March (BandEnd included) reduced,
   // then unpaid.
-  const SplitResult r = SplitStayCostWithLeave(7, 4, 400, s);
+  const SplitResult r = SplitStayCostWithLeave(7, 4, Money::FromRoubles(400), s);
   EXPECT_EQ(r.FullDays, 1);
   EXPECT_EQ(r.ReducedDays, 3);
   EXPECT_EQ(r.UnpaidDays, 3);
 }
 
 TEST(StayCostSplit, IntensiveSurchargeOnTheFirstDays) {
-  const SplitResult r = SplitStayCostIntensive(2, 3, 3, 1000, Licensed());
-  EXPECT_NEAR(r.FullSum, 3 * 333.33 + 2 * 66.67, 1e-9);
-  EXPECT_NEAR(r.IntensiveCost, 2 * 333.33 * 1.2, 1e-9);
+  const SplitResult r = SplitStayCostIntensive(2, 3, 3, Money::FromRoubles(1000), Licensed());
+  EXPECT_EQ(r.FullSum, R("333.33") * 3 + R("66.67") * 2);
+  EXPECT_EQ(r.IntensiveCost, R("799.992"));  // 2 × 333.33 × 1.2
   SheetDays none = Licensed();
   none.Licences.clear();
-  const SplitResult unlicensed = SplitStayCostIntensive(2, 3, 3, 1000, none);
-  EXPECT_EQ(unlicensed.Total, 0);
-  EXPECT_NEAR(unlicensed.IntensiveCost, 2 * 333.33 * 1.2, 1e-9);
+  const SplitResult unlicensed = SplitStayCostIntensive(2, 3, 3, Money::FromRoubles(1000), none);
+  EXPECT_EQ(unlicensed.Total, Money());
+  EXPECT_EQ(unlicensed.IntensiveCost, R("799.992"));
 }
 
 TEST(StayCostSplit, IntensiveBlockAfterTheLeaveWalk) {
@@ -127,12 +163,12 @@ TEST(StayCostSplit, IntensiveBlockAfterTheLeaveWalk) {
        10 * rate * 1.2 + 5 * rate * 1.2 * 0.6},
   };
   for (const Case& c : cases) {
-    const SplitResult r =
-        SplitStayCostIntensiveWithLeave(c.stayDays, c.intDays, c.days, 1000, 10, Licensed());
-    EXPECT_NEAR(r.FullSum, c.full, 1e-6) << c.stayDays << "/" << c.intDays;
-    EXPECT_NEAR(r.ReducedSum, c.reduced, 1e-6) << c.stayDays << "/" << c.intDays;
-    EXPECT_NEAR(r.IntensiveCost, c.intensive, 1e-6) << c.stayDays << "/" << c.intDays;
-    EXPECT_NEAR(r.Total, r.FullSum + r.ReducedSum, 1e-9);
+    const SplitResult r = SplitStayCostIntensiveWithLeave(c.stayDays, c.intDays, c.days,
+                                                          Money::FromRoubles(1000), 10, Licensed());
+    EXPECT_EQ(r.FullSum, Money::FromDouble(c.full)) << c.stayDays << "/" << c.intDays;
+    EXPECT_EQ(r.ReducedSum, Money::FromDouble(c.reduced)) << c.stayDays << "/" << c.intDays;
+    EXPECT_EQ(r.IntensiveCost, Money::FromDouble(c.intensive)) << c.stayDays << "/" << c.intDays;
+    EXPECT_EQ(r.Total, r.FullSum + r.ReducedSum);
   }
 }
 

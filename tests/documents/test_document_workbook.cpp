@@ -210,3 +210,70 @@ TEST(DocumentWorkbook, SavingReplacesWholeOrLeavesTheOldFile) {
   EXPECT_EQ(d.entryList(QDir::Files | QDir::Hidden),
             (QStringList{".~lock.Sfakt1.xlsx#", "Sfakt1.xlsx", "t.xlsx"}));
 }
+
+namespace {
+
+// The value text of a cell in the sheet's XML as the workbook writes it.
+std::string SavedValue(workbook::Workbook& book, const std::string& cell) {
+  const auto parts = book.ToParts();
+  const std::string& xml = parts.at("xl/worksheets/sheet1.xml");
+  const size_t at = xml.find("r=\"" + cell + "\"");
+  const size_t v = xml.find("<v>", at);
+  if (at == std::string::npos || v == std::string::npos) return {};
+  return xml.substr(v + 3, xml.find("</v>", v) - v - 3);
+}
+
+}  // namespace
+
+// An amount goes into a cell as its exact decimal, also sums of many amounts
+// that doubles add with drift; the cell reads back as the same amount.
+TEST(DocumentWorkbook, AmountsAreWrittenAsTheirExactDecimals) {
+  const auto sum = [](const char* amount, int times) {
+    Money total;
+    for (int i = 0; i < times; ++i) total += *Money::FromString(amount);
+    return total;
+  };
+  struct Case {
+    Money amount;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {sum("0.1", 3), "0.3"},       {sum("0.07", 1000), "70"},
+      {sum("0.07", 3), "0.21"},     {sum("1234567.89", 7), "8641975.23"},
+      {sum("-0.015", 3), "-0.045"}, {*Money::FromString("99999999999.9999"), "99999999999.9999"},
+  };
+  auto book = workbook::Workbook::Create();
+  workbook::Worksheet& sheet = book->ActiveSheet();
+  int row = 1;
+  for (const Case& c : cases) {
+    SetAmount(sheet, row, 1, c.amount);
+    EXPECT_EQ(SavedValue(*book, "A" + std::to_string(row)), c.saved);
+    EXPECT_EQ(CellAmount(sheet.Value(row, 1)), c.amount) << c.saved;
+    ++row;
+  }
+}
+
+TEST(DocumentWorkbook, CellAmountsReadTextsExactlyAndRefuseTheRest) {
+  auto book = workbook::Workbook::Create();
+  workbook::Worksheet& sheet = book->ActiveSheet();
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> units;
+  } cases[] = {
+      {" 1234,56 ", 12345600},  {"0.30000000000000004", 3000},
+      {"-0.00005", 0},          {"0.00015", 2},
+      {"1e3", 10000000},        {"", 0},
+      {"12 345", std::nullopt}, {"abc", std::nullopt},
+      {"1e300", std::nullopt},  {"999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    sheet.SetText(1, 1, c.text);
+    const auto amount = CellAmount(sheet.Value(1, 1));
+    ASSERT_EQ(amount.has_value(), c.units.has_value()) << c.text;
+    if (amount) EXPECT_EQ(amount->units(), *c.units) << c.text;
+  }
+  sheet.SetNumber(1, 1, 0.1 + 0.2);  // a number cell: the nearest amount
+  EXPECT_EQ(CellAmount(sheet.Value(1, 1)), *Money::FromString("0.3"));
+  sheet.SetNumber(1, 1, 1e15);
+  EXPECT_FALSE(CellAmount(sheet.Value(1, 1)));
+}

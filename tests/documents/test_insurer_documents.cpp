@@ -197,42 +197,47 @@ class InsurerDocumentsTest : public ::testing::Test {
 
 TEST(AmountInWords, RoublesInWordsKopecksInDigits) {
   const struct {
-    double value;
+    const char* value;
     const char* words;
   } cases[] = {
-      {0, "00 копеек"},
-      {0.005, "00 копеек"},
-      {0.015, "02 копейки"},
-      {0.03, "03 копейки"},
-      {0.11, "11 копеек"},
-      {0.12, "12 копеек"},
-      {0.21, "21 копейка"},
-      {0.5, "50 копеек"},
-      {0.995, "один рубль 00 копеек"},
-      {1, "один рубль 00 копеек"},
-      {2, "два рубля 00 копеек"},
-      {21, "двадцать один рубль 00 копеек"},
-      {111, "сто одиннадцать рублей 00 копеек"},
-      {1234.56, "одна тысяча двести тридцать четыре рубля 56 копеек"},
-      {5000, "пять тысяч рублей 00 копеек"},
-      {21000, "двадцать одна тысяча рублей 00 копеек"},
-      {12019.999, "двенадцать тысяч двадцать рублей 00 копеек"},
-      {1000000, "один миллион рублей 00 копеек"},
-      {1000000.99, "один миллион рублей 99 копеек"},
-      {2002013.04, "два миллиона две тысячи тринадцать рублей 04 копейки"},
-      {999999999.994,
+      {"0", "00 копеек"},
+      {"0.005", "00 копеек"},
+      {"0.015", "02 копейки"},
+      {"0.03", "03 копейки"},
+      {"0.11", "11 копеек"},
+      {"0.12", "12 копеек"},
+      {"0.21", "21 копейка"},
+      {"0.5", "50 копеек"},
+      {"0.995", "один рубль 00 копеек"},
+      {"1", "один рубль 00 копеек"},
+      {"2", "два рубля 00 копеек"},
+      {"21", "двадцать один рубль 00 копеек"},
+      {"111", "сто одиннадцать рублей 00 копеек"},
+      {"1234.56", "одна тысяча двести тридцать четыре рубля 56 копеек"},
+      {"5000", "пять тысяч рублей 00 копеек"},
+      {"21000", "двадцать одна тысяча рублей 00 копеек"},
+      {"12019.999", "двенадцать тысяч двадцать рублей 00 копеек"},
+      {"1000000", "один миллион рублей 00 копеек"},
+      {"1000000.99", "один миллион рублей 99 копеек"},
+      {"2002013.04", "два миллиона две тысячи тринадцать рублей 04 копейки"},
+      {"999999999.994",
        "девятьсот девяносто девять миллионов девятьсот девяносто девять тысяч "
        "девятьсот девяносто девять рублей 99 копеек"},
-      {-0.004, "00 копеек"},
+      {"-0.004", "00 копеек"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(AmountInWords(c.value), QString::fromUtf8(c.words)) << c.value;
-  // Exact amounts carry the same way.
-  EXPECT_EQ(AmountInWords(Money::FromUnits(9950)), QStringLiteral("один рубль 00 копеек"));
-  // Beyond the words' reach, below zero or not a number: an error, never
-  // a text that reads as another amount.
-  for (const double bad : {999999999.995, 1e9, 3e9, 1e300, -0.01, -5.0, std::nan("")})
-    EXPECT_THROW(AmountInWords(bad), std::out_of_range) << bad;
+    EXPECT_EQ(AmountInWords(*Money::FromString(c.value)), QString::fromUtf8(c.words)) << c.value;
+  // The words come from the exact amount: sums of many small amounts carry
+  // no drift into the kopecks.
+  Money tenths, sevens;
+  for (int i = 0; i < 3; ++i) tenths += *Money::FromString("0.1");
+  for (int i = 0; i < 1000; ++i) sevens += *Money::FromString("0.07");
+  EXPECT_EQ(AmountInWords(tenths), QStringLiteral("30 копеек"));
+  EXPECT_EQ(AmountInWords(sevens), QStringLiteral("семьдесят рублей 00 копеек"));
+  // Beyond the words' reach or below zero: an error, never a text that reads
+  // as another amount.
+  for (const char* bad : {"999999999.995", "1000000000", "3000000000", "-0.01", "-5"})
+    EXPECT_THROW(AmountInWords(*Money::FromString(bad)), std::out_of_range) << bad;
 }
 
 TEST(InsurerChoice, FirstCodeOfTheFilterInTheTablesOrder) {

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "documents/combined_books.h"
+#include "documents/document_workbook.h"
 #include "recording_run_user.h"
 #include "workbook/cell_address.h"
 #include "workbook/workbook.h"
@@ -406,6 +407,28 @@ TEST_F(MergeBooksTest, BasicInvoicesAddTheirCountsAndSums) {
                      {"H17", "440000.5"},
                      {"E16", "3.75"},
                  });
+}
+
+// The sums are added as exact amounts: the merged cell holds the decimal sum
+// to the last of its four decimals, where adding doubles and keeping fifteen
+// digits would round the sixteenth away.
+TEST_F(MergeBooksTest, InvoiceSumsAddExactly) {
+  const QString base = Path("sfakt2.xls"), other = Path("sfakt2_2779.xls");
+  struct Case {
+    double base, other;
+    const char* sum;
+  };
+  for (const Case& c :
+       {Case{123456789012.3456, 0.0001, "123456789012.3457"}, Case{0.1, 0.2, "0.3"},
+        Case{99999.995, 0.005, "100000"}, Case{-0.07, 70000000000.07, "70000000000"}}) {
+    WriteInvoice(base, BasicInvoice("Всего", 1, c.base, 0));
+    WriteInvoice(other, BasicInvoice("Всего", 1, c.other, 0));
+    ASSERT_TRUE(MergeInvoiceBook(session_, {InvoiceKind::Basic, base, other}, user_));
+    auto wb = Read(base);
+    for (const int row : {16, 17})
+      EXPECT_EQ(CellAmount(wb->ActiveSheet().Value(row, 8)), Money::FromString(c.sum))
+          << c.sum << " row " << row;
+  }
 }
 
 TEST_F(MergeBooksTest, InvoiceChecksByKind) {

@@ -10,6 +10,7 @@
 
 #include "acts_server.h"
 #include "domain/application_state.h"
+#include "domain/common.h"
 #include "domain/package_lists.h"
 #include "domain/run_user.h"
 #include "reception/act_summary.h"
@@ -286,18 +287,46 @@ TEST(ActSummary, OtherInsurersRowOnlyForAPositiveSum) {
 
 TEST(ActSummary, PresentedCostTakesTheSummarysSumWithinTwoKopecks) {
   PlanExecution plan;
-  plan.CostPrI = 10;
-  for (const auto& [procedure, shown] : {std::pair<double, const char*>{5000.013, "5000.00"},
-                                         {5000.03, "5000.03"},
-                                         {4999.99, "5000.00"},
-                                         {4999.98, "4999.98"}}) {
-    plan.CostPrM = procedure;
+  plan.CostPrI = Money::FromRoubles(10);
+  for (const auto& [procedure, shown] : {std::pair<std::int64_t, const char*>{50000130, "5000.00"},
+                                         {50000300, "5000.03"},
+                                         {49999900, "5000.00"},
+                                         {49999800, "4999.98"}}) {
+    plan.CostPrM = Money::FromUnits(procedure);
     const QStringList lines = PlanTable(plan, QDate(2025, 12, 1), QDate(2025, 12, 31),
                                         Money::FromRoubles(5000), Money::FromRoubles(10));
     EXPECT_EQ(lines[0], "Исполнение МЗ и сметы за декабрь 2025 (местное и иногороднее население).");
     EXPECT_EQ(lines[6].mid(46, 16), RightAligned(QString::fromLatin1(shown), 15) + "|")
         << procedure;
     EXPECT_EQ(lines[6].mid(62, 16), RightAligned("10.00", 15) + "|");
+  }
+}
+
+// The presented total is the sum of the two populations' amounts to the
+// kopeck, also where doubles would drift (0.1 + 0.2, large sums with
+// halves) or lose digits.
+TEST(ActSummary, PlanAmountsAreExactToTheKopeck) {
+  struct Case {
+    std::int64_t local, outOfRegion;
+    const char* total;
+  };
+  // A double gives 123456789012345.69 for the first sum.
+  for (const Case& c : {Case{1234567890123456700, 100, "123456789012345.68"},
+                        Case{1000, 2000, "0.30"}, Case{12345678901234500, 100, "1234567890123.46"},
+                        Case{9007199254740993, 7, "900719925474.10"}}) {
+    PlanExecution plan;
+    plan.CostPrM = Money::FromUnits(c.local);
+    plan.CostPrI = Money::FromUnits(c.outOfRegion);
+    plan.CostMz = plan.CostKdPrM = Money::FromUnits(c.local);
+    // Calculated sums far from the procedure's: the procedure's figures stand.
+    const QStringList lines = PlanTable(plan, QDate(2025, 12, 1), QDate(2025, 12, 31),
+                                        Money::FromRoubles(-1), Money::FromRoubles(-1));
+    const QStringList costs = lines[6].split('|');
+    const QStringList perDay = lines[7].split('|');
+    ASSERT_EQ(costs.size(), 8) << lines[6].toStdString();
+    EXPECT_EQ(costs[3].trimmed(), QString::fromLatin1(c.total)) << c.local;
+    EXPECT_EQ(costs[2].trimmed(), MoneyStr(Money::FromUnits(c.local)));
+    EXPECT_EQ(perDay[4].trimmed(), MoneyStr(Money::FromUnits(c.local)));
   }
 }
 

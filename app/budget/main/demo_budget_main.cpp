@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   stays.back().Sheets[0].Intensiv = 2;
   stays.back().Sheets[0].Reanim = 90002;
   kelmo::WriteBudgetRegistry(folder, stays);
-  kelmo::WriteBudgetWorkbooks(folder, 1, 43420.00, 43,
+  kelmo::WriteBudgetWorkbooks(folder, 1, *kelmo::Money::FromString("43420.00"), 43,
                               {{QStringLiteral("2601"), QStringLiteral("АНДРЕЕВ"),
                                 QDate(1960, 5, 20), QStringLiteral("10000")},
                                {QStringLiteral("2602"), QStringLiteral("БОРИСОВА"),
