@@ -3,7 +3,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <vector>
+#include <map>
+#include <optional>
 
 #include "document_header.h"
 #include "domain/common.h"
@@ -17,17 +18,19 @@ namespace kelmo {
 
 namespace {
 
-// The pass's treatment sheets with their bed profile, in order of the
-// profile code; the register sums them profile by profile as they come. A
-// sheet without a bed profile is summed under a row of its own (no name)
-// rather than left out of the register's total. An insurer's register lists
-// the profiles of every insurer's sheets and sums its own only.
+// The pass's treatment sheets with their bed profile; the register sums them
+// by profile and lists the profiles in order of their code, which a handful
+// of sums a profile gives without the engine sorting every sheet of the
+// registry. A sheet without a bed profile is summed under a row of its own
+// (no name, first) rather than left out of the register's total. An
+// insurer's register lists the profiles of every insurer's sheets and sums
+// its own only.
 const QString kProfileSheets = QStringLiteral(
     "select m.profil_bed, p.name, m.kd, m.kdoms, m.ocncost, m.dopcost, s.socium, s.polis from "
     "MTL m "
     "join stacion s on s.id_ill=m.id_ill left JOIN profil p on (p.tip_prof=m.profil_bed) "
     "where ((m.repn=:repn1) or (m.repn=:repn2) or (m.repn=:repn3) or (m.repn=:repn4)) and "
-    "(m.oplat=:oplat) and coalesce(s.dopfond,0)=:dopfond order by m.profil_bed");
+    "(m.oplat=:oplat) and coalesce(s.dopfond,0)=:dopfond");
 
 void WriteRow(workbook::Worksheet& sheet, int row, const QString& title, const ProfileSums& s) {
   auto text = [&](int column, const QString& value) {
@@ -87,23 +90,25 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
       QString Name;
       ProfileSums Sums;
     };
-    std::vector<Profile> profiles;
-    QVariant code;
+    // By profile code, no code first.
+    std::map<std::optional<qint64>, Profile> profiles;
     const QString& ownCode = in.Insurer.Code;
     sheets.ExecRows([&](const FbRow& q) {
-      if (profiles.empty() || q.Value(0) != code) {
-        code = q.Value(0);
-        profiles.push_back({TrimText(q.Value(1).toString()), {}});
-      }
+      const QVariant code = q.Value(0);
+      const std::optional<qint64> key =
+          code.isNull() ? std::nullopt : std::optional<qint64>(code.toLongLong());
+      auto found = profiles.find(key);
+      if (found == profiles.end())
+        found = profiles.emplace(key, Profile{TrimText(q.Value(1).toString()), {}}).first;
       if (insurer && !ownCode.isEmpty() && TrimText(q.Value(7).toString()) != ownCode) return;
-      profiles.back().Sums.Add(q.Value(2).toLongLong(), q.Value(3).toLongLong(),
-                               Money::OfField(q.Value(4)), Money::OfField(q.Value(5)),
-                               q.Value(6).toString());
+      found->second.Sums.Add(q.Value(2).toLongLong(), q.Value(3).toLongLong(),
+                             Money::OfField(q.Value(4)), Money::OfField(q.Value(5)),
+                             q.Value(6).toString());
     });
     in.User.BeginPhase(caption, static_cast<int>(profiles.size()));
     int sheetRow = 7;
     ProfileSums total;
-    for (const Profile& profile : profiles) {
+    for (const auto& [code, profile] : profiles) {
       WriteRow(sheet, sheetRow++, profile.Name, profile.Sums);
       total.Add(profile.Sums);
       in.User.StepRecord();

@@ -16,6 +16,7 @@
 #include "firebird/fb_query.h"
 #include "firebird/fb_statement.h"
 #include "register_rows.h"
+#include "rows_ahead.h"
 #include "workbook/cell_address.h"
 
 namespace kelmo {
@@ -121,61 +122,44 @@ struct CaseRow {
 using SheetRow = std::vector<QVariant>;
 
 // Runs a case statement and hands every case with its sheets to `onCase`,
-// one case at a time.
+// one case at a time, while the statement reads the next cases.
 void ForEachCase(FbStatement& statement,
                  const std::function<void(const CaseRow&, const std::vector<SheetRow>&)>& onCase) {
   CaseRow c;
   std::vector<SheetRow> sheets;
-  statement.ExecRows([&](const FbRow& q) {
-    const int id = q.Value(0).toInt();
+  ForEachRowAhead(statement, [&](const RowValues& q) {
+    const int id = q[0].toInt();
     if (!sheets.empty() && id != c.IdIll) {
       onCase(c, sheets);
       sheets.clear();
     }
     if (sheets.empty()) {
       c.IdIll = id;
-      c.Family = q.Value(1).toString();
-      c.Name = q.Value(2).toString();
-      c.Father = q.Value(3).toString();
-      const QVariant dr = q.Value(4);
-      c.Dr = dr.isNull() ? QString() : ShortDateText(dr.toDate());
-      c.Nomib = q.Value(5).toString();
-      c.Seria = q.Value(6).toString();
-      c.Number = q.Value(7).toString();
-      c.DSeria = q.Value(8).toString();
-      c.DNomber = q.Value(9).toString();
+      c.Family = q[1].toString();
+      c.Name = q[2].toString();
+      c.Father = q[3].toString();
+      c.Dr = q[4].isNull() ? QString() : ShortDateText(q[4].toDate());
+      c.Nomib = q[5].toString();
+      c.Seria = q[6].toString();
+      c.Number = q[7].toString();
+      c.DSeria = q[8].toString();
+      c.DNomber = q[9].toString();
     }
-    SheetRow row(kCostNcz + 1);
-    for (int i = 0; i <= kCostNcz; ++i) row[i] = q.Value(kCaseColumns + i);
-    sheets.push_back(std::move(row));
+    sheets.emplace_back(q.begin() + kCaseColumns, q.begin() + kCaseColumns + kCostNcz + 1);
   });
   if (!sheets.empty()) onCase(c, sheets);
-}
-
-// Money of the blocks and totals: the shortest text of the value, up to 15
-// significant digits, "." as separator.
-QString General(double value) {
-  return QString::number(value, 'g', 15);
-}
-
-double RoundKopecks(double value) {
-  return RoundToKopecks(Money::FromDouble(value)).ToDouble();
 }
 
 // The sums of a case, an insurer group or a register.
 struct Sums {
   qint64 Days[5] = {};  // KD, KDOMS, KDMES, KDSVMES, KDNOT
-  double Ocn = 0, Dop = 0, Full = 0, PoMes = 0, SvMes = 0;
-  Money Ncz;
-  double Modern = 0, Ffoms = 0, Dorer = 0;
+  Money Ocn, Dop, Full, PoMes, SvMes, Ncz, Modern, Ffoms, Dorer;
 };
 
 // The values of one treatment sheet.
 struct SheetValues {
   qint64 Days[5] = {};
-  Money Ncz;
-  double Ocn = 0, Dop = 0, Full = 0, PoMes = 0, SvMes = 0;
-  double Modern = 0, Ffoms = 0, Dorer = 0;
+  Money Ocn, Dop, Full, PoMes, SvMes, Ncz, Modern, Ffoms, Dorer;
 
   void AddTo(Sums& s) const {
     for (int i = 0; i < 5; ++i) s.Days[i] += Days[i];
@@ -185,9 +169,9 @@ struct SheetValues {
     s.PoMes += PoMes;
     s.SvMes += SvMes;
     s.Ncz += Ncz;
-    if (Modern > 0) s.Modern += Modern;
-    if (Ffoms > 0) s.Ffoms += Ffoms;
-    if (Dorer > 0) s.Dorer += Dorer;
+    if (Modern > Money()) s.Modern += Modern;
+    if (Ffoms > Money()) s.Ffoms += Ffoms;
+    if (Dorer > Money()) s.Dorer += Dorer;
   }
 };
 
@@ -243,18 +227,18 @@ class RegisterWriter {
     const int r = first;
     Put(r, C, caption);
     for (int i = 0; i < 5; ++i) Put(r, G + i, QString::number(total_.Days[i]));
-    Put(r, N, General(total_.Full));
+    Put(r, N, MoneyText(total_.Full));
     Put(r + 1, C, QStringLiteral("в т.ч. по основн."));
-    Put(r + 1, N, General(total_.Ocn));
-    Put(r + 1, O, General(total_.PoMes));
-    Put(r + 1, P, General(total_.SvMes));
-    Put(r + 1, Q, General(total_.Modern));
-    Put(r + 1, R, General(total_.Ffoms));
-    Put(r + 1, S, General(total_.Ncz.ToDouble()));
+    Put(r + 1, N, MoneyText(total_.Ocn));
+    Put(r + 1, O, MoneyText(total_.PoMes));
+    Put(r + 1, P, MoneyText(total_.SvMes));
+    Put(r + 1, Q, MoneyText(total_.Modern));
+    Put(r + 1, R, MoneyText(total_.Ffoms));
+    Put(r + 1, S, MoneyText(total_.Ncz));
     Put(r + 2, C,
         variant_ == RegisterVariant::OutOfRegion ? QStringLiteral("в т.ч. по сопутств.")
                                                  : QStringLiteral(" в т.ч. по сопутств."));
-    Put(r + 2, N, General(total_.Dop));
+    Put(r + 2, N, MoneyText(total_.Dop));
     if (variant_ != RegisterVariant::Insurer) WriteChildren(r + 3, repn);
   }
 
@@ -263,30 +247,30 @@ class RegisterWriter {
     SheetValues v;
     for (int i = 0; i < 5; ++i) v.Days[i] = row[kKd + i].toLongLong();
     v.Ncz = Money::OfField(row[kCostNcz]);
-    v.Ocn = row[kOcnCost].toDouble() - v.Ncz.ToDouble();
-    v.Dop = row[kDopCost].toDouble();
+    v.Ocn = Money::OfField(row[kOcnCost]) - v.Ncz;
+    v.Dop = Money::OfField(row[kDopCost]);
     if (variant_ == RegisterVariant::OutOfRegion) {
-      v.Ocn = RoundKopecks(v.Ocn);
-      v.Dop = RoundKopecks(v.Dop);
+      v.Ocn = v.Ocn.RoundToKopecks();
+      v.Dop = v.Dop.RoundToKopecks();
     }
     v.Full = v.Ocn + v.Dop;
-    v.PoMes = row[kOcnCostPoMes].toDouble() - v.Ncz.ToDouble();
-    v.SvMes = row[kOcnCostSvMes].toDouble();
-    v.Modern = row[kModern].toDouble();
-    v.Ffoms = row[kFfoms].toDouble();
-    v.Dorer = row[kTfoms].toDouble();
+    v.PoMes = Money::OfField(row[kOcnCostPoMes]) - v.Ncz;
+    v.SvMes = Money::OfField(row[kOcnCostSvMes]);
+    v.Modern = Money::OfField(row[kModern]);
+    v.Ffoms = Money::OfField(row[kFfoms]);
+    v.Dorer = Money::OfField(row[kTfoms]);
     return v;
   }
 
   void FillBlock(const CaseRow& c, const QString& name, const SheetRow& row, const SheetValues& v) {
     const int r = row_;
     auto field = [&row](int column) { return TrimText(row[column].toString()); };
-    auto positive = [](double value) { return value > 0 ? General(value) : QString(); };
+    auto positive = [](Money value) { return value > Money() ? MoneyText(value) : QString(); };
     Put(r, A, TrimText(c.Seria));
     Put(r, B, TrimText(c.Nomib));
     Put(r, C, name);
     Put(r, D, TrimText(c.Dr));
-    Put(r, N, General(v.Full));
+    Put(r, N, MoneyText(v.Full));
     QString number = TrimText(c.Number);
     const bool flat = variant_ == RegisterVariant::Local || variant_ == RegisterVariant::Closing;
     if (flat && number.size() == 16) number = QStringLiteral("ЕНП:") + number;
@@ -296,15 +280,15 @@ class RegisterWriter {
     for (int i = 0; i < 5; ++i) Put(r + 1, G + i, QString::number(v.Days[i]));
     Put(r + 1, L, field(kProfileName).left(8));
     Put(r + 1, M, field(kResultName).left(8));
-    Put(r + 1, N, General(v.Ocn));
-    Put(r + 1, O, General(v.PoMes));
-    Put(r + 1, P, General(v.SvMes));
+    Put(r + 1, N, MoneyText(v.Ocn));
+    Put(r + 1, O, MoneyText(v.PoMes));
+    Put(r + 1, P, MoneyText(v.SvMes));
     Put(r + 1, Q, positive(v.Modern));
     Put(r + 1, R, positive(v.Ffoms));
     const bool ncz = variant_ == RegisterVariant::Closing || variant_ == RegisterVariant::Insurer;
-    Put(r + 1, S, ncz ? General(v.Ncz.ToDouble()) : positive(v.Dorer));
+    Put(r + 1, S, ncz ? MoneyText(v.Ncz) : positive(v.Dorer));
     Put(r + 2, A, TrimText(c.DSeria));
-    Put(r + 2, N, General(row[kDopCost].toDouble()));
+    Put(r + 2, N, MoneyText(Money::OfField(row[kDopCost])));
     Put(r + 3, A, TrimText(c.DNomber));
     for (int k = 0; k < 3; ++k) {
       const ConcomitantTexts accomp =
@@ -312,7 +296,7 @@ class RegisterWriter {
                                row[kAccompL1 + k].toString());
       Put(r + 3 + k, E, accomp.Diagnosis);
       Put(r + 3 + k, F, accomp.Standard);
-      Put(r + 3 + k, N, General(row[kCop1Cost + k].toDouble()));
+      Put(r + 3 + k, N, MoneyText(Money::OfField(row[kCop1Cost + k])));
     }
   }
 
@@ -322,14 +306,14 @@ class RegisterWriter {
     Put(r + 6, B, QStringLiteral("ИТОГО"));
     Put(r + 6, C, name);
     for (int i = 0; i < 5; ++i) sheet.SetNumber(r + 6, G + i, static_cast<double>(s.Days[i]));
-    Put(r + 6, N, General(s.Full));
+    Put(r + 6, N, MoneyText(s.Full));
     Put(r + 7, C, QStringLiteral("в т.ч. по основн."));
-    Put(r + 7, N, General(s.Ocn));
-    Put(r + 7, O, General(s.PoMes));
-    Put(r + 7, P, General(s.SvMes));
-    Put(r + 7, S, General(s.Ncz.ToDouble()));
+    Put(r + 7, N, MoneyText(s.Ocn));
+    Put(r + 7, O, MoneyText(s.PoMes));
+    Put(r + 7, P, MoneyText(s.SvMes));
+    Put(r + 7, S, MoneyText(s.Ncz));
     Put(r + 8, C, QStringLiteral("в т.ч. по сопутств."));
-    Put(r + 8, N, General(s.Dop));
+    Put(r + 8, N, MoneyText(s.Dop));
     workbook::FontChange font;
     font.size = 8;
     font.italic = true;
@@ -343,8 +327,8 @@ class RegisterWriter {
     for (size_t k = 0; k < repn.size(); ++k)
       children.setParam(QStringLiteral("repn%1").arg(k + 1), repn[k]);
     children.Open();
-    auto value = [&children](const char* name) {
-      return children.FieldByName(QString::fromLatin1(name)).toDouble();
+    auto days = [&children](const char* name) {
+      return children.FieldByName(QString::fromLatin1(name)).toLongLong();
     };
     auto money = [&children](const char* name) {
       return Money::OfField(children.FieldByName(QString::fromLatin1(name)));
@@ -353,7 +337,7 @@ class RegisterWriter {
     Put(r, C, QStringLiteral(" в т.ч. по детям"));
     static const char* const kDays[] = {"KD", "KDOMS", "KDMES", "KDSVMES", "KDNOT"};
     for (int i = 0; i < 5; ++i)
-      if (value(kDays[i]) > 0) Put(r, G + i, General(value(kDays[i])));
+      if (days(kDays[i]) > 0) Put(r, G + i, QString::number(days(kDays[i])));
     const Money ncz = money("COST_NCZ");
     const Money ocn = money("OCNCOST") - ncz;
     const Money poMes = money("OCNCOSTPOMES") - ncz;
@@ -362,13 +346,16 @@ class RegisterWriter {
     else if (ocn > Money())
       Put(r, N, MoneyText(ocn));
     if (poMes > Money()) Put(r, O, outOfRegion ? MoneyStr(poMes) : MoneyText(poMes));
-    if (value("OCNCOSTSVMES") > 0) Put(r, P, General(value("OCNCOSTSVMES")));
-    if (value("MODERN") > 0) Put(r, Q, General(value("MODERN")));
-    if (value("FFOMS") > 0) Put(r, R, General(value("FFOMS")));
+    auto putPositive = [&](int column, Money value) {
+      if (value > Money()) Put(r, column, MoneyText(value));
+    };
+    putPositive(P, money("OCNCOSTSVMES"));
+    putPositive(Q, money("MODERN"));
+    putPositive(R, money("FFOMS"));
     if (ncz > Money())
-      Put(r, S, General(ncz.ToDouble()));
-    else if (value("TFOMS") > 0)
-      Put(r, S, General(value("TFOMS")));
+      Put(r, S, MoneyText(ncz));
+    else
+      putPositive(S, money("TFOMS"));
   }
 
   const RegisterInputs& in_;
@@ -392,8 +379,8 @@ std::unique_ptr<DocumentWorkbook> OpenTemplate(workbook::ExcelApplication& excel
 
 // Saves the register when its full cost (an insurer's: its main cost) is
 // above zero.
-bool SaveRegister(DocumentWorkbook& book, double total, const QString& name) {
-  if (!(total > 0)) return false;
+bool SaveRegister(DocumentWorkbook& book, Money total, const QString& name) {
+  if (!(total > Money())) return false;
   QDir().mkpath(QFileInfo(name).path());
   book.Save(name);
   return true;
@@ -486,16 +473,16 @@ QString WriteOutOfRegionReport(const RegisterInputs& in, const QString& templ, c
     const int r = writer.Row();
     writer.Put(r + 1, C, QStringLiteral("Итого по страх. компании"));
     for (int i = 0; i < 5; ++i) writer.Put(r + 1, G + i, QString::number(group.Days[i]));
-    writer.Put(r + 1, N, General(group.Full));
+    writer.Put(r + 1, N, MoneyText(group.Full));
     writer.Put(r + 2, C, QStringLiteral("в т.ч. по основн."));
-    writer.Put(r + 2, N, General(group.Ocn));
-    writer.Put(r + 2, O, General(group.PoMes));
-    writer.Put(r + 2, P, General(group.SvMes));
-    writer.Put(r + 2, Q, General(group.Modern));
-    writer.Put(r + 2, R, General(group.Ffoms));
-    writer.Put(r + 2, S, General(group.Ncz.ToDouble()));
+    writer.Put(r + 2, N, MoneyText(group.Ocn));
+    writer.Put(r + 2, O, MoneyText(group.PoMes));
+    writer.Put(r + 2, P, MoneyText(group.SvMes));
+    writer.Put(r + 2, Q, MoneyText(group.Modern));
+    writer.Put(r + 2, R, MoneyText(group.Ffoms));
+    writer.Put(r + 2, S, MoneyText(group.Ncz));
     writer.Put(r + 3, C, QStringLiteral("в т.ч. по сопутств."));
-    writer.Put(r + 3, N, General(group.Dop));
+    writer.Put(r + 3, N, MoneyText(group.Dop));
     workbook::FontChange italic;
     italic.italic = true;
     sheet.SetFont(workbook::MakeRange(r + 1, A, r + 3, S), italic);

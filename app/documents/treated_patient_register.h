@@ -27,9 +27,14 @@
 // when its main cost is above zero; an earlier file of the names goes first.
 // Its missing template skips it without a message.
 //
-// Cost: one statement for the cases and one run of a prepared statement per
-// case; the workbook holds six rows per treatment sheet. Each out-of-region
-// report is written in a spreadsheet session of its own.
+// Amounts are exact (Money) from the database to the cell, shown in their
+// shortest text (1200.75, 0.1, 60).
+//
+// Cost: one statement for the cases (with the count of cases for the
+// progress and the children's line), read on a thread of its own a few
+// hundred rows ahead of the cells; the workbook keeps in memory only the
+// rows still being written, the finished ones go to a temporary file. Each
+// out-of-region report is written in a spreadsheet session of its own.
 #pragma once
 
 #include <QStringList>

@@ -2,10 +2,16 @@
 #include "package_zip.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
+#include <utility>
 
 #include "workbook_error.h"
 #include "zip/zip_errors.h"
@@ -18,22 +24,21 @@ namespace {
 
 constexpr const char* kContentTypes = "[Content_Types].xml";
 
-// The bytes of a produced part as the zip writer reads them: one piece at a
-// time, asked for when the one before is used up.
+// The bytes of a produced part as the zip writer reads them. The pieces are
+// produced on a thread of their own, a few pieces ahead of the compression,
+// so that making a large sheet's text and deflating it take the time of the
+// slower of the two rather than of both. Nothing else touches the workbook
+// while it is saved; the producer's error is raised to the reader.
 class ProducedStream : public zip::TStream {
  public:
   explicit ProducedStream(PartProducer produce) : produce_(std::move(produce)) {}
+  ~ProducedStream() override { Stop(); }
+
   std::int64_t Read(void* buffer, std::int64_t count) override {
     auto* to = static_cast<char*>(buffer);
     std::int64_t done = 0;
     while (done < count) {
-      if (offset_ == piece_.size()) {
-        if (finished_) break;
-        piece_.clear();
-        offset_ = 0;
-        finished_ = !produce_(piece_);
-        continue;
-      }
+      if (offset_ == piece_.size() && !NextPiece()) break;
       const auto n =
           static_cast<size_t>(std::min<std::int64_t>(count - done, piece_.size() - offset_));
       std::memcpy(to + done, piece_.data() + offset_, n);
@@ -53,11 +58,66 @@ class ProducedStream : public zip::TStream {
   void SetSize(std::int64_t) override { throw zip::EStreamError("Stream write error"); }
 
  private:
+  static constexpr size_t kPiecesAhead = 3;
+
+  // Makes the next produced piece current; false after the last.
+  bool NextPiece() {
+    if (!worker_.joinable() && !ended_) worker_ = std::thread([this] { Produce(); });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
+    if (ready_.empty()) {
+      lock.unlock();
+      if (worker_.joinable()) worker_.join();
+      if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+      return false;
+    }
+    piece_ = std::move(ready_.front());
+    ready_.pop_front();
+    offset_ = 0;
+    changed_.notify_all();
+    return true;
+  }
+
+  void Produce() {
+    try {
+      for (bool more = true; more;) {
+        std::string piece;
+        more = produce_(piece);
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return ready_.size() < kPiecesAhead || stop_; });
+        if (stop_) break;
+        if (!piece.empty()) ready_.push_back(std::move(piece));
+        changed_.notify_all();
+      }
+    } catch (...) {
+      const std::lock_guard lock(mutex_);
+      error_ = std::current_exception();
+    }
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+  }
+
+  // A stream given up before its end (a failed save) stops its producer.
+  void Stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+      changed_.notify_all();
+    }
+    if (worker_.joinable()) worker_.join();
+  }
+
   PartProducer produce_;
   std::string piece_;
   size_t offset_ = 0;
   std::int64_t position_ = 0;
-  bool finished_ = false;
+  std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> ready_;
+  std::exception_ptr error_;
+  bool ended_ = false, stop_ = false;
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 // Errors: WorkbookError "<path>: файл не является книгой Excel" for a file the
 // zip library cannot read, "Не удалось сохранить книгу <path>: <reason>".
 // Cost: reading holds every part in memory; writing deflates each part once,
-// at the fastest level, holding one piece of a produced part at a time.
+// at the fastest level, while a thread of its own produces the part's next
+// few pieces (a few hundred kilobytes held at a time).
 #pragma once
 
 #include <functional>

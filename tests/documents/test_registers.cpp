@@ -421,6 +421,73 @@ TEST_F(RegistersTest, TreatedPatientRegisterFlatLayout) {
   EXPECT_EQ(Cell(s, "B47"), "Kelmo 1.0");
 }
 
+// Some hundreds of cases, several sheets each, every amount 0.10: the cases
+// in name order (namesakes by their id) with each of their blocks and
+// totals where the layout puts them, and the register's totals exact (600
+// sheets of 0.10 add up to 60, not to the 60.0000000000006 of binary
+// fractions).
+TEST_F(RegistersTest, TreatedPatientRegisterOfHundredsOfCasesInOrderWithExactTotals) {
+  local = {rRepn{.Repn = 10, .TipStac = 1}};
+  // In the database's order of names (WIN1251 codes).
+  const QStringList families = {QStringLiteral("Андреев"), QStringLiteral("Белов"),
+                                QStringLiteral("Волков"), QStringLiteral("Голубев"),
+                                QStringLiteral("Дмитриев")};
+  constexpr int kCases = 300;
+  // Made by the engine in one statement: a row at a time from here would
+  // take most of a minute.
+  db.Exec(QStringLiteral(
+      "execute block as declare id integer = 1; declare k integer; begin "
+      "while (id <= 300) do begin "
+      "insert into stacion (id_ill, repn, family, name, father, dr, nomib, seria, number, "
+      "d_seria, d_nomber, polis, socium, dopfond, vozrast, mcod) values (:id, 10, "
+      "decode(mod(:id * 7, 5), 0, 'Андреев', 1, 'Белов', 2, 'Волков', 3, 'Голубев', "
+      "'Дмитриев'), 'Иван', 'Петрович', '1980-02-03', 'ИБ-' || :id, 'АБ', "
+      "'4500000000000001', '45 01', '123456', '2778', '01', 0, 40, '450001'); "
+      "k = 1; while (k <= 1 + mod(id, 3)) do begin "
+      "insert into mtl (id, id_ill, repn, nom_mtl, oplat, profil_bed, stac_diag, kod_mes, "
+      "res_lechen, kd, kdoms, kdmes, kdsvmes, kdnot, ocncost, dopcost, ocncostpomes, "
+      "ocncostsvmes, cop1cost, cop2cost, cop3cost, mod_ffoms_cost, mod_tfoms_cost) values "
+      "(:id * 10 + :k, :id, 10, :k, 1, 1, 'I10', 'st27.' || :k, 2, 1, 1, 1, 0, 0, 0.10, "
+      "0.10, 0.10, 0, 0.10, 0, 0, 0, 0); k = k + 1; end "
+      "id = id + 1; end end"));
+  static_assert(kCases == 300);
+  std::vector<std::pair<int, int>> order;  // family index, id
+  int sheets = 0;
+  for (int id = 1; id <= kCases; ++id) {
+    order.emplace_back(id * 7 % families.size(), id);
+    sheets += 1 + id % 3;
+  }
+  std::sort(order.begin(), order.end());
+  const QStringList saved =
+      WriteTreatedPatientRegister(Inputs(RegisterVariant::Local), RegisterVariant::Local);
+  ASSERT_EQ(saved.size(), 1);
+  Worksheet& s = Read(saved[0]);
+  int row = 8;
+  for (const auto& [family, id] : order) {
+    const int count = 1 + id % 3;
+    const std::string name = (families[family] + QStringLiteral(" И.П.")).toStdString();
+    for (int k = 0; k < count; ++k, row += 6) {
+      ASSERT_EQ(s.Text(row, 3), name) << id << " " << row;
+      EXPECT_EQ(s.Text(row, 2), "ИБ-" + std::to_string(id)) << row;
+      EXPECT_EQ(s.Text(row, 14), "0.2") << row;
+      EXPECT_EQ(s.Text(row + 1, 14), "0.1") << row;
+      EXPECT_EQ(s.Text(row + 3, 14), "0.1") << row;
+    }
+    if (count > 1) {
+      EXPECT_EQ(s.Text(row, 2), "ИТОГО") << id;
+      EXPECT_EQ(s.Text(row, 14), count == 2 ? "0.4" : "0.6") << id;
+      row += 3;
+    }
+  }
+  ASSERT_EQ(sheets, 600);
+  EXPECT_EQ(s.Text(row + 1, 3), "Итого:");
+  EXPECT_EQ(s.Text(row + 1, 7), "600");
+  EXPECT_EQ(s.Text(row + 1, 14), "120");
+  EXPECT_EQ(s.Text(row + 2, 14), "60");
+  EXPECT_EQ(s.Text(row + 2, 15), "60");
+  EXPECT_EQ(s.Text(row + 3, 14), "60");
+}
+
 TEST_F(RegistersTest, TreatedPatientRegisterOutOfRegionGroupsByInsurerPerReport) {
   Formation();
   RegisterInputs in = Inputs(RegisterVariant::OutOfRegion);

@@ -2,10 +2,15 @@
 // written to package parts and read back; damaged packages.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <random>
+#include <stdexcept>
 
 #include "workbook/cell_address.h"
+#include "workbook/package_zip.h"
 #include "workbook/spool_file.h"
 #include "workbook/workbook.h"
 #include "workbook/workbook_error.h"
@@ -363,6 +368,47 @@ TEST(WorkbookModel, WrittenOutRowsSaveAsTheyWere) {
            [&] { s.SetRowHeight(10, 12); },
        })
     ExpectThrowsWith(touch, "Строка листа уже записана");
+}
+
+// A saved sheet of many pieces reads back as its parts were; a part whose
+// making fails midway stops the save with its reason and the file's name,
+// and leaves the earlier file of that name as it was and nothing beside it.
+TEST(WorkbookModel, SavedPiecesReadBackAndAFailedPartLeavesTheOldFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("kelmo_wb_pieces_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / "книга.xlsx").string();
+  auto wb = Workbook::Create();
+  Worksheet& s = wb->ActiveSheet();
+  for (int row = 1; row <= 20000; ++row) {
+    s.SetText(row, 1, "строка " + std::to_string(row % 97));
+    s.SetNumber(row, 2, row * 0.25);
+  }
+  wb->SaveAs(path);
+  const auto parts = ReadZipParts(path);
+  EXPECT_EQ(parts, wb->ToParts());
+  ASSERT_GT(parts.at("xl/worksheets/sheet1.xml").size(), 1u << 20);
+
+  int pieces = 0;
+  std::vector<PackageEntry> entries;
+  entries.push_back({"a.xml", WholePart("<a/>")});
+  entries.push_back({"b.xml", [&pieces](std::string& out) {
+                       if (++pieces == 40) throw std::runtime_error("кончилось место");
+                       out.assign(100000, 'x');
+                       return true;
+                     }});
+  ExpectThrowsWith([&] { WritePackage(path, std::move(entries)); }, "кончилось место");
+  ExpectThrowsWith(
+      [&] {
+        WritePackage(path,
+                     {{"b.xml", [](std::string&) -> bool { throw std::runtime_error("нет"); }}});
+      },
+      path);
+  EXPECT_EQ(ReadZipParts(path), parts);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  fs::remove_all(dir);
 }
 
 TEST(WorkbookModel, TemplatePartsStayAndCalcChainGoes) {
