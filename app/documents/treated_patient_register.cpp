@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,26 +28,34 @@ const QString kReportCondition = QStringLiteral(
     "where ((s.REPN = :repn1) or (s.REPN = :repn2) or (s.REPN = :repn3) or (s.REPN = :repn4))");
 
 // A case with each of its treatment sheets of the payment kind, in one
-// statement: the cases in name order (the case id parting namesakes), a
-// case's sheets in order of their number. A case without such sheets gives
-// no row, as it writes nothing.
-const QString kCaseSheets = QStringLiteral(
-    "select s.ID_ILL, s.FAMILY, s.NAME, s.FATHER, s.DR, s.NOMIB, s.SERIA, s.NUMBER, s.D_SERIA, "
-    "s.D_NOMBER, m.STAC_DIAG, m.KOD_MES, m.KD, m.KDOMS, m.KDMES, m.KDSVMES, m.KDNOT, r.NAME as "
-    "r_Name, p.NAME as p_Name, m.ACCOMP1, m.ACCOMP2, m.ACCOMP3, m.MES_ACC1, m.MES_ACC2, "
-    "m.MES_ACC3, m.ACCOMP_L1, m.ACCOMP_L2, m.ACCOMP_L3, m.COP1COST, m.COP2COST, m.COP3COST, "
-    "m.DOPCOST, m.OCNCOST, m.OCNCOSTPOMES, m.OCNCOSTSVMES, m.NOM_MTL, "
-    "cast(m.mod_ffoms_cost+m.mod_tfoms_cost as numeric(15,2)) modern,m.mod_ffoms_cost ffoms, "
-    "m.mod_tfoms_cost tfoms, iif(s.dopfond=1,m.ocncost,0) cost_ncz from stacion s join mtl m "
-    "on m.id_ill=s.id_ill left JOIN Profil p on (p.TIP_PROF=m.profil_bed) left JOIN Res_lecen "
-    "r on (m.RES_LECHEN=r.MYKEY) ");
-const QString kCaseSheetsOrder = QStringLiteral(
-    " and (m.oplat=:oplat) order by s.FAMILY, s.NAME, s.FATHER, s.ID_ILL, m.NOM_MTL");
+// statement over the cases that `condition` keeps: the cases in name order
+// (the case id parting namesakes), which the engine reads from its index of
+// names as it goes rather than sorting every sheet before the first row; a
+// case's sheets follow it (ForEachCase puts them in order of their number).
+// A case without such sheets gives no row, as it writes nothing.
+QString CaseSheets(const QString& condition) {
+  return QStringLiteral(
+             "select k.ID_ILL, k.FAMILY, k.NAME, k.FATHER, k.DR, k.NOMIB, k.SERIA, k.NUMBER, "
+             "k.D_SERIA, k.D_NOMBER, m.STAC_DIAG, m.KOD_MES, m.KD, m.KDOMS, m.KDMES, m.KDSVMES, "
+             "m.KDNOT, r.NAME as r_Name, p.NAME as p_Name, m.ACCOMP1, m.ACCOMP2, m.ACCOMP3, "
+             "m.MES_ACC1, m.MES_ACC2, m.MES_ACC3, m.ACCOMP_L1, m.ACCOMP_L2, m.ACCOMP_L3, "
+             "m.COP1COST, m.COP2COST, m.COP3COST, m.DOPCOST, m.OCNCOST, m.OCNCOSTPOMES, "
+             "m.OCNCOSTSVMES, m.NOM_MTL, cast(m.mod_ffoms_cost+m.mod_tfoms_cost as "
+             "numeric(15,2)) modern,m.mod_ffoms_cost ffoms, m.mod_tfoms_cost tfoms, "
+             "iif(k.dopfond=1,m.ocncost,0) cost_ncz from (select s.ID_ILL, s.FAMILY, s.NAME, "
+             "s.FATHER, s.DR, s.NOMIB, s.SERIA, s.NUMBER, s.D_SERIA, s.D_NOMBER, s.DOPFOND from "
+             "stacion s ") +
+         condition +
+         QStringLiteral(
+             " order by s.FAMILY, s.NAME, s.FATHER, s.ID_ILL) k left join mtl m on "
+             "m.id_ill=k.id_ill left JOIN Profil p on (p.TIP_PROF=m.profil_bed) left JOIN "
+             "Res_lecen r on (m.RES_LECHEN=r.MYKEY) where (m.oplat=:oplat)");
+}
 
 // The condition on MCOD of the flat layout leaves out the cases that carry
 // none.
 const QString kMcodCondition = QStringLiteral(" and ((s.MCOD=:mcod)or(s.MCOD<>:mcod))");
-const QString kFlatCases = kCaseSheets + kReportCondition + kMcodCondition + kCaseSheetsOrder;
+const QString kFlatCases = CaseSheets(kReportCondition + kMcodCondition);
 const QString kFlatCaseCount =
     QStringLiteral("select count(*) from stacion s ") + kReportCondition + kMcodCondition;
 
@@ -63,11 +72,10 @@ const QString kOwnInsurer =
 // The cases of one insurer; a case without a policy code is listed under
 // the insurer row that has none, not lost.
 const QString kPolisCondition = QStringLiteral(" and (s.POLIS is not distinct from :polis)");
-const QString kInsurerCases = kCaseSheets + kReportCondition + kPolisCondition + kCaseSheetsOrder;
+const QString kInsurerCases = CaseSheets(kReportCondition + kPolisCondition);
 // The cases of an insurer's register, which leaves out those without MCOD
 // as the flat layout does.
-const QString kOwnCases =
-    kCaseSheets + kReportCondition + kPolisCondition + kMcodCondition + kCaseSheetsOrder;
+const QString kOwnCases = CaseSheets(kReportCondition + kPolisCondition + kMcodCondition);
 const QString kOwnCaseCount = QStringLiteral("select count(*) from stacion s ") + kReportCondition +
                               kPolisCondition + kMcodCondition;
 
@@ -82,7 +90,7 @@ const QString kChildren = QStringLiteral(
     "((m.repn=:repn1) or (m.repn=:repn2) or (m.repn=:repn3) or (m.repn=:repn4)) and m.oplat=1 "
     "and s.vozrast<18");
 
-// Columns of a sheet in kCaseSheets, by index after the case's ten.
+// Columns of a sheet in CaseSheets, by index after the case's ten.
 enum SheetColumn {
   kStacDiag,
   kKodMes,
@@ -127,12 +135,18 @@ void ForEachCase(FbStatement& statement,
                  const std::function<void(const CaseRow&, const std::vector<SheetRow>&)>& onCase) {
   CaseRow c;
   std::vector<SheetRow> sheets;
+  // A case's sheets in order of their number, one without a number first.
+  auto hand = [&] {
+    std::stable_sort(sheets.begin(), sheets.end(), [](const SheetRow& a, const SheetRow& b) {
+      const QVariant &x = a[kNomMtl], &y = b[kNomMtl];
+      return x.isNull() ? !y.isNull() : !y.isNull() && x.toInt() < y.toInt();
+    });
+    onCase(c, sheets);
+    sheets.clear();
+  };
   ForEachRowAhead(statement, [&](const RowValues& q) {
     const int id = q[0].toInt();
-    if (!sheets.empty() && id != c.IdIll) {
-      onCase(c, sheets);
-      sheets.clear();
-    }
+    if (!sheets.empty() && id != c.IdIll) hand();
     if (sheets.empty()) {
       c.IdIll = id;
       c.Family = q[1].toString();
@@ -147,7 +161,7 @@ void ForEachCase(FbStatement& statement,
     }
     sheets.emplace_back(q.begin() + kCaseColumns, q.begin() + kCaseColumns + kCostNcz + 1);
   });
-  if (!sheets.empty()) onCase(c, sheets);
+  if (!sheets.empty()) hand();
 }
 
 // The sums of a case, an insurer group or a register.

@@ -31,8 +31,9 @@
 // shortest text (1200.75, 0.1, 60).
 //
 // Cost: one statement for the cases (with the count of cases for the
-// progress and the children's line), read on a thread of its own a few
-// hundred rows ahead of the cells; the workbook keeps in memory only the
+// progress and the children's line), which walks the index of names rather
+// than sorting, read on a thread of its own a few hundred rows ahead of the
+// cells; the workbook keeps in memory only the
 // rows still being written, the finished ones go to a temporary file. Each
 // out-of-region report is written in a spreadsheet session of its own.
 #pragma once

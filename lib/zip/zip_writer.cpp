@@ -14,6 +14,7 @@
 #include "bytes/little_endian.h"
 #include "dir_search.h"
 #include "file_helpers.h"
+#include "parallel_deflate.h"
 #include "wildcard_match.h"
 #include "zip_crypt.h"
 
@@ -32,6 +33,8 @@ std::string Trim(const std::string& s) {
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 constexpr std::size_t kDeflateBuffer = 65535;
+// Input of more than this is deflated in chunks of this size, in parallel.
+constexpr std::size_t kParallelChunk = 1 << 20;
 constexpr std::size_t kStoreBlock = 32768;
 constexpr std::size_t kCopyBlock = 16384;
 }  // namespace
@@ -456,35 +459,77 @@ std::uint64_t ZipRun::StoreFile(TStream& in, std::uint64_t& bytes_read) {
 }
 
 std::uint64_t ZipRun::DeflateFile(TStream& in, std::uint64_t& bytes_read) {
-  std::vector<std::uint8_t> inbuf(kDeflateBuffer), outbuf(kDeflateBuffer);
-  z_stream s{};
-  if (deflateInit2(&s, z_.pack_level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw EZCompressionError();
-  struct Ender {
-    z_stream* s;
-    ~Ender() { deflateEnd(s); }
-  } ender{&s};
-  std::uint64_t written = 0;
-  int flush = Z_NO_FLUSH;
-  for (;;) {
-    if (s.avail_in == 0 && flush == Z_NO_FLUSH) {
-      std::int64_t n = ReadInput(in, inbuf.data(), static_cast<std::int64_t>(inbuf.size()));
-      if (n <= 0) {
-        flush = Z_FINISH;
-        n = 0;
-      }
-      bytes_read += static_cast<std::uint64_t>(n);
-      s.next_in = inbuf.data();
-      s.avail_in = static_cast<uInt>(n);
+  // The input a chunk at a time; one that ends within its first chunk is
+  // deflated as one stream, a longer one (a large sheet of a workbook) in
+  // chunks on the cores the process may use.
+  auto readChunk = [&](std::vector<std::uint8_t>& chunk) {
+    chunk.resize(kParallelChunk);
+    std::size_t filled = 0;
+    while (filled < chunk.size()) {
+      const std::int64_t n =
+          ReadInput(in, chunk.data() + filled,
+                    static_cast<std::int64_t>(std::min(kDeflateBuffer, chunk.size() - filled)));
+      if (n <= 0) break;
+      filled += static_cast<std::size_t>(n);
     }
-    s.next_out = outbuf.data();
-    s.avail_out = static_cast<uInt>(outbuf.size());
-    int r = deflate(&s, flush);
-    if (r < 0 && r != Z_BUF_ERROR) throw EZCompressionError();
-    std::int64_t produced = static_cast<std::int64_t>(outbuf.size() - s.avail_out);
-    WriteOutput(outbuf.data(), produced);
-    written += static_cast<std::uint64_t>(produced);
-    if (r == Z_STREAM_END) break;
+    chunk.resize(filled);
+    bytes_read += filled;
+    return filled == kParallelChunk;
+  };
+  std::vector<std::uint8_t> chunk;
+  bool more = readChunk(chunk);
+  std::uint64_t written = 0;
+  auto out = [&](std::vector<std::uint8_t>& bytes) {
+    WriteOutput(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    written += bytes.size();
+  };
+  const std::size_t cores = ParallelDeflate::UsableCores();
+  ParallelDeflate chunks(z_.pack_level_, cores);
+  if (!more || cores < 2) {
+    // One stream: the chunk read, then the rest as it comes.
+    z_stream s{};
+    if (deflateInit2(&s, z_.pack_level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw EZCompressionError();
+    struct Ender {
+      z_stream* s;
+      ~Ender() { deflateEnd(s); }
+    } ender{&s};
+    std::vector<std::uint8_t> outbuf(kDeflateBuffer);
+    s.next_in = chunk.data();
+    s.avail_in = static_cast<uInt>(chunk.size());
+    int flush = more ? Z_NO_FLUSH : Z_FINISH;
+    for (;;) {
+      if (s.avail_in == 0 && flush == Z_NO_FLUSH) {
+        more = readChunk(chunk);
+        if (!more) flush = Z_FINISH;
+        s.next_in = chunk.data();
+        s.avail_in = static_cast<uInt>(chunk.size());
+      }
+      s.next_out = outbuf.data();
+      s.avail_out = static_cast<uInt>(outbuf.size());
+      const int r = deflate(&s, flush);
+      if (r < 0 && r != Z_BUF_ERROR) throw EZCompressionError();
+      const std::int64_t produced = static_cast<std::int64_t>(outbuf.size() - s.avail_out);
+      WriteOutput(outbuf.data(), produced);
+      written += static_cast<std::uint64_t>(produced);
+      if (r == Z_STREAM_END) break;
+    }
+    return written;
+  }
+  // A chunk is known to be the last only once the next read finds nothing.
+  for (;;) {
+    std::vector<std::uint8_t> next;
+    more = readChunk(next);
+    if (next.empty()) {
+      chunks.Add(std::move(chunk), true, out);
+      break;
+    }
+    chunks.Add(std::move(chunk), false, out);
+    chunk = std::move(next);
+    if (!more) {
+      chunks.Add(std::move(chunk), true, out);
+      break;
+    }
   }
   return written;
 }

@@ -5,8 +5,8 @@
 
 #include "zip/file_helpers.h"
 #include "zip/zip_reader.h"
-#include "zip_test_support.h"
 #include "zip/zip_writer.h"
+#include "zip_test_support.h"
 
 namespace kelmo::zip {
 namespace {
@@ -113,6 +113,42 @@ TEST(ZipInterop, EncryptedArchivePassesPeersWithPassword) {
     EXPECT_TRUE(u.Entry(i).IsEncrypted());
     if (!u.Entry(i).file_name.empty() && u.Entry(i).GetUncompressedSize() > 0)
       EXPECT_GE(u.Entry(i).GetCompressedSize(), 12u);
+  }
+}
+
+// Inputs of more than a megabyte are deflated in chunks on several cores:
+// the peers read them as one stream, at the fast level and at the default
+// one encrypted, whether the input ends within a chunk or on its boundary, and
+// whatever it holds (text, random bytes).
+TEST(ZipInterop, LargeInputsDeflatedInChunksPassThePeers) {
+  struct Case {
+    int level;
+    std::string password;
+  };
+  for (const Case& c : {Case{1, ""}, Case{6, "s3cret"}}) {
+    TempDir dir;
+    const std::vector<std::string> contents = {test::XmlLike(2500000, 3), test::XmlLike(2 << 20, 4),
+                                               test::RandomBytes(1200000, 5)};
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      files.push_back(dir / ("src/big" + std::to_string(i) + ".xml"));
+      WriteFile(files.back(), contents[i]);
+    }
+    const std::string zip = dir / "big.zip";
+    TQorZip z;
+    z.SetPackLevel(c.level);
+    if (!c.password.empty()) z.SetPassword(c.password);
+    z.SetZipName(zip);
+    z.FilesList() = files;
+    ASSERT_EQ(z.Compress(), 3) << c.level;
+    ExpectPeersAccept(zip, c.password);
+    std::string out;
+    const std::string pw = c.password.empty() ? "" : " -P " + Quote(c.password);
+    ASSERT_EQ(Shell("unzip -o -q" + pw + " " + Quote(zip) + " -d " + Quote(dir / "peer"), &out), 0)
+        << out;
+    for (std::size_t i = 0; i < files.size(); ++i)
+      EXPECT_EQ(ReadFile(dir / ("peer/big" + std::to_string(i) + ".xml")), contents[i])
+          << c.level << " " << i;
   }
 }
 
