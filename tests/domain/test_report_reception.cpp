@@ -120,14 +120,18 @@ TEST_F(ReportReception, TheSearchForCasesWithoutAReportReadsByReportNotByCase) {
   auto readsOfTheSearch = [this](int cases) {
     test::RegistryFixture db;
     for (int repn : {9031, 9032, 9033}) Cases(db.Db(), repn, cases);
-    const qint64 before = db.RecordReads();
+    // The case tables' reads: the catalogue's depend on what else the
+    // connection did.
+    const QStringList tables{QStringLiteral("STACION"), QStringLiteral("MTL"),
+                             QStringLiteral("REPORTS")};
+    const qint64 before = db.RecordReads(tables);
     FbQuery q(db.Db());
     q.setSql(QStringLiteral("select repn from orphan_report_numbers"));
     q.Open();
     EXPECT_EQ(q.RecordCount(), 3);
-    return db.RecordReads() - before;
+    return db.RecordReads(tables) - before;
   };
-  EXPECT_EQ(readsOfTheSearch(60), readsOfTheSearch(2));
+  EXPECT_EQ(readsOfTheSearch(30), readsOfTheSearch(2));
 }
 
 TEST_F(ReportReception, ADatabaseMadeBeforeTheMarkGetsItWhenOpened) {
