@@ -37,14 +37,18 @@ QString TotalsStatement(const QList<int>& reports) {
          ReportParameterList(reports);
 }
 
-// The three sums of every policy code of the run's reports.
+// The three sums of every policy code of the run's reports. The sheets are
+// asked by their report as well as the cases, so that the engine reaches
+// both through a report's index and never walks the earlier months' sheets,
+// whatever figures it plans with.
 QString InsurerStatement(const QList<int>& reports) {
+  const QString list = ReportParameterList(reports);
   return QStringLiteral(
              "select S.POLIS, sum(M.OCNCOST - coalesce(M.MOD_FFOMS_COST, 0) - "
              "coalesce(M.MOD_TFOMS_COST, 0) - coalesce(M.MOD_TRAIN_COST, 0)) OCNCOST, "
              "sum(M.COST_TRP) as BASE_TRP, sum(M.ONECH_COST) as OK_FIN from STACION S join MTL M "
              "on M.ID_ILL = S.ID_ILL where S.REPN in ") +
-         ReportParameterList(reports) +
+         list + QStringLiteral(" and M.REPN in ") + list +
          QStringLiteral(" and M.OPLAT = :oplat group by S.POLIS order by S.POLIS");
 }
 

@@ -21,6 +21,7 @@
 #include "domain/report_reception.h"
 #include "domain/run_state.h"
 #include "firebird/fb_query.h"
+#include "firebird/index_statistics.h"
 #include "insurer_split.h"
 #include "pass_costs.h"
 #include "preliminary_checks.h"
@@ -367,6 +368,9 @@ std::optional<Stopped> ReceptionRun::Body() {
   // what the user was told.
   const QStringList removed = CleanUpBrokenRuns(ctx_.Db, ctx_.Tr, ctx_.Acts, user_);
   if (!removed.isEmpty()) state_.Act.WriteLines(removed + QStringList{QString()});
+  // The run's statements are planned with what the database holds now, so
+  // that the earlier months stay out of the joins over this run's reports.
+  RecountIndexStatistics(ctx_.Db);
   // The checks before any pass.
   if (auto stopped = Preliminary()) return stopped;
 

@@ -21,6 +21,8 @@
 //        [sources=dbf,package] [modes=receive,form] [refused=0,3]
 //        [earlier=0,3] [timeline=1] [act=<file the last act is copied to>]
 //        [keep=<file the last press's database is copied to>]
+//        [cache=<folder the registries and databases are kept in and taken
+//        from by later runs; empty it when db/ or the registry's shape changes>]
 // Aim: 100,000 cases formed end to end in under 10 minutes on a 4-core
 // workstation, no phase above 1.5 times the loading, the time per case
 // flat from 10,000 to 100,000 cases (within 25%), the second pass within
@@ -76,8 +78,9 @@ struct Options {
   std::vector<int> refused{0};
   std::vector<int> earlier{0, 3};
   bool timeline = false;
-  QString act;   // where the last press's act is copied
-  QString keep;  // where the last press's database is copied
+  QString act;    // where the last press's act is copied
+  QString keep;   // where the last press's database is copied
+  QString cache;  // where registries and databases outlive the run
 };
 
 std::vector<int> Numbers(const QString& text) {
@@ -108,6 +111,7 @@ Options ReadOptions(int argc, char** argv) {
     if (key == QLatin1String("timeline")) o.timeline = value == QLatin1String("1");
     if (key == QLatin1String("act")) o.act = value;
     if (key == QLatin1String("keep")) o.keep = value;
+    if (key == QLatin1String("cache")) o.cache = value;
   }
   std::sort(o.sizes.begin(), o.sizes.end());
   return o;
@@ -131,10 +135,14 @@ QString MasterRegistry(const QString& root, const QString& source, const Registr
                               .arg(shape.Month.toString(QStringLiteral("yyMM"))));
   if (QDir(folder).exists()) return folder;
   const auto t0 = Clock::now();
+  // Written aside and renamed, so that a cache never holds half a registry.
+  const QString part = folder + QStringLiteral(".part");
+  QDir(part).removeRecursively();
   if (source == QLatin1String("dbf"))
-    WriteDbfRegistry(folder, shape);
+    WriteDbfRegistry(part, shape);
   else
-    WritePackage(folder, folder + QStringLiteral("-work"), shape);
+    WritePackage(part, folder + QStringLiteral("-work"), shape);
+  if (!QDir().rename(part, folder)) throw std::runtime_error("cannot name the registry folder");
   std::printf("  (%s registry of %d cases for %s written in %.1f s)\n", qPrintable(source),
               shape.Cases, qPrintable(shape.Month.toString(QStringLiteral("MM.yyyy"))),
               Seconds(t0));
@@ -184,13 +192,16 @@ QString EmptyDatabase(const QString& root) {
   const QString path = QDir(root).filePath(QStringLiteral("empty.fdb"));
   if (QFile::exists(path)) return path;
   const auto t0 = Clock::now();
+  const QString part = path + QStringLiteral(".part");
+  QFile::remove(part);
   {
     FbDatabase db(QStringLiteral("bench_create"));
-    db.setDatabaseName(path);
+    db.setDatabaseName(part);
     db.setScriptFolder(QStringLiteral(KELMO_SOURCE_DIR "/db/registry"));
     db.Open();
     db.Close();
   }
+  if (!QFile::rename(part, path)) throw std::runtime_error("cannot name the empty database");
   std::printf("  (empty registry database made in %.1f s)\n", Seconds(t0));
   return path;
 }
@@ -208,10 +219,10 @@ QString EarlierMonthsDatabase(const QString& root, const QString& source,
   const QString path = QDir(root).filePath(
       QStringLiteral("earlier-%1-%2-%3.fdb").arg(source).arg(shape.Cases).arg(months));
   if (QFile::exists(path)) return path;
-  CopyOf(EmptyDatabase(root), path);
+  const QString part = CopyOf(EmptyDatabase(root), path + QStringLiteral(".part"));
   const auto t0 = Clock::now();
   for (int m = months; m >= 1; --m) {
-    PressSetup earlier{source, false, shape, path};
+    PressSetup earlier{source, false, shape, part};
     earlier.Shape.Month = shape.Month.addMonths(-m);
     earlier.Shape.RefusedEvery = 0;
     const PressFigures f = PressOnce(root, earlier, false);
@@ -220,9 +231,10 @@ QString EarlierMonthsDatabase(const QString& root, const QString& source,
   }
   {
     QTemporaryDir start(QDir(root).filePath(QStringLiteral("start-XXXXXX")));
-    Program program(start.path(), path);
+    Program program(start.path(), part);
     program.Execute(QStringLiteral("update reports set see1 = 1, see2 = 1"));
   }
+  if (!QFile::rename(part, path)) throw std::runtime_error("cannot name the earlier database");
   std::printf("  (%d earlier months of %d cases received in %.1f s)\n", months, shape.Cases,
               Seconds(t0));
   return path;
@@ -313,7 +325,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const Options o = ReadOptions(argc, argv);
-  QTemporaryDir root;
+  QTemporaryDir temporary;
+  const QString root = o.cache.isEmpty() ? temporary.path() : o.cache;
+  QDir().mkpath(root);
   std::printf("reception benchmark: %ld cores online, load average at the start: ",
               sysconf(_SC_NPROCESSORS_ONLN));
   if (FILE* f = std::fopen("/proc/loadavg", "r")) {
@@ -331,8 +345,8 @@ int main(int argc, char** argv) {
             // received (the fund and the insurers form from the reports
             // received and accepted, which is the split alone).
             if (source == QLatin1String("package") && mode == QLatin1String("form")) continue;
-            all.push_back(Measure(root.path(), o, source, mode == QLatin1String("form"), cases,
-                                  refused, earlier));
+            all.push_back(
+                Measure(root, o, source, mode == QLatin1String("form"), cases, refused, earlier));
           }
 
   std::printf("\n%-48s %8s %7s %9s %9s %10s %8s %9s\n", "registry", "cases", "earlier", "press s",

@@ -113,6 +113,27 @@ TEST_F(ReportReception, AnEndedRunMarksOnlyItsOwnReportsReceived) {
   EXPECT_EQ(found.Reports[0].Repn, 9012);
 }
 
+// The search for cases without a report steps from one report number to the
+// next through the index: it reads as much for reports of many cases as of
+// few.
+TEST_F(ReportReception, TheSearchForCasesWithoutAReportReadsByReportNotByCase) {
+  auto readsOfTheSearch = [this](int cases) {
+    test::RegistryFixture db;
+    for (int repn : {9031, 9032, 9033}) Cases(db.Db(), repn, cases);
+    // The case tables' reads: the catalogue's depend on what else the
+    // connection did.
+    const QStringList tables{QStringLiteral("STACION"), QStringLiteral("MTL"),
+                             QStringLiteral("REPORTS")};
+    const qint64 before = db.RecordReads(tables);
+    FbQuery q(db.Db());
+    q.setSql(QStringLiteral("select repn from orphan_report_numbers"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 3);
+    return db.RecordReads(tables) - before;
+  };
+  EXPECT_EQ(readsOfTheSearch(30), readsOfTheSearch(2));
+}
+
 TEST_F(ReportReception, ADatabaseMadeBeforeTheMarkGetsItWhenOpened) {
   // A database of an earlier version: no mark, no search for cases without
   // a report row; its reports count as received.

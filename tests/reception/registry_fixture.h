@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <atomic>
@@ -43,6 +44,28 @@ class RegistryFixture {
   ~RegistryFixture() { db_.Close(); }
 
   FbDatabase& Db() { return db_; }
+
+  // The records this connection has read so far (by scan and by index), of
+  // every table or of the `tables` named; a statement's own reads are the
+  // difference around it.
+  qint64 RecordReads(const QStringList& tables = {}) {
+    const QString reads = QStringLiteral("r.mon$record_seq_reads + r.mon$record_idx_reads");
+    FbQuery q(db_);
+    if (tables.isEmpty())
+      q.setSql(QStringLiteral("select %1 from mon$attachments a "
+                              "join mon$record_stats r on r.mon$stat_id = a.mon$stat_id "
+                              "where a.mon$attachment_id = current_connection")
+                   .arg(reads));
+    else
+      q.setSql(QStringLiteral("select coalesce(sum(%1), 0) from mon$attachments a "
+                              "join mon$table_stats t on t.mon$stat_id = a.mon$stat_id "
+                              "join mon$record_stats r on r.mon$stat_id = t.mon$record_stat_id "
+                              "where a.mon$attachment_id = current_connection "
+                              "and trim(t.mon$table_name) in ('%2')")
+                   .arg(reads, tables.join(QStringLiteral("', '"))));
+    q.Open();
+    return q.Value(0, 0).toLongLong();
+  }
 
   void Exec(const QString& sql, std::initializer_list<std::pair<QString, QVariant>> params = {}) {
     FbQuery q(db_);

@@ -17,6 +17,7 @@
 #include "domain/package_lists.h"
 #include "domain/reception_state.h"
 #include "firebird/fb_statement.h"
+#include "firebird/index_statistics.h"
 #include "reception/doubles_overlaps.h"
 #include "registry_fixture.h"
 
@@ -127,17 +128,6 @@ void InsertCases(test::RegistryFixture& f, int repn, int firstId, int count, con
           .arg(prefix, in.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
-// The records this connection has read so far (by scan and by index).
-qint64 RecordReads(test::RegistryFixture& f) {
-  FbQuery q(f.Db());
-  q.setSql(QStringLiteral(
-      "select r.mon$record_seq_reads + r.mon$record_idx_reads from mon$attachments a "
-      "join mon$record_stats r on r.mon$stat_id = a.mon$stat_id "
-      "where a.mon$attachment_id = current_connection"));
-  q.Open();
-  return q.Value(0, 0).toLongLong();
-}
-
 // The records read by the check procedure over the pass report and by the
 // overlap and paid-earlier checks of every pass case, on a database of the
 // pass report (1, March) and an accepted report of the month of another
@@ -155,7 +145,7 @@ qint64 ReadsOfTheChecks(int earlierCases) {
       InsertCases(f, 2 + m, 1000 + m * earlierCases, earlierCases, QStringLiteral("РАНЕЕ"),
                   QDate(2026, 3, 5).addMonths(-m));
   }
-  const qint64 before = RecordReads(f);
+  const qint64 before = f.RecordReads();
   // One transaction for the checks, as a run has (and no commit per check).
   FbTransaction tr(f.Db());
   {
@@ -179,7 +169,7 @@ qint64 ReadsOfTheChecks(int earlierCases) {
     EXPECT_FALSE(CheckPaidEarlier(f.Db(), &tr, {1}, 1, stay, QStringLiteral("I10"), text, errors));
   }
   tr.Commit();
-  return RecordReads(f) - before;
+  return f.RecordReads() - before;
 }
 
 }  // namespace
@@ -499,9 +489,41 @@ TEST(DatabaseChecks, TheRunsFormsTakeThePassReportsAndWriteTheRule) {
 // and its report by key, never by walking the reports' cases. Measured by
 // the connection's record reads (MON$RECORD_STATS) on two databases that
 // differ only by three accepted months of other persons.
+// The records read by a join of the pass report's cases with their sheets,
+// as the act's summary, the registers and the export make it, once the index
+// statistics are counted as a reception does at its start; on a database of
+// the pass report and three accepted months of `earlierCases` cases each.
+qint64 ReadsOfAPassJoin(int earlierCases) {
+  test::RegistryFixture f;
+  f.Report(1, 1, 1, 1, Day(2026, 3, 1));
+  InsertCases(f, 1, 1, kPassCases, QStringLiteral("ПАСС"), QDate(2026, 3, 5));
+  for (int m = 1; m <= 3; ++m) {
+    f.Report(1 + m, 1, 1, 1, Day(2026, 3, 1).addMonths(-m), 1);
+    if (earlierCases > 0)
+      InsertCases(f, 1 + m, 1000 + m * earlierCases, earlierCases, QStringLiteral("РАНЕЕ"),
+                  QDate(2026, 3, 5).addMonths(-m));
+  }
+  EXPECT_GT(RecountIndexStatistics(f.Db()), 0);
+  const QStringList tables{QStringLiteral("STACION"), QStringLiteral("MTL")};
+  const qint64 before = f.RecordReads(tables);
+  FbQuery q(f.Db());
+  q.setSql(
+      QStringLiteral("select s.polis, sum(m.kd) from stacion s join mtl m on m.id_ill = s.id_ill "
+                     "where s.repn in (1) and m.oplat = 1 group by s.polis"));
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 1);
+  return f.RecordReads(tables) - before;
+}
+
 TEST(DatabaseChecks, ReadAsMuchWhateverEarlierMonthsTheDatabaseHolds) {
   const qint64 empty = ReadsOfTheChecks(0);
   const qint64 full = ReadsOfTheChecks(300);
   EXPECT_GT(empty, 0);
   EXPECT_EQ(full, empty);
+}
+
+// Without counted statistics the engine walks every sheet of the database in
+// such a join (its plan would not use the report's index).
+TEST(DatabaseChecks, AJoinOverThePassReadsThePassWhateverEarlierMonthsTheDatabaseHolds) {
+  EXPECT_EQ(ReadsOfAPassJoin(300), ReadsOfAPassJoin(0));
 }
