@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QStringConverter>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
@@ -19,10 +18,8 @@ namespace kelmo {
 TfmUnCorr::TfmUnCorr(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("fmUnCorr"));
   setWindowTitle(QStringLiteral("Обнаружены некорректные записи"));
-  re = new QPlainTextEdit(this);
+  re = new ProtocolText(this);
   re->setObjectName(QStringLiteral("re"));
-  re->setFont(QFont(QStringLiteral("Courier New")));
-  re->setLineWrapMode(QPlainTextEdit::NoWrap);
   bbPrint = new QPushButton(QStringLiteral("Печать"), this);
   bbPrint->setObjectName(QStringLiteral("bbPrint"));
   btSaveas = new QPushButton(QStringLiteral("Сохранить"), this);
@@ -56,15 +53,23 @@ void TfmUnCorr::ShowProtocol() {
 void TfmUnCorr::FormShow() {
   const QString path = TheRunState().ProtocolPath;
   QFile file(path);
-  if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-    re->clear();
+  re->clear();
+  if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
     Interact().Message(this, QStringLiteral("Ошибка открытия файла."), path, MessageIcon::Error,
                        MessageButtons::Ok);
     return;
   }
-  QStringDecoder decode("windows-1251");
-  re->clear();
-  re->setPlainText(decode(file.readAll()));
+  // One buffer of the file's size, read into place: the text box keeps it
+  // as its text.
+  QByteArray bytes(file.size(), Qt::Uninitialized);
+  qint64 done = 0;
+  while (done < bytes.size()) {
+    const qint64 got = file.read(bytes.data() + done, bytes.size() - done);
+    if (got <= 0) break;
+    done += got;
+  }
+  bytes.truncate(done);
+  re->SetCp1251(std::move(bytes));
 }
 
 void TfmUnCorr::bbPrintClick() {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <QDialog>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <optional>
 
 #include "combined_act.h"
+#include "un_corr_text.h"
 #include "workbook/excel_application.h"
 
 namespace kelmo {
@@ -23,9 +23,10 @@ class TfmUnCorr : public QDialog {
   // interaction); returns when the user closes it.
   void ShowProtocol();
 
-  // Loads the file ProtocolPath (code page 1251) into `re`. A file that
-  // cannot be opened: a message box with the path as text, the caption
-  // "Ошибка открытия файла." and the error icon; the viewer is then empty.
+  // Loads the file ProtocolPath (code page 1251) into `re`, which keeps its
+  // bytes as read. A file that cannot be opened (or is not a regular file): a message box with the
+  // path as text, the caption "Ошибка открытия файла." and the error icon; the viewer is then
+  // empty.
   void FormShow();
   // The printer set-up dialog; when confirmed, prints `re` without a title.
   void bbPrintClick();
@@ -48,7 +49,7 @@ class TfmUnCorr : public QDialog {
   // Shows the built workbook (the desktop's program; tests record the name).
   workbook::FileOpener Opener = workbook::DesktopOpener();
 
-  QPlainTextEdit* re;
+  ProtocolText* re;
   QPushButton* bbPrint;
   QPushButton* btSaveas;
   QPushButton* join_act_bt;

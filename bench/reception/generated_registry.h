@@ -63,6 +63,21 @@ inline long ResidentMb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
 }
 
+// One line of /proc/self/status in MB ("RssFile", "RssShmem"): the part of
+// the resident size that files mapped into the process (the libraries) and
+// shared memory (the embedded engine's lock table) hold.
+inline long StatusMb(const char* key) {
+  long kb = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    const std::string prefix = std::string(key) + ": %ld kB";
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, prefix.c_str(), &kb) == 1) break;
+    std::fclose(f);
+  }
+  return kb / 1024;
+}
+
 inline double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }

@@ -3,7 +3,9 @@
 // text the progress window is given starts a phase; the time before the
 // first one is the identification, the unpacking and the preliminary checks.
 // Memory: the peak resident size of the process during each phase (VmHWM,
-// reset at every phase).
+// reset at every phase), from the resident size at the press: before it the
+// allocator gives back what it keeps free, so that memory an earlier press
+// or the set-up freed does not count.
 #pragma once
 
 #include <malloc.h>
@@ -37,12 +39,14 @@ struct PhaseTime {
   long PeakMb = 0;
   long HeapMb = 0;      // the allocator's bytes in use at the phase's end
   long ResidentMb = 0;  // the resident size at the phase's end
+  long FileMb = 0;      // of it, mapped files and shared memory
 };
 
 struct PressFigures {
   std::vector<PhaseTime> Phases;
   double Seconds = 0;
   long PeakMb = 0;
+  long StartMb = 0;  // the resident size when the button was pressed
   ReceptionStop Stop = ReceptionStop::None;
 };
 
@@ -94,11 +98,17 @@ class Program {
     W().dlb->setDirectory(registry);
   }
 
+  // Prints each phase as it ends (the timeline of a long press, seen while
+  // it runs).
+  void PrintPhases(bool print) { printPhases_ = print; }
+
   PressFigures Press() {
     // The data-file choice of a package is confirmed.
     script_.modalHandlers.push_back([](QDialog&) { return true; });
     figures_ = {};
     summaryClock_.Seen = false;
+    malloc_trim(0);
+    figures_.StartMb = ResidentMb();
     ResetPeak();
     start_ = Clock::now();
     figures_.Phases.push_back({QString(), 0, 0, 0});
@@ -131,6 +141,15 @@ class Program {
       last.PeakMb = PeakSinceResetMb();
       last.HeapMb = static_cast<long>(mallinfo2().uordblks / (1024 * 1024));
       last.ResidentMb = ResidentMb();
+      last.FileMb = StatusMb("RssFile") + StatusMb("RssShmem");
+      if (printPhases_) {
+        std::printf(
+            "    %8.2f s %8.2f s %5ld MB peak %5ld MB at the end (%5ld MB allocated, %4ld MB files "
+            "and shared)  %s\n",
+            last.Start, last.Seconds, last.PeakMb, last.ResidentMb, last.HeapMb, last.FileMb,
+            qPrintable(last.Text.isEmpty() ? QStringLiteral("(start)") : last.Text));
+        std::fflush(stdout);
+      }
     }
     ResetPeak();
     figures_.Phases.push_back({text, now, 0, 0});
@@ -158,6 +177,7 @@ class Program {
   PressFigures figures_;
   Clock::time_point start_;
   SummaryClock summaryClock_{*this};
+  bool printPhases_ = false;
 };
 
 }  // namespace kelmo::bench

@@ -23,6 +23,15 @@
 //        [keep=<file the last press's database is copied to>]
 //        [cache=<folder the registries and databases are kept in and taken
 //        from by later runs; empty it when db/ or the registry's shape changes>]
+// The registries and the databases the presses start from are made first, in
+// a child process of the same program ("prepare=<folder>"), so that what the
+// generator and the database creation leave in the allocator and the embedded
+// engine does not count in the press: the press process holds only the
+// program's windows when the button is pressed, as at a user's workstation.
+// Each press prints the resident size at its start beside its peak;
+// "timeline=1" prints every phase as it ends: its peak, the resident size,
+// the allocator's bytes in use and the part of mapped files and shared
+// memory (the libraries, the embedded engine's lock table).
 // Aim: 100,000 cases formed end to end in under 10 minutes on a 4-core
 // workstation, no phase above 1.5 times the loading, the time per case
 // flat from 10,000 to 100,000 cases (within 25%), the second pass within
@@ -33,6 +42,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -78,9 +88,10 @@ struct Options {
   std::vector<int> refused{0};
   std::vector<int> earlier{0, 3};
   bool timeline = false;
-  QString act;    // where the last press's act is copied
-  QString keep;   // where the last press's database is copied
-  QString cache;  // where registries and databases outlive the run
+  QString act;      // where the last press's act is copied
+  QString keep;     // where the last press's database is copied
+  QString cache;    // where registries and databases outlive the run
+  QString prepare;  // the folder a child process makes the registries in
 };
 
 std::vector<int> Numbers(const QString& text) {
@@ -111,6 +122,7 @@ Options ReadOptions(int argc, char** argv) {
     if (key == QLatin1String("timeline")) o.timeline = value == QLatin1String("1");
     if (key == QLatin1String("act")) o.act = value;
     if (key == QLatin1String("keep")) o.keep = value;
+    if (key == QLatin1String("prepare")) o.prepare = value;
     if (key == QLatin1String("cache")) o.cache = value;
   }
   std::sort(o.sizes.begin(), o.sizes.end());
@@ -169,6 +181,7 @@ PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeli
           "update or insert into lpu_mcod (lpu_id, mcod) values (1, '450001') matching "
           "(lpu_id)"));
     program.Choose(setup.Shape.Month, setup.Forming, registry);
+    program.PrintPhases(timeline);
     f = program.Press();
     if (f.Stop != ReceptionStop::None || timeline) {
       for (const QString& m : program.Messages()) std::printf("    message: %s\n", qPrintable(m));
@@ -179,11 +192,6 @@ PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeli
       QFile::copy(TheRunState().ProtocolPath, actCopy);
     }
   }
-  if (timeline)
-    for (const PhaseTime& p : f.Phases)
-      std::printf("    %8.2f s %8.2f s %5ld MB peak %5ld MB at the end (%5ld MB allocated)  %s\n",
-                  p.Start, p.Seconds, p.PeakMb, p.ResidentMb, p.HeapMb,
-                  qPrintable(p.Text.isEmpty() ? QStringLiteral("(start)") : p.Text));
   return f;
 }
 
@@ -248,13 +256,25 @@ struct ConfigFigures {
   double LoadingSeconds = 0;
   double WorstRatio = 0;
   long PeakMb = 0;
+  long StartMb = 0;  // the resident size when the button was pressed
 };
 
-ConfigFigures Measure(const QString& root, const Options& o, const QString& source, bool forming,
-                      int cases, int refused, int earlier) {
+RegistryShape ShapeOf(int cases, int refused) {
   RegistryShape shape;
   shape.Cases = cases;
   shape.RefusedEvery = refused;
+  return shape;
+}
+
+// The database a configuration's presses start from.
+QString BaseDatabase(const QString& root, const QString& source, const RegistryShape& shape,
+                     int earlier) {
+  return earlier ? EarlierMonthsDatabase(root, source, shape, earlier) : EmptyDatabase(root);
+}
+
+ConfigFigures Measure(const QString& root, const Options& o, const QString& source, bool forming,
+                      int cases, int refused, int earlier) {
+  const RegistryShape shape = ShapeOf(cases, refused);
   const QString name = QStringLiteral("%1 %2%3").arg(
       source == QLatin1String("dbf") ? QStringLiteral("DBF registry") : QStringLiteral("package"),
       forming ? QStringLiteral("formed") : QStringLiteral("received"),
@@ -262,12 +282,11 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
   std::printf("\n%s, %d cases, %s\n", qPrintable(name), cases,
               earlier ? qPrintable(QStringLiteral("%1 earlier months in the database").arg(earlier))
                       : "empty database");
-  const QString base =
-      earlier ? EarlierMonthsDatabase(root, source, shape, earlier) : EmptyDatabase(root);
+  const QString base = BaseDatabase(root, source, shape, earlier);
   std::vector<std::array<double, kPhaseCount>> times;
   std::array<long, kPhaseCount> peaks{};
   std::vector<double> totals;
-  long peak = 0;
+  long peak = 0, start = 0;
   for (int r = 0; r < o.runs; ++r) {
     PressSetup setup{source, forming, shape,
                      CopyOf(base, QDir(root).filePath(QStringLiteral("press.fdb")))};
@@ -287,6 +306,7 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
     times.push_back(t);
     totals.push_back(f.Seconds);
     peak = std::max(peak, f.PeakMb);
+    start = std::max(start, f.StartMb);
     if (!o.keep.isEmpty()) {
       QFile::remove(o.keep);
       QFile::copy(setup.Database, o.keep);
@@ -304,7 +324,7 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
     return Median(v);
   };
   ConfigFigures c{name,     cases, earlier, *std::min_element(totals.begin(), totals.end()),
-                  minOf(1), 0,     peak};
+                  minOf(1), 0,     peak,    start};
   std::printf("  %-18s %9s %9s %9s %8s\n", "phase", "min s", "median s", "/ loading", "peak MB");
   for (int phase = 0; phase < kPhaseCount; ++phase) {
     const double ratio = c.LoadingSeconds > 0 ? minOf(phase) / c.LoadingSeconds : 0;
@@ -312,8 +332,8 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
     std::printf("  %-18s %9.2f %9.2f %9.2f %8ld\n", kPhases[phase], minOf(phase), medianOf(phase),
                 ratio, peaks[phase]);
   }
-  std::printf("  %-18s %9.2f %9.2f %9s %8ld   %.2f ms a case\n", "whole press", c.Seconds,
-              Median(totals), "", peak, 1000 * c.Seconds / cases);
+  std::printf("  %-18s %9.2f %9.2f %9s %8ld   %.2f ms a case, %ld MB resident at the press\n",
+              "whole press", c.Seconds, Median(totals), "", peak, 1000 * c.Seconds / cases, start);
   return c;
 }
 
@@ -325,9 +345,42 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const Options o = ReadOptions(argc, argv);
+  const auto configurations = [&o](const auto& each) {
+    for (int cases : o.sizes)
+      for (const QString& source : o.sources)
+        for (const QString& mode : o.modes)
+          for (int refused : o.refused)
+            for (int earlier : o.earlier) {
+              // An institution forms from its DBF tables; a package is
+              // received (the fund and the insurers form from the reports
+              // received and accepted, which is the split alone).
+              if (source == QLatin1String("package") && mode == QLatin1String("form")) continue;
+              each(source, mode == QLatin1String("form"), cases, refused, earlier);
+            }
+  };
+  if (!o.prepare.isEmpty()) {
+    configurations([&o](const QString& source, bool, int cases, int refused, int earlier) {
+      const RegistryShape shape = ShapeOf(cases, refused);
+      BaseDatabase(o.prepare, source, shape, earlier);
+      MasterRegistry(o.prepare, source, shape);
+    });
+    return 0;
+  }
   QTemporaryDir temporary;
   const QString root = o.cache.isEmpty() ? temporary.path() : o.cache;
   QDir().mkpath(root);
+  {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    QStringList arguments = app.arguments().mid(1);
+    arguments << QStringLiteral("prepare=") + root;
+    child.start(app.applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
+      std::fprintf(stderr, "the registries could not be prepared\n");
+      return 1;
+    }
+  }
   std::printf("reception benchmark: %ld cores online, load average at the start: ",
               sysconf(_SC_NPROCESSORS_ONLN));
   if (FILE* f = std::fopen("/proc/loadavg", "r")) {
@@ -336,32 +389,23 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   std::vector<ConfigFigures> all;
-  for (int cases : o.sizes)
-    for (const QString& source : o.sources)
-      for (const QString& mode : o.modes)
-        for (int refused : o.refused)
-          for (int earlier : o.earlier) {
-            // An institution forms from its DBF tables; a package is
-            // received (the fund and the insurers form from the reports
-            // received and accepted, which is the split alone).
-            if (source == QLatin1String("package") && mode == QLatin1String("form")) continue;
-            all.push_back(
-                Measure(root, o, source, mode == QLatin1String("form"), cases, refused, earlier));
-          }
+  configurations([&](const QString& source, bool forming, int cases, int refused, int earlier) {
+    all.push_back(Measure(root, o, source, forming, cases, refused, earlier));
+  });
 
-  std::printf("\n%-48s %8s %7s %9s %9s %10s %8s %9s\n", "registry", "cases", "earlier", "press s",
-              "ms/case", "per case", "worst", "peak MB");
-  std::printf("%-48s %8s %7s %9s %9s %10s %8s %9s\n", "", "", "months", "", "", "/ smallest",
-              "/ loading", "");
+  std::printf("\n%-48s %8s %7s %9s %9s %10s %8s %9s %9s\n", "registry", "cases", "earlier",
+              "press s", "ms/case", "per case", "worst", "peak MB", "start MB");
+  std::printf("%-48s %8s %7s %9s %9s %10s %8s %9s %9s\n", "", "", "months", "", "", "/ smallest",
+              "/ loading", "", "");
   for (const ConfigFigures& c : all) {
     const ConfigFigures* smallest = nullptr;
     for (const ConfigFigures& s : all)
       if (s.Name == c.Name && s.Earlier == c.Earlier && (!smallest || s.Cases < smallest->Cases))
         smallest = &s;
     const double perCase = c.Seconds / c.Cases;
-    std::printf("%-48s %8d %7d %9.1f %9.2f %10.2f %8.2f %9ld\n", qPrintable(c.Name), c.Cases,
+    std::printf("%-48s %8d %7d %9.1f %9.2f %10.2f %8.2f %9ld %9ld\n", qPrintable(c.Name), c.Cases,
                 c.Earlier, c.Seconds, 1000 * perCase,
-                perCase / (smallest->Seconds / smallest->Cases), c.WorstRatio, c.PeakMb);
+                perCase / (smallest->Seconds / smallest->Cases), c.WorstRatio, c.PeakMb, c.StartMb);
   }
   std::printf("\nsecond pass (earlier months) / first pass (empty database):\n");
   for (const ConfigFigures& c : all) {

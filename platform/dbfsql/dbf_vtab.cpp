@@ -166,9 +166,13 @@ struct TableImage {
   uint8_t* Record(int32_t r) { return bytes.get() + static_cast<size_t>(r - 1) * length; }
 };
 
-// The largest table kept in memory whole; a larger one is read record by
-// record.
-constexpr int64_t kImageBytes = int64_t{256} << 20;
+// The largest table kept in memory whole; a larger one is scanned a chunk at
+// a time and its look-ups read record by record. An image lives as long as
+// the table's file state, which for the reception's tables is the whole run:
+// a bound that does not grow with the registry keeps the run's memory flat
+// (a 100,000-case stacion.dbf is 67 MB, its mtl.dbf 32 MB), at the cost of
+// slower look-ups into the larger tables.
+constexpr int64_t kImageBytes = int64_t{16} << 20;
 
 struct DbfVtab {
   sqlite3_vtab base{};

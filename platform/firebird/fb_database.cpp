@@ -14,11 +14,13 @@
 namespace kelmo {
 namespace {
 
-// The attachment's parameter block: user, password and character set. The
-// program talks UTF-8 with the engine whatever the database holds: the
-// engine converts to the columns' character set (WIN1251 in the program's
-// databases), and a text that set cannot hold is refused, not garbled.
-QByteArray ParameterBlock(const QString& user, const QString& password) {
+// The attachment's parameter block: user, password and character set, and
+// for a database the program's embedded engine opens, the engine's settings
+// for it. The program talks UTF-8 with the engine whatever the database
+// holds: the engine converts to the columns' character set (WIN1251 in the
+// program's databases), and a text that set cannot hold is refused, not
+// garbled.
+QByteArray ParameterBlock(const QString& user, const QString& password, bool embedded) {
   const QString charset = QStringLiteral("UTF8");
   QByteArray block(1, static_cast<char>(isc_dpb_version1));
   const auto add = [&block](char tag, const QString& value) {
@@ -30,6 +32,7 @@ QByteArray ParameterBlock(const QString& user, const QString& password) {
   if (!user.isEmpty()) add(isc_dpb_user_name, user);
   if (!password.isEmpty()) add(isc_dpb_password, password);
   add(isc_dpb_lc_ctype, charset);
+  if (embedded) add(isc_dpb_config, FbDatabase::EmbeddedEngineSettings());
   return block;
 }
 
@@ -44,6 +47,10 @@ FbDatabase::~FbDatabase() {
   // Pending work is committed when the program ends, as the transaction's
   // default action.
   Close();
+}
+
+QString FbDatabase::EmbeddedEngineSettings() {
+  return QStringLiteral("DefaultDbCachePages = %1").arg(kEmbeddedPageBuffers);
 }
 
 QStringList FbDatabase::DefaultParams() {
@@ -92,8 +99,9 @@ void FbDatabase::EnsureExists() {
 void FbDatabase::Open() {
   if (Connected()) return;
   EnsureExists();
-  const QByteArray block = ParameterBlock(ParamValue(QStringLiteral("user_name")),
-                                          ParamValue(QStringLiteral("password")));
+  const QByteArray block =
+      ParameterBlock(ParamValue(QStringLiteral("user_name")),
+                     ParamValue(QStringLiteral("password")), !IsServerDatabaseName(databaseName_));
   try {
     attachment_ = std::make_shared<FbAttachment>(databaseName_.toLocal8Bit(), block);
   } catch (const FbFailure& failure) {

@@ -29,6 +29,17 @@ class FbDatabase {
   // default password, character set WIN1251.
   static QStringList DefaultParams();
 
+  // The page cache of a database the program's embedded engine opens, in
+  // pages (16 MB of the program's 8 KB pages). The engine lives in the
+  // program's process: its cache is given with the attachment, so that a
+  // machine-wide firebird.conf made for a server (tens of thousands of pages)
+  // does not size it. The engine takes the settings from the first
+  // attachment to a database in the process; a server keeps its own.
+  static constexpr int kEmbeddedPageBuffers = 2048;
+  // The settings text given with an embedded attachment (firebird.conf
+  // syntax).
+  static QString EmbeddedEngineSettings();
+
   const QString& databaseName() const { return databaseName_; }
   // Changing the name of a connected database closes it first.
   void setDatabaseName(const QString& name);

@@ -87,6 +87,17 @@ TEST_F(FbDatabaseTest, CreatesMissingDatabaseFromScriptsInNameOrder) {
 
 // An executed procedure answers one row: reading it as a result set must
 // stop there rather than fetch the same row for ever.
+TEST_F(FbDatabaseTest, AnEmbeddedDatabaseGetsTheProgramsPageCache) {
+  FbDatabase db("test_page_cache");
+  db.setDatabaseName(dir.filePath("reg.fdb"));
+  db.setScriptFolder(scripts);
+  db.Open();
+  FbQuery q(db);
+  q.setSql("select mon$page_buffers from mon$database");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("mon$page_buffers").toInt(), FbDatabase::kEmbeddedPageBuffers);
+}
+
 TEST_F(FbDatabaseTest, ExecutedProcedureOpensAsOneRow) {
   FbDatabase db("test_exec_proc");
   db.setDatabaseName(dir.filePath("reg.fdb"));
