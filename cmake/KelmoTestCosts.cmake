@@ -36,7 +36,8 @@ set(_kelmo_test_costs
   shell_test_startup 11
   reception_test_reception_without_window 11
   reception_test_licence_expiry 11
-  reception_test_doubles_overlaps 11
+  reception_test_doubles_overlaps 13
+  domain_test_report_reception 15
   budget_test_budget_run 11
   shell_test_package_main_window 10
   budget_test_bed_days 10

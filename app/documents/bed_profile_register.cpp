@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <array>
 #include <map>
 #include <optional>
 
@@ -18,19 +19,21 @@ namespace kelmo {
 
 namespace {
 
-// The pass's treatment sheets with their bed profile; the register sums them
-// by profile and lists the profiles in order of their code, which a handful
-// of sums a profile gives without the engine sorting every sheet of the
+// The pass's treatment sheets with their bed profile and DOPFOND, read once
+// for both registers of a set (DOPFOND 0 and 1); the register sums them by
+// profile and lists the profiles in order of their code, which a handful of
+// sums a profile gives without the engine sorting every sheet of the
 // registry. A sheet without a bed profile is summed under a row of its own
 // (no name, first) rather than left out of the register's total. An
 // insurer's register lists the profiles of every insurer's sheets and sums
 // its own only.
 const QString kProfileSheets = QStringLiteral(
-    "select m.profil_bed, p.name, m.kd, m.kdoms, m.ocncost, m.dopcost, s.socium, s.polis from "
+    "select m.profil_bed, p.name, m.kd, m.kdoms, m.ocncost, m.dopcost, s.socium, s.polis, "
+    "coalesce(s.dopfond,0) from "
     "MTL m "
     "join stacion s on s.id_ill=m.id_ill left JOIN profil p on (p.tip_prof=m.profil_bed) "
     "where ((m.repn=:repn1) or (m.repn=:repn2) or (m.repn=:repn3) or (m.repn=:repn4)) and "
-    "(m.oplat=:oplat) and coalesce(s.dopfond,0)=:dopfond");
+    "(m.oplat=:oplat)");
 
 void WriteRow(workbook::Worksheet& sheet, int row, const QString& title, const ProfileSums& s) {
   auto text = [&](int column, const QString& value) {
@@ -71,29 +74,23 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
 
   const std::array<int, 4> repn = RegisterReportNumbers(in.Reports);
   const int passes = variant == RegisterVariant::Closing ? 1 : 2;
-  for (int dopfond = 0; dopfond < passes; ++dopfond) {
-    workbook::ExcelApplication& excel = in.Excel;
-    const auto book = OpenRegisterTemplate(excel, templ, 7, 8, QStringLiteral("таблицы A7:H7"));
-    if (outOfRegion || insurer) excel.SetVisible(false);
-    workbook::Worksheet& sheet = book->Sheet();
-    sheet.SetText(1, 1,
-                  RegisterPeriodTitle(QStringLiteral("Реестр коек по профилю"), in).toStdString());
-    sheet.SetText(3, 1, RegisterHeading(in, careKind, variant).toStdString());
-
+  struct Profile {
+    QString Name;
+    ProfileSums Sums;
+  };
+  // By DOPFOND, then by profile code, no code first.
+  std::array<std::map<std::optional<qint64>, Profile>, 2> byPass;
+  {
     FbStatement sheets(in.Db, &in.Tr);
     sheets.Prepare(kProfileSheets);
     for (size_t k = 0; k < repn.size(); ++k)
       sheets.Set(QStringLiteral("repn%1").arg(k + 1), repn[k]);
     sheets.Set(QStringLiteral("oplat"), Code(in.PayKind));
-    sheets.Set(QStringLiteral("dopfond"), dopfond);
-    struct Profile {
-      QString Name;
-      ProfileSums Sums;
-    };
-    // By profile code, no code first.
-    std::map<std::optional<qint64>, Profile> profiles;
     const QString& ownCode = in.Insurer.Code;
     sheets.ExecRows([&](const FbRow& q) {
+      const int dopfond = q.Value(8).toInt();
+      if (dopfond < 0 || dopfond >= passes) return;
+      auto& profiles = byPass[static_cast<size_t>(dopfond)];
       const QVariant code = q.Value(0);
       const std::optional<qint64> key =
           code.isNull() ? std::nullopt : std::optional<qint64>(code.toLongLong());
@@ -105,6 +102,16 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
                              Money::OfField(q.Value(4)), Money::OfField(q.Value(5)),
                              q.Value(6).toString());
     });
+  }
+  for (int dopfond = 0; dopfond < passes; ++dopfond) {
+    workbook::ExcelApplication& excel = in.Excel;
+    const auto book = OpenRegisterTemplate(excel, templ, 7, 8, QStringLiteral("таблицы A7:H7"));
+    if (outOfRegion || insurer) excel.SetVisible(false);
+    workbook::Worksheet& sheet = book->Sheet();
+    sheet.SetText(1, 1,
+                  RegisterPeriodTitle(QStringLiteral("Реестр коек по профилю"), in).toStdString());
+    sheet.SetText(3, 1, RegisterHeading(in, careKind, variant).toStdString());
+    const auto& profiles = byPass[static_cast<size_t>(dopfond)];
     in.User.BeginPhase(caption, static_cast<int>(profiles.size()));
     int sheetRow = 7;
     ProfileSums total;

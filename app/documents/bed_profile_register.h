@@ -21,9 +21,9 @@
 // name>.xlsx", otherwise "Profils<N>.xlsx" and "Profils<N>_NCZ.xlsx". Its
 // missing template skips it without a message.
 //
-// Cost: one statement over the sheets of the pass, unsorted (the sums are
-// kept by profile and listed in order of its code); memory and the workbook
-// hold one row per profile.
+// Cost: one statement over the sheets of the pass for both its registers,
+// unsorted (the sums are kept by profile and listed in order of its code);
+// memory and the workbook hold one row per profile.
 #pragma once
 
 #include <QStringList>

@@ -35,10 +35,11 @@ const QString kReportCondition = QStringLiteral(
 // A case without such sheets gives no row, as it writes nothing.
 QString CaseSheets(const QString& condition) {
   return QStringLiteral(
-             "select k.ID_ILL, k.FAMILY, k.NAME, k.FATHER, k.DR, k.NOMIB, k.SERIA, k.NUMBER, "
-             "k.D_SERIA, k.D_NOMBER, m.STAC_DIAG, m.KOD_MES, m.KD, m.KDOMS, m.KDMES, m.KDSVMES, "
-             "m.KDNOT, r.NAME as r_Name, p.NAME as p_Name, m.ACCOMP1, m.ACCOMP2, m.ACCOMP3, "
-             "m.MES_ACC1, m.MES_ACC2, m.MES_ACC3, m.ACCOMP_L1, m.ACCOMP_L2, m.ACCOMP_L3, "
+             "select k.ID_ILL, k.FAMILY, k.NAME, k.FATHER, cast(k.DR as date), k.NOMIB, k.SERIA, "
+             "k.NUMBER, k.D_SERIA, k.D_NOMBER, m.STAC_DIAG, m.KOD_MES, m.KD, m.KDOMS, m.KDMES, "
+             "m.KDSVMES, m.KDNOT, r.NAME as r_Name, p.NAME as p_Name, m.ACCOMP1, m.ACCOMP2, "
+             "m.ACCOMP3, m.MES_ACC1, m.MES_ACC2, m.MES_ACC3, m.ACCOMP_L1, m.ACCOMP_L2, "
+             "m.ACCOMP_L3, "
              "m.COP1COST, m.COP2COST, m.COP3COST, m.DOPCOST, m.OCNCOST, m.OCNCOSTPOMES, "
              "m.OCNCOSTSVMES, m.NOM_MTL, cast(m.mod_ffoms_cost+m.mod_tfoms_cost as "
              "numeric(15,2)) modern,m.mod_ffoms_cost ffoms, m.mod_tfoms_cost tfoms, "

@@ -20,8 +20,11 @@
 // the existing archive cannot be read.
 //
 // Cost: each file is read once (twice with a password, for its CRC), in 64 KB
-// blocks; kept entries of an update are copied without recompression; memory
-// is flat in the archive size (plus ~200 bytes per entry).
+// blocks; a file of more than a megabyte is deflated a megabyte at a time on
+// as many threads as the process has cores (parallel_deflate.h), a few
+// megabytes held; kept entries of an update are copied without
+// recompression; memory is flat in the archive size (plus ~200 bytes per
+// entry).
 #pragma once
 
 #include <cstdint>
