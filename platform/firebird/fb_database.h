@@ -30,12 +30,15 @@ class FbDatabase {
   static QStringList DefaultParams();
 
   // The page cache of a database the program's embedded engine opens, in
-  // pages (16 MB of the program's 8 KB pages). The engine lives in the
+  // pages (48 MB of the program's 8 KB pages: enough for the index pages a
+  // 100,000-case loading touches once the database holds earlier months;
+  // with 16 MB they were written out and read again, and the loading took
+  // nearly twice as long as on an empty database). The engine lives in the
   // program's process: its cache is given with the attachment, so that a
   // machine-wide firebird.conf made for a server (tens of thousands of pages)
   // does not size it. The engine takes the settings from the first
   // attachment to a database in the process; a server keeps its own.
-  static constexpr int kEmbeddedPageBuffers = 2048;
+  static constexpr int kEmbeddedPageBuffers = 6144;
   // The settings text given with an embedded attachment (firebird.conf
   // syntax).
   static QString EmbeddedEngineSettings();
