@@ -9,29 +9,14 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
-#include <QStringDecoder>
 #include <algorithm>
-#include <array>
+
+#include "bytes/code_pages.h"
 
 namespace kelmo {
 namespace {
 
 constexpr int kMargin = 4;
-
-// Code page 1251 is one byte a character: a table decodes a line without a
-// converter's state.
-const std::array<char16_t, 256>& Cp1251() {
-  static const std::array<char16_t, 256> table = [] {
-    std::array<char16_t, 256> t{};
-    QByteArray all(256, Qt::Uninitialized);
-    for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
-    QStringDecoder decode("windows-1251");
-    const QString text = decode(all);
-    for (int b = 0; b < 256; ++b) t[b] = b < text.size() ? text.at(b).unicode() : char16_t(0xFFFD);
-    return t;
-  }();
-  return table;
-}
 
 // `text` split at its line ends (CR LF, LF or CR).
 QStringList SplitLines(const QString& text) {
@@ -108,10 +93,11 @@ QString ProtocolText::Line(qsizetype index) const {
   const Span& span = lines_[static_cast<std::size_t>(index)];
   if (span.Edited >= 0) return edits_[static_cast<std::size_t>(span.Edited)];
   QString text(span.Length, Qt::Uninitialized);
-  const auto& table = Cp1251();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(bytes_.constData() + span.Start);
+  // Code page 1251 is one byte a character: a line decodes byte by byte.
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes_.constData() + span.Start);
   char16_t* out = reinterpret_cast<char16_t*>(text.data());
-  for (std::int32_t i = 0; i < span.Length; ++i) out[i] = table[bytes[i]];
+  for (std::int32_t i = 0; i < span.Length; ++i)
+    out[i] = bytes::ToUnicode(bytes::CodePage::Cp1251, data[i]);
   return text;
 }
 

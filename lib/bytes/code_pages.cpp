@@ -41,9 +41,13 @@ constexpr char16_t kNoCharacter = 0xFFFD;
 // What NextUtf8 gives for a byte that does not start a valid sequence.
 constexpr char32_t kInvalid = 0x110000;
 
+}  // namespace
+
 char16_t ToUnicode(CodePage cp, unsigned char b) {
   return b < 0x80 ? b : (cp == CodePage::Cp866 ? kCp866 : kCp1251)[b - 0x80];
 }
+
+namespace {
 
 // Everything derived from one page's table: the UTF-8 form of each byte
 // (length, then up to 3 bytes) and the byte of each character of the Basic

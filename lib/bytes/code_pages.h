@@ -11,6 +11,10 @@ namespace kelmo::bytes {
 
 enum class CodePage { Cp866, Cp1251 };
 
+// The character of one byte of the code page (U+FFFD for a byte the page
+// leaves without one).
+char16_t ToUnicode(CodePage cp, unsigned char b);
+
 // Bytes of the code page to UTF-8; every byte has a form.
 std::string DecodeToUtf8(std::string_view bytes, CodePage cp);
 // The same into a caller's buffer (replaced), so that scans reuse one buffer.
