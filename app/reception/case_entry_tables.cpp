@@ -24,7 +24,7 @@ void WriteCaseEntrySanctions(const QString& folder, const CaseEntrySanctions& en
   for (const SankCall& s : entry.Sanctions) {
     q.SetParam(QStringLiteral("id"), entry.CaseNumber);
     q.SetParam(QStringLiteral("s_code"), s.SCode);
-    q.SetParam(QStringLiteral("s_sum"), s.SSum.ToDouble());
+    q.SetParam(QStringLiteral("s_sum"), s.SSum.ToString());
     q.SetParam(QStringLiteral("s_tip"), s.STip);
     q.SetParam(QStringLiteral("s_osn"), s.SOsn);
     q.SetParam(QStringLiteral("s_com"), s.SCom);

@@ -112,6 +112,10 @@ class Program {
     ResetPeak();
     start_ = Clock::now();
     figures_.Phases.push_back({QString(), 0, 0, 0});
+    // A click that ends before a run starts (at a message box, or with the
+    // engine gone) leaves the stop of the press before it: it counts as
+    // broken, so that such a press never passes for one that took no time.
+    TheReceptionState().LastStop = ReceptionStop::Error;
     W().bbKelmo->click();
     Mark(QString());
     figures_.Phases.pop_back();

@@ -32,10 +32,15 @@
 // "timeline=1" prints every phase as it ends: its peak, the resident size,
 // the allocator's bytes in use and the part of mapped files and shared
 // memory (the libraries, the embedded engine's lock table).
+// A press that does not run through (the run stopped, or ended before its
+// loading) prints its messages and no figures, and the benchmark ends with
+// status 1; SIGTERM and SIGINT end it with status 2.
 // Aim: 100,000 cases formed end to end in under 10 minutes on a 4-core
 // workstation, no phase above 1.5 times the loading, the time per case
 // flat from 10,000 to 100,000 cases (within 25%), the second pass within
 // 20% of the first, and the peak memory under 300 MB.
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -55,6 +60,7 @@
 #include "program_press.h"
 #include "receivable_registry.h"
 #include "system/local_time_zone.h"
+#include "system/termination_signals.h"
 
 using namespace kelmo;
 using namespace kelmo::bench;
@@ -78,6 +84,15 @@ int PhaseOf(const QString& text) {
     return 5;
   if (text.startsWith(QStringLiteral("Подведение итогов"))) return 6;
   return 7;
+}
+
+// A press ran through when the run ended without a stop after loading the
+// registry; anything else (a refused registry, an error, a database the
+// engine shut down) gives no figures.
+bool RanThrough(const PressFigures& f) {
+  return f.Stop == ReceptionStop::None &&
+         std::any_of(f.Phases.begin(), f.Phases.end(),
+                     [](const PhaseTime& p) { return PhaseOf(p.Text) == 1; });
 }
 
 struct Options {
@@ -183,7 +198,7 @@ PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeli
     program.Choose(setup.Shape.Month, setup.Forming, registry);
     program.PrintPhases(timeline);
     f = program.Press();
-    if (f.Stop != ReceptionStop::None || timeline) {
+    if (!RanThrough(f) || timeline) {
       for (const QString& m : program.Messages()) std::printf("    message: %s\n", qPrintable(m));
       std::printf("    act: %s\n", qPrintable(TheRunState().ProtocolPath));
     }
@@ -233,8 +248,7 @@ QString EarlierMonthsDatabase(const QString& root, const QString& source,
     PressSetup earlier{source, false, shape, part};
     earlier.Shape.Month = shape.Month.addMonths(-m);
     earlier.Shape.RefusedEvery = 0;
-    const PressFigures f = PressOnce(root, earlier, false);
-    if (f.Stop != ReceptionStop::None)
+    if (!RanThrough(PressOnce(root, earlier, false)))
       throw std::runtime_error("an earlier month did not go through");
   }
   {
@@ -256,7 +270,8 @@ struct ConfigFigures {
   double LoadingSeconds = 0;
   double WorstRatio = 0;
   long PeakMb = 0;
-  long StartMb = 0;  // the resident size when the button was pressed
+  long StartMb = 0;     // the resident size when the button was pressed
+  bool Failed = false;  // a press did not run through: no figures
 };
 
 RegistryShape ShapeOf(int cases, int refused) {
@@ -291,8 +306,13 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
     PressSetup setup{source, forming, shape,
                      CopyOf(base, QDir(root).filePath(QStringLiteral("press.fdb")))};
     const PressFigures f = PressOnce(root, setup, o.timeline, o.act);
-    if (f.Stop != ReceptionStop::None)
-      std::printf("    the run stopped (%d)\n", static_cast<int>(f.Stop));
+    if (!RanThrough(f)) {
+      QFile::remove(setup.Database);
+      std::printf("    press %d did not run through (stop %d)\n", r + 1, static_cast<int>(f.Stop));
+      ConfigFigures failed{name, cases, earlier};
+      failed.Failed = true;
+      return failed;
+    }
     std::array<double, kPhaseCount> t{};
     // The split writes each insurer's documents under the document sets'
     // texts: once it began, everything after it is the split's.
@@ -340,11 +360,19 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
 }  // namespace
 
 int main(int argc, char** argv) {
-  // As the program starts.
+  // As the program starts: the embedded engine would take SIGTERM and SIGINT
+  // for itself and shut its databases down under a running press, which then
+  // ends at once; here they end the benchmark instead.
+  BlockTerminationSignals();
   PinLocalTimeZone();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const Options o = ReadOptions(argc, argv);
+  TerminationSignals termination;
+  QObject::connect(&termination, &TerminationSignals::received, [] {
+    std::fprintf(stderr, "the benchmark was interrupted\n");
+    std::_Exit(2);
+  });
   const auto configurations = [&o](const auto& each) {
     for (int cases : o.sizes)
       for (const QString& source : o.sources)
@@ -359,6 +387,8 @@ int main(int argc, char** argv) {
             }
   };
   if (!o.prepare.isEmpty()) {
+    // The registries are made for the process that waits for them.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     configurations([&o](const QString& source, bool, int cases, int refused, int earlier) {
       const RegistryShape shape = ShapeOf(cases, refused);
       BaseDatabase(o.prepare, source, shape, earlier);
@@ -397,10 +427,18 @@ int main(int argc, char** argv) {
               "press s", "ms/case", "per case", "worst", "peak MB", "start MB");
   std::printf("%-48s %8s %7s %9s %9s %10s %8s %9s %9s\n", "", "", "months", "", "", "/ smallest",
               "/ loading", "", "");
+  bool failed = false;
   for (const ConfigFigures& c : all) {
+    if (c.Failed) {
+      std::printf("%-48s %8d %7d   no figures: a press did not run through\n", qPrintable(c.Name),
+                  c.Cases, c.Earlier);
+      failed = true;
+      continue;
+    }
     const ConfigFigures* smallest = nullptr;
     for (const ConfigFigures& s : all)
-      if (s.Name == c.Name && s.Earlier == c.Earlier && (!smallest || s.Cases < smallest->Cases))
+      if (!s.Failed && s.Name == c.Name && s.Earlier == c.Earlier &&
+          (!smallest || s.Cases < smallest->Cases))
         smallest = &s;
     const double perCase = c.Seconds / c.Cases;
     std::printf("%-48s %8d %7d %9.1f %9.2f %10.2f %8.2f %9ld %9ld\n", qPrintable(c.Name), c.Cases,
@@ -409,11 +447,11 @@ int main(int argc, char** argv) {
   }
   std::printf("\nsecond pass (earlier months) / first pass (empty database):\n");
   for (const ConfigFigures& c : all) {
-    if (c.Earlier == 0) continue;
+    if (c.Earlier == 0 || c.Failed) continue;
     for (const ConfigFigures& first : all)
-      if (first.Name == c.Name && first.Cases == c.Cases && first.Earlier == 0)
+      if (!first.Failed && first.Name == c.Name && first.Cases == c.Cases && first.Earlier == 0)
         std::printf("  %-48s %8d cases: %.2f\n", qPrintable(c.Name), c.Cases,
                     c.Seconds / first.Seconds);
   }
-  return 0;
+  return failed ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 // formats that store numbers as text or decimal digits.
 #include "decimal_digits.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -98,6 +99,68 @@ int SignificantDecimalDigits(double magnitude, char digits[15], int& exponent) {
   int count = 15;
   while (count > 0 && digits[count - 1] == '0') --count;
   return count;
+}
+
+size_t RoundedDecimalText(std::string_view text, int decimals, char* out, size_t size) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // The digits before the point without leading zeros, and those after it.
+  size_t wholeBegin = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  std::string_view whole = text.substr(wholeBegin, i - wholeBegin);
+  std::string_view fraction;
+  if (i < text.size() && text[i] == '.') {
+    const size_t fractionBegin = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    fraction = text.substr(fractionBegin, i - fractionBegin);
+  }
+  if (i != text.size() || (whole.empty() && fraction.empty()) || decimals < 0) return 0;
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+
+  // The kept digits, whole and fraction in one run, with room for a carry.
+  const size_t places = static_cast<size_t>(decimals);
+  const size_t kept = std::max<size_t>(whole.size(), 1) + places;
+  if (kept + 3 > size) return 0;
+  char* digits = out + 2;  // a sign and a carried digit may precede them
+  size_t n = 0;
+  if (whole.empty()) digits[n++] = '0';
+  for (char c : whole) digits[n++] = c;
+  for (size_t k = 0; k < places; ++k) digits[n++] = k < fraction.size() ? fraction[k] : '0';
+
+  // Rounding by the dropped digits: above a half up, a half to the even digit.
+  if (fraction.size() > places) {
+    const char first = fraction[places];
+    const bool beyondHalf =
+        first > '5' || (first == '5' && fraction.substr(places + 1).find_first_not_of('0') !=
+                                            std::string_view::npos);
+    const bool up = beyondHalf || (first == '5' && (digits[n - 1] - '0') % 2 == 1);
+    if (up) {
+      size_t k = n;
+      while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+      if (k == 0) {
+        *--digits = '1';
+        ++n;
+      } else {
+        ++digits[k - 1];
+      }
+    }
+  }
+  const size_t wholeDigits = n - places;
+  const bool zero = std::string_view(digits, n).find_first_not_of('0') == std::string_view::npos;
+  // Laid out from the start of out: sign, whole digits, point, decimals
+  // (memmove, as the digits sit a place or two further on).
+  char* p = out;
+  if (negative && !zero) *p++ = '-';
+  std::memmove(p, digits, wholeDigits);
+  p += wholeDigits;
+  if (places > 0) {
+    std::memmove(p + 1, digits + wholeDigits, places);
+    *p = '.';
+    p += places + 1;
+  }
+  return static_cast<size_t>(p - out);
 }
 
 }  // namespace kelmo::dbf

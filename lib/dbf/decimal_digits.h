@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace kelmo::dbf {
 
@@ -20,5 +21,13 @@ size_t FixedDecimalText(double magnitude, int decimals, char* out, size_t size);
 // zeros dropped) into digits, their count as the answer, and the decimal
 // exponent e with the number = 0.d1d2d3... x 10^e.
 int SignificantDecimalDigits(double magnitude, char digits[15], int& exponent);
+
+// Plain decimal text (leading blanks, at most one sign, digits with at most
+// one ".") rounded to decimals places, halves to the even digit, written as
+// fixed notation of that many places: exact however many digits the text
+// has, where the double it reads as holds only 15. A zero has no sign.
+// Answers the length written into out; 0 when the text is no plain decimal
+// (an exponent, no digit, any other character) or does not fit size bytes.
+size_t RoundedDecimalText(std::string_view text, int decimals, char* out, size_t size);
 
 }  // namespace kelmo::dbf

@@ -7,6 +7,7 @@
 
 #include "date_values.h"
 #include "dbf_errors.h"
+#include "decimal_digits.h"
 #include "engine_tools.h"
 #include "field_decoding.h"
 #include "sys_dbf_text.h"
@@ -378,10 +379,19 @@ bool DFO_dBaseFld::PutFieldText(int n, std::string_view text) {
     case 'F':
     case 'N': {
       std::string_view s = TrimmedFieldBytes(text);
-      double v = 0;
-      if (!WithoutLeadingBlanks(s).empty() && !ParseFieldNumber(s, v)) {
-        RaiseDbf(msg::kInvalidValue, {"Number", f->name});
+      if (WithoutLeadingBlanks(s).empty()) return PutNumeric(n, 0);
+      // A decimal text is written from its own digits, so that an amount
+      // keeps every digit it has; only other forms go through a double.
+      char digits[400];
+      if (const size_t length = RoundedDecimalText(s, f->decimalsByte, digits, sizeof digits)) {
+        if (length > static_cast<size_t>(f->width)) {
+          RaiseDbf(msg::kNumericTooBig, {f->name + " - " + std::string(digits, length)});
+        }
+        WriteFieldText(*f, std::string_view(digits, length), RecordBuffer());
+        return true;
       }
+      double v = 0;
+      if (!ParseFieldNumber(s, v)) RaiseDbf(msg::kInvalidValue, {"Number", f->name});
       return PutNumeric(n, v);
     }
     case 'L': {

@@ -214,8 +214,11 @@ struct DbfVtab {
   std::unordered_map<int, double> distinct;
   // The columns whose sorted values an ordered scan has built.
   std::unordered_map<int, std::shared_ptr<const ColumnOrder>> orders;
-  // The table's records once a look-up or an ordered scan needed them.
+  // The table's records once a look-up or an ordered scan needed them; true
+  // once the table was found too large (or encrypted) to keep, so that each
+  // look-up of the file state does not read the header again to learn it.
   std::shared_ptr<TableImage> image;
+  bool noImage = false;
   // The live records of the sample the estimates come from (read once for
   // every column) and how many records were looked at for it.
   std::vector<uint8_t> sample;
@@ -864,6 +867,7 @@ void Revalidate(DbfVtab& vt, bool inStatement) {
   vt.distinct.clear();
   vt.orders.clear();
   vt.image.reset();
+  vt.noImage = false;
   vt.sample.clear();
   vt.sampleRead = 0;
   vt.records = -1;
@@ -877,7 +881,7 @@ void ForgetFile(DbfVtab& vt) {
   // An update calls this for every record: nothing to forget after the first.
   if (vt.records < 0 && !vt.spare && vt.indexes.empty() && vt.collected.empty() &&
       vt.filterCounts.empty() && vt.distinct.empty() && vt.orders.empty() && !vt.image &&
-      vt.sample.empty() && !vt.stateChecked && vt.knownState == FileState{}) {
+      !vt.noImage && vt.sample.empty() && !vt.stateChecked && vt.knownState == FileState{}) {
     return;
   }
   vt.indexes.clear();
@@ -886,6 +890,7 @@ void ForgetFile(DbfVtab& vt) {
   vt.distinct.clear();
   vt.orders.clear();
   vt.image.reset();
+  vt.noImage = false;
   vt.sample.clear();
   vt.sampleRead = 0;
   vt.records = -1;
@@ -1050,11 +1055,14 @@ int Close(sqlite3_vtab_cursor* cur) {
 // encrypted table or one too large to keep (its records are read one by one).
 TableImage* ImageOf(DFO_dBHandler& t, DbfVtab& vt) {
   if (vt.image) return vt.image.get();
+  if (vt.noImage) return nullptr;
+  vt.noImage = true;
   if (t.IsEncrypted()) return nullptr;
   t.RefreshHeader();
   const int32_t length = t.RecordLength();
   const int64_t bytes = static_cast<int64_t>(std::max<int32_t>(t.RecordCount(), 0)) * length;
   if (length <= 0 || bytes > kImageBytes || t.HeaderLength() + bytes > INT32_MAX) return nullptr;
+  vt.noImage = false;
   auto image = std::make_shared<TableImage>(static_cast<size_t>(bytes) + 1);
   image->length = length;
   image->bytes.get()[bytes] = 0;

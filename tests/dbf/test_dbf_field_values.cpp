@@ -288,3 +288,56 @@ TEST(DbfFieldValues, AwkwardBytesReadAsBefore) {
     }
   }
 }
+
+// Numeric text written into a number field keeps its own digits, however
+// many: a double would hold 15 and lose the kopecks of a wide amount. The
+// dropped decimals round to the nearest, a half to the even digit.
+TEST(DbfFieldValues, DecimalTextIsWrittenFromItsOwnDigits) {
+  ScratchFolder dir;
+  const std::string path = dir / "amounts.dbf";
+  {
+    DFO_DBFBuild b(path);
+    b.AddField("WIDE", 'N', 22, 2);
+    b.AddField("AMT", 'N', 6, 2);
+    b.AddField("WHOLE", 'N', 4, 0);
+    b.AddField("FL", 'F', 8, 3);
+    b.WriteFiles();
+  }
+  struct Write {
+    const char* field;
+    const char* text;
+    const char* raw;  // the field's bytes, or "error"
+  };
+  const Write writes[] = {
+      {"WIDE", "1234567890123456789.25", "1234567890123456789.25"},
+      {"WIDE", "-98765432109876543.1", " -98765432109876543.10"},
+      {"AMT", "0.125", "  0.12"},
+      {"AMT", "0.135", "  0.14"},
+      {"AMT", "0.12501", "  0.13"},
+      {"AMT", "9.995", " 10.00"},
+      {"AMT", "-1.005", " -1.00"},
+      {"AMT", "-0.001", "  0.00"},
+      {"AMT", "  7", "  7.00"},
+      {"AMT", ".5", "  0.50"},
+      {"AMT", "007.10", "  7.10"},
+      {"AMT", "999.995", "error"},
+      {"AMT", "1e2", "error"},
+      {"AMT", "1.2.3", "error"},
+      {"WHOLE", "2.5", "   2"},
+      {"WHOLE", "3.5", "   4"},
+      {"FL", "-12.3456", " -12.346"},
+  };
+  DFO_dBHandler t(path, false, true, "");
+  for (const Write& w : writes) {
+    t.BlankRecord();
+    const TdfDBFFields& f = t.FieldByName(w.field);
+    std::string raw;
+    try {
+      t.PutFieldText(f.number, w.text);
+      raw = t.GetFieldRaw(f.number);
+    } catch (const EDbfError&) {
+      raw = "error";
+    }
+    EXPECT_EQ(raw, w.raw) << w.field << " " << w.text;
+  }
+}

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -108,6 +109,7 @@ class DbfSqlPlanner : public ::testing::Test {
     ASSERT_TRUE(planned_.isValid() && scanned_.isValid());
     BuildTables(planned_.path().toStdString());
     BuildTables(scanned_.path().toStdString());
+    ASSERT_NO_FATAL_FAILURE(Grow(planned_.path().toStdString()));
     dbPlanned_ = Open(planned_.path().toStdString(), true);
     dbScanned_ = Open(scanned_.path().toStdString(), false);
     // Plain SQLite tables of the same rows, indexed on the joined columns.
@@ -172,6 +174,13 @@ class DbfSqlPlanner : public ::testing::Test {
     EXPECT_EQ(Rows(dbPlanned_.get(), sql), plain) << sql << "\n" << Plan(dbPlanned_.get(), sql);
     EXPECT_EQ(Rows(dbScanned_.get(), sql), plain) << sql;
   }
+
+  // What a fixture does to the files of the planned tables before they are
+  // opened.
+  virtual void Grow(const std::string& /*dir*/) {}
+
+  void ExpectQueriesAgree();
+  void ExpectChangesAgree();
 
   QTemporaryDir planned_;
   QTemporaryDir scanned_;
@@ -275,7 +284,7 @@ const char* const kQueries[] = {
     "SELECT s.id, m.rowid FROM st s JOIN mt m ON m.id=s.id ORDER BY s.id, m.rowid",
 };
 
-TEST_F(DbfSqlPlanner, QueriesGiveTheRowsOfPlainSqlite) {
+void DbfSqlPlanner::ExpectQueriesAgree() {
   for (const char* sql : kQueries) {
     std::string text = sql;
     // :o is bound to 1 through the text: every database sees the same value.
@@ -307,7 +316,7 @@ const Change kChanges[] = {
     {"UPDATE mt SET oplat=7, vid_pom=5", "mt"},
 };
 
-TEST_F(DbfSqlPlanner, CorrelatedChangesGiveTheRowsOfPlainSqlite) {
+void DbfSqlPlanner::ExpectChangesAgree() {
   for (const Change& change : kChanges) {
     SCOPED_TRACE(change.statement);
     Exec(dbPlain_.get(), change.statement);
@@ -322,6 +331,14 @@ TEST_F(DbfSqlPlanner, CorrelatedChangesGiveTheRowsOfPlainSqlite) {
         "SELECT s.rowid, m.rowid, m.vid_pom FROM st s JOIN mt m ON m.id=s.id "
         "WHERE m.oplat=7 ORDER BY 1, 2");
   }
+}
+
+TEST_F(DbfSqlPlanner, QueriesGiveTheRowsOfPlainSqlite) {
+  ExpectQueriesAgree();
+}
+
+TEST_F(DbfSqlPlanner, CorrelatedChangesGiveTheRowsOfPlainSqlite) {
+  ExpectChangesAgree();
 }
 
 TEST_F(DbfSqlPlanner, ChangesAreSeenByTheNextStatementOfTheTransaction) {
@@ -425,6 +442,78 @@ TEST_F(DbfSqlPlanner, LookUpsDoNotOutliveAChangeOfTheFile) {
   EXPECT_NE(std::string(sqlite3_errmsg(db)).find("mt.dbf"), std::string::npos)
       << sqlite3_errmsg(db);
   sqlite3_finalize(s);
+}
+
+namespace {
+
+// Appends deleted records to a table until its file is over 17 MB: past the
+// size the module keeps in memory, with the same live rows.
+void GrowPastTheMemoryBound(const std::string& path) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(f.is_open()) << path;
+  unsigned char head[12] = {};
+  f.read(reinterpret_cast<char*>(head), sizeof head);
+  ASSERT_TRUE(f.good());
+  const uint32_t records = head[4] | (head[5] << 8) | (head[6] << 16) | (uint32_t{head[7]} << 24);
+  const uint32_t headerLength = head[8] | (head[9] << 8);
+  const uint32_t recordLength = head[10] | (head[11] << 8);
+  const uint32_t added = (uint32_t{17} << 20) / recordLength;
+  std::string deleted(static_cast<size_t>(added) * recordLength, ' ');
+  for (size_t r = 0; r < added; ++r) deleted[r * recordLength] = '*';
+  deleted += '\x1a';
+  f.seekp(static_cast<std::streamoff>(headerLength) + std::streamoff{records} * recordLength);
+  f.write(deleted.data(), static_cast<std::streamsize>(deleted.size()));
+  const uint32_t total = records + added;
+  const char count[4] = {static_cast<char>(total), static_cast<char>(total >> 8),
+                         static_cast<char>(total >> 16), static_cast<char>(total >> 24)};
+  f.seekp(4);
+  f.write(count, sizeof count);
+  ASSERT_TRUE(f.good());
+}
+
+// The read calls the process made so far.
+long ReadCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long value = 0;
+  while (io >> name >> value) {
+    if (name == "syscr:") return value;
+  }
+  return -1;
+}
+
+// The planned tables each grown past the size kept in memory: their
+// look-ups and ordered scans read the file. (The scanned ones stay small: a
+// correlated subquery scans its table once for each outer row.)
+class DbfSqlPlannerPastTheMemoryBound : public DbfSqlPlanner {
+ protected:
+  void Grow(const std::string& dir) override {
+    for (const char* table : {"/st.dbf", "/mt.dbf"}) GrowPastTheMemoryBound(dir + table);
+  }
+};
+
+}  // namespace
+
+TEST_F(DbfSqlPlannerPastTheMemoryBound, QueriesGiveTheRowsOfPlainSqlite) {
+  ExpectQueriesAgree();
+}
+
+TEST_F(DbfSqlPlannerPastTheMemoryBound, CorrelatedChangesGiveTheRowsOfPlainSqlite) {
+  ExpectChangesAgree();
+}
+
+TEST_F(DbfSqlPlannerPastTheMemoryBound, LookUpsReadTheFileInLargePieces) {
+  // A correlated subquery looks up mt once for each of st's 400 rows; the
+  // scans and the look-ups read the file a buffer at a time, far fewer
+  // reads than look-ups.
+  const std::string sql =
+      "SELECT count(*) FROM st s WHERE (SELECT m.vid_pom FROM mt m WHERE m.nom_mtl=1 AND "
+      "m.id=s.id)=5";
+  ASSERT_EQ(Rows(dbPlanned_.get(), sql), Rows(dbPlain_.get(), sql));
+  const long before = ReadCalls();
+  ASSERT_GE(before, 0) << "no read count in /proc/self/io";
+  Rows(dbPlanned_.get(), sql);
+  EXPECT_LT(ReadCalls() - before, 200);
 }
 
 TEST(DbfSqlDates, StoredDatesReadAsTheEngineReadsThem) {
