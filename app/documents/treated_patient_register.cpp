@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -40,7 +41,7 @@ QString CaseSheets(const QString& condition) {
   return QStringLiteral(
              "select k.ID_ILL, k.FAMILY, k.NAME, k.FATHER, cast(k.DR as date), k.NOMIB, k.SERIA, "
              "k.NUMBER, k.D_SERIA, k.D_NOMBER, m.STAC_DIAG, m.KOD_MES, m.KD, m.KDOMS, m.KDMES, "
-             "m.KDSVMES, m.KDNOT, r.NAME as r_Name, p.NAME as p_Name, m.ACCOMP1, m.ACCOMP2, "
+             "m.KDSVMES, m.KDNOT, m.RES_LECHEN, m.PROFIL_BED, m.ACCOMP1, m.ACCOMP2, "
              "m.ACCOMP3, m.MES_ACC1, m.MES_ACC2, m.MES_ACC3, m.ACCOMP_L1, m.ACCOMP_L2, "
              "m.ACCOMP_L3, "
              "m.COP1COST, m.COP2COST, m.COP3COST, m.DOPCOST, m.OCNCOST, m.OCNCOSTPOMES, "
@@ -52,8 +53,7 @@ QString CaseSheets(const QString& condition) {
          condition +
          QStringLiteral(
              " order by s.FAMILY, s.NAME, s.FATHER, s.ID_ILL) k left join mtl m on "
-             "m.id_ill=k.id_ill left JOIN Profil p on (p.TIP_PROF=m.profil_bed) left JOIN "
-             "Res_lecen r on (m.RES_LECHEN=r.MYKEY) where (m.oplat=:oplat)");
+             "m.id_ill=k.id_ill where (m.oplat=:oplat)");
 }
 
 // The condition on MCOD of the flat layout leaves out the cases that carry
@@ -103,8 +103,8 @@ enum SheetColumn {
   kKdMes,
   kKdSvMes,
   kKdNot,
-  kResultName,
-  kProfileName,
+  kResultCode,
+  kProfileCode,
   kAccomp1,
   kMesAcc1 = kAccomp1 + 3,
   kAccompL1 = kMesAcc1 + 3,
@@ -168,6 +168,34 @@ void ForEachCase(FbStatement& statement,
   if (!sheets.empty()) hand();
 }
 
+// The names of the bed profiles and treatment results, read once for a
+// register rather than looked up for each of its sheets by the engine.
+class ReferenceNames {
+ public:
+  ReferenceNames(FbDatabase& db, FbTransaction& tr)
+      : profiles_(Read(db, tr, QStringLiteral("select TIP_PROF, NAME from Profil"))),
+        results_(Read(db, tr, QStringLiteral("select MYKEY, NAME from Res_lecen"))) {}
+  // The name of a code, empty for none or an unknown one.
+  QString Profile(const QVariant& code) const { return Find(profiles_, code); }
+  QString Result(const QVariant& code) const { return Find(results_, code); }
+
+ private:
+  static QHash<qint64, QString> Read(FbDatabase& db, FbTransaction& tr, const QString& sql) {
+    QHash<qint64, QString> names;
+    FbStatement select(db, &tr);
+    select.Prepare(sql);
+    select.ExecRows([&names](const FbRow& q) {
+      if (!q.Value(0).isNull()) names.insert(q.Value(0).toLongLong(), q.Value(1).toString());
+    });
+    return names;
+  }
+  static QString Find(const QHash<qint64, QString>& names, const QVariant& code) {
+    return code.isNull() ? QString() : names.value(code.toLongLong());
+  }
+
+  QHash<qint64, QString> profiles_, results_;
+};
+
 // The sums of a case, an insurer group or a register.
 struct Sums {
   qint64 Days[5] = {};  // KD, KDOMS, KDMES, KDSVMES, KDNOT
@@ -197,7 +225,7 @@ class RegisterWriter {
  public:
   RegisterWriter(const RegisterInputs& in, RegisterVariant variant,
                  workbook::ExcelApplication& excel)
-      : in_(in), variant_(variant), excel_(excel) {}
+      : in_(in), variant_(variant), excel_(excel), names_(in.Db, in.Tr) {}
 
   workbook::Worksheet& Sheet() { return excel_.ActiveSheet(); }
   workbook::ExcelApplication& Excel() { return excel_; }
@@ -313,8 +341,8 @@ class RegisterWriter {
     Put(r + 1, E, field(kStacDiag));
     Put(r + 1, F, field(kKodMes));
     for (int i = 0; i < 5; ++i) PutCount(r + 1, G + i, v.Days[i]);
-    Put(r + 1, L, field(kProfileName).left(8));
-    Put(r + 1, M, field(kResultName).left(8));
+    Put(r + 1, L, TrimText(names_.Profile(row[kProfileCode])).left(8));
+    Put(r + 1, M, TrimText(names_.Result(row[kResultCode])).left(8));
     PutMoney(r + 1, N, v.Ocn);
     PutMoney(r + 1, O, v.PoMes);
     PutMoney(r + 1, P, v.SvMes);
@@ -399,6 +427,7 @@ class RegisterWriter {
   const RegisterInputs& in_;
   RegisterVariant variant_;
   workbook::ExcelApplication& excel_;
+  const ReferenceNames names_;
   int row_ = 8;
   bool blockReady_ = true;
   Sums total_;
