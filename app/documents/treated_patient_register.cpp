@@ -4,9 +4,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "document_header.h"
@@ -37,7 +41,7 @@ QString CaseSheets(const QString& condition) {
   return QStringLiteral(
              "select k.ID_ILL, k.FAMILY, k.NAME, k.FATHER, cast(k.DR as date), k.NOMIB, k.SERIA, "
              "k.NUMBER, k.D_SERIA, k.D_NOMBER, m.STAC_DIAG, m.KOD_MES, m.KD, m.KDOMS, m.KDMES, "
-             "m.KDSVMES, m.KDNOT, r.NAME as r_Name, p.NAME as p_Name, m.ACCOMP1, m.ACCOMP2, "
+             "m.KDSVMES, m.KDNOT, m.RES_LECHEN, m.PROFIL_BED, m.ACCOMP1, m.ACCOMP2, "
              "m.ACCOMP3, m.MES_ACC1, m.MES_ACC2, m.MES_ACC3, m.ACCOMP_L1, m.ACCOMP_L2, "
              "m.ACCOMP_L3, "
              "m.COP1COST, m.COP2COST, m.COP3COST, m.DOPCOST, m.OCNCOST, m.OCNCOSTPOMES, "
@@ -49,8 +53,7 @@ QString CaseSheets(const QString& condition) {
          condition +
          QStringLiteral(
              " order by s.FAMILY, s.NAME, s.FATHER, s.ID_ILL) k left join mtl m on "
-             "m.id_ill=k.id_ill left JOIN Profil p on (p.TIP_PROF=m.profil_bed) left JOIN "
-             "Res_lecen r on (m.RES_LECHEN=r.MYKEY) where (m.oplat=:oplat)");
+             "m.id_ill=k.id_ill where (m.oplat=:oplat)");
 }
 
 // The condition on MCOD of the flat layout leaves out the cases that carry
@@ -100,8 +103,8 @@ enum SheetColumn {
   kKdMes,
   kKdSvMes,
   kKdNot,
-  kResultName,
-  kProfileName,
+  kResultCode,
+  kProfileCode,
   kAccomp1,
   kMesAcc1 = kAccomp1 + 3,
   kAccompL1 = kMesAcc1 + 3,
@@ -165,6 +168,34 @@ void ForEachCase(FbStatement& statement,
   if (!sheets.empty()) hand();
 }
 
+// The names of the bed profiles and treatment results, read once for a
+// register rather than looked up for each of its sheets by the engine.
+class ReferenceNames {
+ public:
+  ReferenceNames(FbDatabase& db, FbTransaction& tr)
+      : profiles_(Read(db, tr, QStringLiteral("select TIP_PROF, NAME from Profil"))),
+        results_(Read(db, tr, QStringLiteral("select MYKEY, NAME from Res_lecen"))) {}
+  // The name of a code, empty for none or an unknown one.
+  QString Profile(const QVariant& code) const { return Find(profiles_, code); }
+  QString Result(const QVariant& code) const { return Find(results_, code); }
+
+ private:
+  static QHash<qint64, QString> Read(FbDatabase& db, FbTransaction& tr, const QString& sql) {
+    QHash<qint64, QString> names;
+    FbStatement select(db, &tr);
+    select.Prepare(sql);
+    select.ExecRows([&names](const FbRow& q) {
+      if (!q.Value(0).isNull()) names.insert(q.Value(0).toLongLong(), q.Value(1).toString());
+    });
+    return names;
+  }
+  static QString Find(const QHash<qint64, QString>& names, const QVariant& code) {
+    return code.isNull() ? QString() : names.value(code.toLongLong());
+  }
+
+  QHash<qint64, QString> profiles_, results_;
+};
+
 // The sums of a case, an insurer group or a register.
 struct Sums {
   qint64 Days[5] = {};  // KD, KDOMS, KDMES, KDSVMES, KDNOT
@@ -194,7 +225,7 @@ class RegisterWriter {
  public:
   RegisterWriter(const RegisterInputs& in, RegisterVariant variant,
                  workbook::ExcelApplication& excel)
-      : in_(in), variant_(variant), excel_(excel) {}
+      : in_(in), variant_(variant), excel_(excel), names_(in.Db, in.Tr) {}
 
   workbook::Worksheet& Sheet() { return excel_.ActiveSheet(); }
   workbook::ExcelApplication& Excel() { return excel_; }
@@ -205,7 +236,18 @@ class RegisterWriter {
   const Sums& Total() const { return total_; }
 
   void Put(int row, int column, const QString& text) {
-    Sheet().SetText(row, column, text.toStdString());
+    const QByteArray utf8 = text.toUtf8();
+    Sheet().SetText(row, column, std::string_view(utf8.constData(), utf8.size()));
+  }
+  void PutMoney(int row, int column, Money value) {
+    text_.clear();
+    AppendMoneyText(text_, value);
+    Sheet().SetText(row, column, text_);
+  }
+  void PutCount(int row, int column, qint64 count) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+    Sheet().SetText(row, column, std::string_view(digits, static_cast<size_t>(end - digits)));
   }
 
   // Writes one case's blocks (one a sheet) and its total rows; `group` also
@@ -241,19 +283,19 @@ class RegisterWriter {
   void WriteTotals(int first, const QString& caption, const std::array<int, 4>& repn) {
     const int r = first;
     Put(r, C, caption);
-    for (int i = 0; i < 5; ++i) Put(r, G + i, QString::number(total_.Days[i]));
-    Put(r, N, MoneyText(total_.Full));
+    for (int i = 0; i < 5; ++i) PutCount(r, G + i, total_.Days[i]);
+    PutMoney(r, N, total_.Full);
     Put(r + 1, C, QStringLiteral("в т.ч. по основн."));
-    Put(r + 1, N, MoneyText(total_.Ocn));
-    Put(r + 1, O, MoneyText(total_.PoMes));
-    Put(r + 1, P, MoneyText(total_.SvMes));
-    Put(r + 1, Q, MoneyText(total_.Modern));
-    Put(r + 1, R, MoneyText(total_.Ffoms));
-    Put(r + 1, S, MoneyText(total_.Ncz));
+    PutMoney(r + 1, N, total_.Ocn);
+    PutMoney(r + 1, O, total_.PoMes);
+    PutMoney(r + 1, P, total_.SvMes);
+    PutMoney(r + 1, Q, total_.Modern);
+    PutMoney(r + 1, R, total_.Ffoms);
+    PutMoney(r + 1, S, total_.Ncz);
     Put(r + 2, C,
         variant_ == RegisterVariant::OutOfRegion ? QStringLiteral("в т.ч. по сопутств.")
                                                  : QStringLiteral(" в т.ч. по сопутств."));
-    Put(r + 2, N, MoneyText(total_.Dop));
+    PutMoney(r + 2, N, total_.Dop);
     if (variant_ != RegisterVariant::Insurer) WriteChildren(r + 3, repn);
   }
 
@@ -280,30 +322,39 @@ class RegisterWriter {
   void FillBlock(const CaseRow& c, const QString& name, const SheetRow& row, const SheetValues& v) {
     const int r = row_;
     auto field = [&row](int column) { return TrimText(row[column].toString()); };
-    auto positive = [](Money value) { return value > Money() ? MoneyText(value) : QString(); };
+    // An amount that is not above zero leaves its cell empty.
+    auto positive = [this](int row, int column, Money value) {
+      if (value > Money())
+        PutMoney(row, column, value);
+      else
+        Sheet().SetText(row, column, std::string_view());
+    };
     Put(r, A, TrimText(c.Seria));
     Put(r, B, TrimText(c.Nomib));
     Put(r, C, name);
     Put(r, D, TrimText(c.Dr));
-    Put(r, N, MoneyText(v.Full));
+    PutMoney(r, N, v.Full);
     QString number = TrimText(c.Number);
     const bool flat = variant_ == RegisterVariant::Local || variant_ == RegisterVariant::Closing;
     if (flat && number.size() == 16) number = QStringLiteral("ЕНП:") + number;
     Put(r + 1, A, number);
     Put(r + 1, E, field(kStacDiag));
     Put(r + 1, F, field(kKodMes));
-    for (int i = 0; i < 5; ++i) Put(r + 1, G + i, QString::number(v.Days[i]));
-    Put(r + 1, L, field(kProfileName).left(8));
-    Put(r + 1, M, field(kResultName).left(8));
-    Put(r + 1, N, MoneyText(v.Ocn));
-    Put(r + 1, O, MoneyText(v.PoMes));
-    Put(r + 1, P, MoneyText(v.SvMes));
-    Put(r + 1, Q, positive(v.Modern));
-    Put(r + 1, R, positive(v.Ffoms));
+    for (int i = 0; i < 5; ++i) PutCount(r + 1, G + i, v.Days[i]);
+    Put(r + 1, L, TrimText(names_.Profile(row[kProfileCode])).left(8));
+    Put(r + 1, M, TrimText(names_.Result(row[kResultCode])).left(8));
+    PutMoney(r + 1, N, v.Ocn);
+    PutMoney(r + 1, O, v.PoMes);
+    PutMoney(r + 1, P, v.SvMes);
+    positive(r + 1, Q, v.Modern);
+    positive(r + 1, R, v.Ffoms);
     const bool ncz = variant_ == RegisterVariant::Closing || variant_ == RegisterVariant::Insurer;
-    Put(r + 1, S, ncz ? MoneyText(v.Ncz) : positive(v.Dorer));
+    if (ncz)
+      PutMoney(r + 1, S, v.Ncz);
+    else
+      positive(r + 1, S, v.Dorer);
     Put(r + 2, A, TrimText(c.DSeria));
-    Put(r + 2, N, MoneyText(Money::OfField(row[kDopCost])));
+    PutMoney(r + 2, N, Money::OfField(row[kDopCost]));
     Put(r + 3, A, TrimText(c.DNomber));
     for (int k = 0; k < 3; ++k) {
       const ConcomitantTexts accomp =
@@ -311,7 +362,7 @@ class RegisterWriter {
                                row[kAccompL1 + k].toString());
       Put(r + 3 + k, E, accomp.Diagnosis);
       Put(r + 3 + k, F, accomp.Standard);
-      Put(r + 3 + k, N, MoneyText(Money::OfField(row[kCop1Cost + k])));
+      PutMoney(r + 3 + k, N, Money::OfField(row[kCop1Cost + k]));
     }
   }
 
@@ -321,14 +372,14 @@ class RegisterWriter {
     Put(r + 6, B, QStringLiteral("ИТОГО"));
     Put(r + 6, C, name);
     for (int i = 0; i < 5; ++i) sheet.SetNumber(r + 6, G + i, static_cast<double>(s.Days[i]));
-    Put(r + 6, N, MoneyText(s.Full));
+    PutMoney(r + 6, N, s.Full);
     Put(r + 7, C, QStringLiteral("в т.ч. по основн."));
-    Put(r + 7, N, MoneyText(s.Ocn));
-    Put(r + 7, O, MoneyText(s.PoMes));
-    Put(r + 7, P, MoneyText(s.SvMes));
-    Put(r + 7, S, MoneyText(s.Ncz));
+    PutMoney(r + 7, N, s.Ocn);
+    PutMoney(r + 7, O, s.PoMes);
+    PutMoney(r + 7, P, s.SvMes);
+    PutMoney(r + 7, S, s.Ncz);
     Put(r + 8, C, QStringLiteral("в т.ч. по сопутств."));
-    Put(r + 8, N, MoneyText(s.Dop));
+    PutMoney(r + 8, N, s.Dop);
     workbook::FontChange font;
     font.size = 8;
     font.italic = true;
@@ -352,23 +403,23 @@ class RegisterWriter {
     Put(r, C, QStringLiteral(" в т.ч. по детям"));
     static const char* const kDays[] = {"KD", "KDOMS", "KDMES", "KDSVMES", "KDNOT"};
     for (int i = 0; i < 5; ++i)
-      if (days(kDays[i]) > 0) Put(r, G + i, QString::number(days(kDays[i])));
+      if (days(kDays[i]) > 0) PutCount(r, G + i, days(kDays[i]));
     const Money ncz = money("COST_NCZ");
     const Money ocn = money("OCNCOST") - ncz;
     const Money poMes = money("OCNCOSTPOMES") - ncz;
     if (outOfRegion)
       Put(r, N, MoneyStr(ocn));
     else if (ocn > Money())
-      Put(r, N, MoneyText(ocn));
+      PutMoney(r, N, ocn);
     if (poMes > Money()) Put(r, O, outOfRegion ? MoneyStr(poMes) : MoneyText(poMes));
     auto putPositive = [&](int column, Money value) {
-      if (value > Money()) Put(r, column, MoneyText(value));
+      if (value > Money()) PutMoney(r, column, value);
     };
     putPositive(P, money("OCNCOSTSVMES"));
     putPositive(Q, money("MODERN"));
     putPositive(R, money("FFOMS"));
     if (ncz > Money())
-      Put(r, S, MoneyText(ncz));
+      PutMoney(r, S, ncz);
     else
       putPositive(S, money("TFOMS"));
   }
@@ -376,9 +427,11 @@ class RegisterWriter {
   const RegisterInputs& in_;
   RegisterVariant variant_;
   workbook::ExcelApplication& excel_;
+  const ReferenceNames names_;
   int row_ = 8;
   bool blockReady_ = true;
   Sums total_;
+  std::string text_;  // the text of the cell being written
 };
 
 std::unique_ptr<DocumentWorkbook> OpenTemplate(workbook::ExcelApplication& excel,
@@ -487,17 +540,17 @@ QString WriteOutOfRegionReport(const RegisterInputs& in, const QString& templ, c
     });
     const int r = writer.Row();
     writer.Put(r + 1, C, QStringLiteral("Итого по страх. компании"));
-    for (int i = 0; i < 5; ++i) writer.Put(r + 1, G + i, QString::number(group.Days[i]));
-    writer.Put(r + 1, N, MoneyText(group.Full));
+    for (int i = 0; i < 5; ++i) writer.PutCount(r + 1, G + i, group.Days[i]);
+    writer.PutMoney(r + 1, N, group.Full);
     writer.Put(r + 2, C, QStringLiteral("в т.ч. по основн."));
-    writer.Put(r + 2, N, MoneyText(group.Ocn));
-    writer.Put(r + 2, O, MoneyText(group.PoMes));
-    writer.Put(r + 2, P, MoneyText(group.SvMes));
-    writer.Put(r + 2, Q, MoneyText(group.Modern));
-    writer.Put(r + 2, R, MoneyText(group.Ffoms));
-    writer.Put(r + 2, S, MoneyText(group.Ncz));
+    writer.PutMoney(r + 2, N, group.Ocn);
+    writer.PutMoney(r + 2, O, group.PoMes);
+    writer.PutMoney(r + 2, P, group.SvMes);
+    writer.PutMoney(r + 2, Q, group.Modern);
+    writer.PutMoney(r + 2, R, group.Ffoms);
+    writer.PutMoney(r + 2, S, group.Ncz);
     writer.Put(r + 3, C, QStringLiteral("в т.ч. по сопутств."));
-    writer.Put(r + 3, N, MoneyText(group.Dop));
+    writer.PutMoney(r + 3, N, group.Dop);
     workbook::FontChange italic;
     italic.italic = true;
     sheet.SetFont(workbook::MakeRange(r + 1, A, r + 3, S), italic);

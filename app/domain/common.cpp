@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <charconv>
+#include <cstdint>
 
 #include "system/account.h"
 #include "system/workstation.h"
@@ -46,17 +48,29 @@ QString CurrencyText(Money value) {
          plain.mid(plain.indexOf(QLatin1Char('.'))) + QStringLiteral(" р.");
 }
 
-QString MoneyText(Money value) {
+void AppendMoneyText(std::string& out, Money value) {
   const std::int64_t u = value.units();
-  const std::int64_t a = u < 0 ? -u : u;
-  QString text = QString::number(a / 10000);
-  std::int64_t frac = a % 10000;
-  if (frac != 0) {
-    QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
-    while (f.endsWith(QLatin1Char('0'))) f.chop(1);
-    text += QLatin1Char('.') + f;
-  }
-  return u < 0 ? QLatin1Char('-') + text : text;
+  // The magnitude in unsigned arithmetic, which also holds the smallest amount's.
+  const std::uint64_t a = u < 0 ? 0 - static_cast<std::uint64_t>(u) : static_cast<std::uint64_t>(u);
+  if (u < 0) out += '-';
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, a / 10000).ptr;
+  out.append(digits, end);
+  std::uint64_t frac = a % 10000;
+  if (frac == 0) return;
+  // The fraction's four places without the zeros that end it.
+  char places[4] = {static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
+                    static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
+  int count = 4;
+  while (places[count - 1] == '0') --count;
+  out += '.';
+  out.append(places, static_cast<size_t>(count));
+}
+
+QString MoneyText(Money value) {
+  std::string text;
+  AppendMoneyText(text, value);
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString MonthName(int month) {

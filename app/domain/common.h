@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <stdexcept>
+#include <string>
 
 #include "money.h"
 
@@ -40,6 +41,9 @@ QString CurrencyText(Money value);
 // An amount as its field gives it, without trailing zeros: 25000, 25123.4,
 // 1500.25 (up to four decimals, "." whatever the locale).
 QString MoneyText(Money value);
+// MoneyText's characters appended to `out` (a register writes hundreds of
+// thousands of them straight into its cells).
+void AppendMoneyText(std::string& out, Money value);
 
 // The value rounded to whole kopecks, halves to the even kopeck.
 Money RoundToKopecks(Money value);

@@ -41,13 +41,69 @@ struct Tags {
         fEnd("</" + p + "f>"),
         v("<" + p + "v>"),
         vEnd("</" + p + "v>"),
+        row("<" + p + "row r=\""),
+        rowEnd("</" + p + "row>"),
         prefix(p) {}
-  std::string c, cEnd, f, fEnd, v, vEnd, prefix;
+  std::string c, cEnd, f, fEnd, v, vEnd, row, rowEnd, prefix;
 };
+
+// A cell without a formula whose value is a number or a shared string (most
+// cells of a large sheet), its text put together in one buffer and appended
+// at once; false, with nothing appended, for the others and for a template
+// whose element names would not fit.
+bool AppendPlainCell(std::string& out, const Tags& tags, std::string_view column, int row,
+                     const Worksheet::Cell& c, const std::vector<int32_t>& sstIndex) {
+  constexpr size_t kLongestPrefix = 16, kLongestColumn = 8;
+  if (c.formula || c.type == CellType::Error || tags.prefix.size() > kLongestPrefix ||
+      column.size() > kLongestColumn)
+    return false;
+  char buf[256];  // the longest such cell is well under it
+  char* p = buf;
+  const auto put = [&p](std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  };
+  const auto number = [&p](auto value) { p = std::to_chars(p, p + 32, value).ptr; };
+  put(tags.c);
+  put(column);
+  number(row);
+  *p++ = '"';
+  if (c.style) {
+    put(" s=\"");
+    number(c.style);
+    *p++ = '"';
+  }
+  switch (c.type) {
+    case CellType::Empty:
+      put("/>");
+      out.append(buf, static_cast<size_t>(p - buf));
+      return true;
+    case CellType::Text:
+      put(" t=\"s\">");
+      put(tags.v);
+      number(sstIndex[c.text]);
+      break;
+    case CellType::Boolean:
+      put(" t=\"b\">");
+      put(tags.v);
+      number(c.number);
+      break;
+    default:
+      *p++ = '>';
+      put(tags.v);
+      number(c.number);
+      break;
+  }
+  put(tags.vEnd);
+  put(tags.cEnd);
+  out.append(buf, static_cast<size_t>(p - buf));
+  return true;
+}
 
 void AppendCell(std::string& out, const Tags& tags, std::string_view column, int row,
                 const Worksheet::Cell& c, const StringPool& strings,
                 const std::vector<int32_t>& sstIndex) {
+  if (AppendPlainCell(out, tags, column, row, c, sstIndex)) return;
   out += tags.c;
   out += column;
   char num[16];
@@ -484,7 +540,10 @@ PartProducer SheetPartProducer(Worksheet& sheet,
       }
       const Worksheet::Row& row = *next;
       if (row.cells.empty() && row.height == 0 && !row.hidden && !row.customFormat) continue;
-      data += "<" + t.prefix + "row r=\"" + std::to_string(rowNumber) + "\"";
+      data += t.row;
+      char number[16];
+      data.append(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
+      data += '"';
       if (row.customFormat) data += " s=\"" + std::to_string(row.style) + "\" customFormat=\"1\"";
       if (row.height > 0) data += " ht=\"" + Num(row.height) + "\"";
       if (row.customHeight) data += " customHeight=\"1\"";
@@ -504,7 +563,7 @@ PartProducer SheetPartProducer(Worksheet& sheet,
         }
         AppendCell(data, t, col, rowNumber, c, sheet.Strings(), *sstIndex);
       }
-      data += "</" + t.prefix + "row>";
+      data += t.rowEnd;
     }
     if (!st.rowsDone) return true;
     data += "</" + t.prefix + "sheetData>";

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "row_record.h"
 #include "workbook_error.h"
 
 namespace kelmo::workbook {
@@ -417,6 +418,72 @@ double Worksheet::RowHeight(int row) const {
   return rows_[row - 1].height;
 }
 
+std::vector<CellRange> Worksheet::MovedMergesIn(const CellRange& source, int dr, int dc) const {
+  std::vector<CellRange> merges;
+  auto it = merges_.lower_bound(source.first.row);
+  for (; it != merges_.end() && it->first <= source.last.row; ++it) {
+    const CellRange& m = it->second;
+    if (m.first.column >= source.first.column && m.last.column <= source.last.column &&
+        m.last.row <= source.last.row)
+      merges.push_back(
+          {{m.first.row + dr, m.first.column + dc}, {m.last.row + dr, m.last.column + dc}});
+  }
+  return merges;
+}
+
+// A copy within the workbook to rows apart from its source (a register's
+// block to the next case's place): each row's cells replace the target row's
+// in one move, without a list of copies or a search for each cell.
+void Worksheet::CopyApart(const CellRange& source, Worksheet& target, int dr, int dc) {
+  const CellRange area = MakeRange(source.first.row + dr, source.first.column + dc,
+                                   source.last.row + dr, source.last.column + dc);
+  const auto byColumn = [](const Cell& c, uint32_t col) { return c.column < col; };
+  const auto firstColumn = static_cast<uint32_t>(source.first.column);
+  const auto lastColumn = static_cast<uint32_t>(source.last.column);
+  for (int r = source.first.row; r <= source.last.row; ++r) {
+    const int to = r + dr;
+    const auto* from = r <= static_cast<int>(rows_.size()) ? &rows_[r - 1].cells : nullptr;
+    auto begin = from ? std::lower_bound(from->begin(), from->end(), firstColumn, byColumn)
+                      : std::vector<Cell>::const_iterator();
+    auto end = begin;
+    if (from)
+      while (end != from->end() && end->column <= lastColumn) ++end;
+    const bool copies = begin != end;
+    if (copies) {
+      CheckCell(to, static_cast<int>(begin->column) + dc);
+      CheckCell(to, static_cast<int>((end - 1)->column) + dc);
+      // Growing the target's rows may move this sheet's: find the source again.
+      if (to > static_cast<int>(target.rows_.size())) {
+        const auto at = begin - from->begin(), upTo = end - from->begin();
+        target.rows_.resize(to);
+        from = &rows_[r - 1].cells;
+        begin = from->begin() + at;
+        end = from->begin() + upTo;
+      }
+    } else if (to > static_cast<int>(target.rows_.size())) {
+      continue;
+    }
+    auto& rc = target.rows_[to - 1].cells;
+    auto first =
+        std::lower_bound(rc.begin(), rc.end(), static_cast<uint32_t>(area.first.column), byColumn);
+    auto last = first;
+    while (last != rc.end() && static_cast<int>(last->column) <= area.last.column) ++last;
+    const auto at = first - rc.begin();
+    rc.erase(first, last);
+    if (!copies) continue;
+    rc.reserve(rc.size() + static_cast<size_t>(end - begin));  // grown once, to its size
+    const auto placed = rc.insert(rc.begin() + at, begin, end);
+    for (auto c = placed; c != placed + (end - begin); ++c) {
+      c->column = static_cast<uint32_t>(static_cast<int>(c->column) + dc);
+      if (c->formula && (dr != 0 || dc != 0))
+        c->formula = strings_.Intern(ShiftFormula(strings_.At(c->formula - 1), dr, dc)) + 1;
+    }
+  }
+  const std::vector<CellRange> merges = MovedMergesIn(source, dr, dc);
+  target.RemoveMergesIn(area);
+  for (const CellRange& m : merges) target.AddMergeUnchecked(m);
+}
+
 void Worksheet::CopyRange(const CellRange& source, Worksheet& target, int row, int column) {
   // Into another workbook, texts and formats are that workbook's own: each
   // text is entered into its pool, each format found or added in its tables.
@@ -437,8 +504,13 @@ void Worksheet::CopyRange(const CellRange& source, Worksheet& target, int row, i
   RequireInMemory(source.first.row, source.last.row);
   target.RequireInMemory(area.first.row, area.last.row);
   const int lastSourceRow = std::min(source.last.row, static_cast<int>(rows_.size()));
+  const bool rowsApart = area.last.row < source.first.row || area.first.row > source.last.row;
+  if (!foreign && (rowsApart || &target != this)) {
+    CopyApart(source, target, dr, dc);
+    return;
+  }
   // The copies are gathered first (source and target may overlap) in a list
-  // the sheet keeps: a register copies its block thousands of times.
+  // the sheet keeps.
   std::vector<CopiedCell>& cells = copyScratch_;
   cells.clear();
   for (int r = source.first.row; r <= lastSourceRow; ++r) {
@@ -454,17 +526,7 @@ void Worksheet::CopyRange(const CellRange& source, Worksheet& target, int row, i
       cells.push_back(c);
     }
   }
-  std::vector<CellRange> merges;
-  {
-    auto it = merges_.lower_bound(source.first.row);
-    for (; it != merges_.end() && it->first <= source.last.row; ++it) {
-      const CellRange& m = it->second;
-      if (m.first.column >= source.first.column && m.last.column <= source.last.column &&
-          m.last.row <= source.last.row)
-        merges.push_back(
-            {{m.first.row + dr, m.first.column + dc}, {m.last.row + dr, m.last.column + dc}});
-    }
-  }
+  const std::vector<CellRange> merges = MovedMergesIn(source, dr, dc);
   // Empty the target area, then put the copies in.
   for (int r = area.first.row; r <= std::min(area.last.row, static_cast<int>(target.rows_.size()));
        ++r) {
@@ -520,18 +582,6 @@ void Worksheet::RequireInMemory(int firstRow, int lastRow) const {
                       std::to_string(std::max(firstRow, outFirst_)));
 }
 
-namespace {
-
-// A written-out row: its height, format and marks, then its cells as they
-// are held.
-struct RowHead {
-  double height;
-  uint32_t style;
-  uint8_t flags;  // 1: custom height, 2: hidden, 4: custom format
-};
-
-}  // namespace
-
 void Worksheet::WriteOutRows(int first, int last) {
   if (outLast_ < outFirst_) {
     CheckCell(first, 1);
@@ -542,17 +592,11 @@ void Worksheet::WriteOutRows(int first, int last) {
   if (last <= outLast_) return;
   if (!spool_) spool_ = std::make_unique<SpoolFile>();
   if (static_cast<int>(rows_.size()) < last) rows_.resize(last);
-  std::string record;
+  std::string& record = recordScratch_;
   for (int r = outLast_ + 1; r <= last; ++r) {
     Row& row = rows_[r - 1];
-    RowHead head;
-    std::memset(&head, 0, sizeof head);  // no stray bytes in the file
-    head.height = row.height;
-    head.style = row.style;
-    head.flags = static_cast<uint8_t>((row.customHeight ? 1 : 0) | (row.hidden ? 2 : 0) |
-                                      (row.customFormat ? 4 : 0));
-    record.assign(reinterpret_cast<const char*>(&head), sizeof head);
-    record.append(reinterpret_cast<const char*>(row.cells.data()), row.cells.size() * sizeof(Cell));
+    record.clear();
+    AppendRowRecord(record, row);
     spool_->Append(record);
     if (!row.cells.empty()) {
       outLastFilled_ = r;
@@ -572,18 +616,8 @@ bool Worksheet::RowReader::Next(int& number, const Row*& row) {
     return true;
   }
   offset_ = sheet_.spool_->ReadAt(offset_, record_);
-  RowHead head;
-  if (record_.size() < sizeof head || (record_.size() - sizeof head) % sizeof(Cell) != 0)
+  if (!ReadRowRecord(record_, scratch_))
     throw WorkbookError("Не удалось прочитать строки листа из временного файла");
-  std::memcpy(&head, record_.data(), sizeof head);
-  scratch_.height = head.height;
-  scratch_.style = head.style;
-  scratch_.customHeight = (head.flags & 1) != 0;
-  scratch_.hidden = (head.flags & 2) != 0;
-  scratch_.customFormat = (head.flags & 4) != 0;
-  scratch_.cells.resize((record_.size() - sizeof head) / sizeof(Cell));
-  std::memcpy(static_cast<void*>(scratch_.cells.data()), record_.data() + sizeof head,
-              scratch_.cells.size() * sizeof(Cell));
   row = &scratch_;
   return true;
 }

@@ -200,6 +200,9 @@ class Worksheet {
   Cell& Touch(int row, int column);
   void Remove(int row, int column);
   void RemoveMergesIn(const CellRange& area);
+  // The merges lying inside `source`, moved by rows and columns.
+  std::vector<CellRange> MovedMergesIn(const CellRange& source, int dr, int dc) const;
+  void CopyApart(const CellRange& source, Worksheet& target, int dr, int dc);
   bool WrittenOut(int row) const { return row >= outFirst_ && row <= outLast_; }
   // Raises the error of a written-out row within [firstRow, lastRow].
   void RequireInMemory(int firstRow, int lastRow) const;
@@ -225,6 +228,7 @@ class Worksheet {
   // The written-out rows: outFirst_ through outLast_ (none while outLast_ is
   // below outFirst_), the last of them holding cells and their widest column.
   std::unique_ptr<SpoolFile> spool_;
+  std::string recordScratch_;  // the record of the row being written out
   int outFirst_ = 1, outLast_ = 0;
   int outLastFilled_ = 0;
   uint32_t outLastColumn_ = 0;

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <utility>
 
 #include "documents/document_header.h"
 #include "documents/document_workbook.h"
@@ -61,6 +65,21 @@ TEST(DocumentHeader, AmountsRoundToKopecksHalfToEvenAndFieldTextsKeepTheirDecima
   EXPECT_EQ(MoneyStr(Money::FromUnits(40)), "0.00");
   EXPECT_EQ(MoneyText(Money::FromRoubles(1500)), "1500");
   EXPECT_EQ(MoneyText(Money::FromUnits(15002500)), "1500.25");
+  const std::pair<std::int64_t, const char*> texts[] = {
+      {0, "0"},
+      {1, "0.0001"},
+      {10, "0.001"},
+      {-500, "-0.05"},
+      {-15002500, "-1500.25"},
+      {123456789, "12345.6789"},
+      {INT64_MIN, "-922337203685477.5808"},
+  };
+  for (const auto& [units, text] : texts) {
+    EXPECT_EQ(MoneyText(Money::FromUnits(units)), text) << units;
+    std::string appended = "x";
+    AppendMoneyText(appended, Money::FromUnits(units));
+    EXPECT_EQ(appended, std::string("x") + text);
+  }
 }
 
 TEST(DocumentHeader, RequisitesAndSignatureCells) {

@@ -342,6 +342,8 @@ TEST(WorkbookModel, WrittenOutRowsSaveAsTheyWere) {
       s.SetText(row, 1, "случай " + std::to_string(block % 7));
       s.SetNumber(row + 1, 4 + block % 3, block * 1.5);
       if (block % 50 == 0) s.SetRowHeight(row + 1, 20);
+      if (block % 40 == 3) s.SetFormula(row + 1, 6, "D" + std::to_string(row + 1) + "*2");
+      if (block % 60 == 7) s.SetBoolean(row, 5, block % 120 == 7);
       s.SetBorder(MakeRange(row, 1, row + 1, 4), BorderIndex::EdgeBottom, LineStyle::Thin);
       if (writeOut && block % 10 == 9) s.WriteOutRows(5, row - 2);
     }
@@ -351,6 +353,9 @@ TEST(WorkbookModel, WrittenOutRowsSaveAsTheyWere) {
   auto kept = fill(false), written = fill(true);
   EXPECT_EQ(written->ActiveSheet().LastRow(), 700);
   EXPECT_EQ(written->ActiveSheet().LastColumn(), 6);
+  const std::string sheet = written->ToParts().at("xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("<f>D12*2</f>"), std::string::npos);
+  EXPECT_NE(sheet.find("t=\"b\"><v>1</v>"), std::string::npos);
   EXPECT_EQ(written->ToParts(), kept->ToParts());
   // Saved twice, the rows read back from their file again.
   EXPECT_EQ(written->ToParts(), kept->ToParts());
