@@ -105,6 +105,7 @@ class Exporter {
   void Bind(FbStatement& s) const;
   void ReadTotals();
   void ReadDetails();
+  std::vector<CaseRange> CaseRanges() const;
   void Row(const CaseRow& row);
   // False when the case cannot be written (the message was shown).
   bool OpenCase(const CaseRow& row);
@@ -195,6 +196,17 @@ void Exporter::ReadTotals() {
     total_ += Money::OfField(q.Value(1));
     if (type >= 1 && type <= 4) bedDays_[type] = ColumnText(q.Value(3));
   });
+}
+
+std::vector<CaseRange> Exporter::CaseRanges() const {
+  FbStatement keys(sv_.Db, &sv_.Tr);
+  keys.Prepare(CaseKeyQueryText(in_.Reports));
+  Bind(keys);
+  std::vector<CaseRange> ranges;
+  keys.ExecRows([&](const FbRow& q) {
+    AddCaseKey(ranges, q.Value(0).toInt(), q.Value(1).toInt(), in_.CasesPerRange);
+  });
+  return ranges;
 }
 
 void Exporter::ReadDetails() {
@@ -440,10 +452,16 @@ XmlExportResult Exporter::Run() {
   cases.Prepare(CaseQueryText(in_.Reports));
   Bind(cases);
   CaseRow row;
-  cases.ExecRows([&](const FbRow& q) {
-    row.Read(q);
-    Row(row);
-  });
+  for (const CaseRange& range : CaseRanges()) {
+    cases.Set(QStringLiteral("oc"), range.Onco);
+    cases.Set(QStringLiteral("first"), range.First);
+    cases.Set(QStringLiteral("last"), range.Last);
+    cases.ExecRows([&](const FbRow& q) {
+      row.Read(q);
+      Row(row);
+    });
+    if (stopped_) break;
+  }
   if (first_ || stopped_) return result_;
   CloseSheet();
   CloseCase();

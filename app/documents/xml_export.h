@@ -73,6 +73,10 @@ struct XmlExportInputs {
   QString ExprVer;
   // The date of the export run (DATA of the heads).
   QDate Today;
+  // How many cases the engine sorts at a time as the cases are read: its
+  // sort memory stays a few MB whatever the registry; the documents are the
+  // same for any number.
+  int CasesPerRange = 512;
 };
 
 struct XmlExportServices {

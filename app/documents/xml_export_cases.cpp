@@ -263,6 +263,34 @@ void AppendKsg(xmlNode* sl, const CaseRow& row, const CaseElementContext& c) {
 
 }  // namespace
 
+namespace {
+
+// The population of the case query and the case key query.
+QString CasePopulation() {
+  return QStringLiteral(" and (s.polis=:smo or (1=:inogor and s.pol_obl<>'1137'))\r");
+}
+
+}  // namespace
+
+QString CaseKeyQueryText(const QList<int>& reports) {
+  return QStringLiteral(
+             "select coalesce(s.onco_sluch,0), s.id_ill\rfrom stacion s\r"
+             "join reports r on r.repn=s.repn\rwhere r.repn in ") +
+         ReportParameterList(reports) + CasePopulation() + QStringLiteral("order by 1, 2");
+}
+
+void AddCaseKey(std::vector<CaseRange>& ranges, int onco, int id, int perRange) {
+  if (!ranges.empty()) {
+    CaseRange& last = ranges.back();
+    if (last.Onco == onco && last.Cases < perRange) {
+      last.Last = id;
+      ++last.Cases;
+      return;
+    }
+  }
+  ranges.push_back(CaseRange{onco, id, id, 1});
+}
+
 QString CaseQueryText(const QList<int>& reports) {
   QStringList columns;
   for (const char* c : kCaseColumns) columns << QLatin1String(c);
@@ -279,9 +307,9 @@ QString CaseQueryText(const QList<int>& reports) {
              "coalesce(v.dateto, cast('31.12.9999' as timestamp))\r"
              "left join oncology onc on onc.id_ill=m.id_ill and onc.nom_mtl=m.nom_mtl\r"
              "where r.repn in ") +
-         ReportParameterList(reports) +
+         ReportParameterList(reports) + CasePopulation() +
          QStringLiteral(
-             " and (s.polis=:smo or (1=:inogor and s.pol_obl<>'1137'))\r"
+             "and coalesce(s.onco_sluch,0)=:oc and s.id_ill between :first and :last\r"
              "order by coalesce(s.onco_sluch,0), s.id_ill, m.nom_mtl, o.id, mu.id");
 }
 

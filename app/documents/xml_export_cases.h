@@ -163,7 +163,28 @@ enum class Col : int {
 // The select list of the case query (one expression with its alias per
 // column of Col) and its joins, filter and order; the report parameters
 // follow ReportParameterList.
+// The query answers the cases of one range (CaseRange: `:oc`, `:first`,
+// `:last`).
 QString CaseQueryText(const QList<int>& reports);
+
+// The query's cases walked a range at a time, so that the engine sorts the
+// wide rows of one range rather than of the whole population, whose sort
+// would grow with the registry. A range holds cases of one value of the
+// first order key, consecutive by id, and the ranges follow the query's
+// order, so that their rows joined are the whole query's rows in its order.
+struct CaseRange {
+  int Onco = 0;
+  int First = 0;
+  int Last = 0;
+  int Cases = 0;
+  bool operator==(const CaseRange&) const = default;
+};
+// The first order key and the id of the query's cases, in that order; the
+// same parameters as the case query but the range's.
+QString CaseKeyQueryText(const QList<int>& reports);
+// Adds the next case key of CaseKeyQueryText to the ranges, starting a new
+// range at another first key or once the last holds `perRange` cases.
+void AddCaseKey(std::vector<CaseRange>& ranges, int onco, int id, int perRange);
 
 // One row of the case query.
 class CaseRow {

@@ -337,6 +337,52 @@ TEST_F(XmlExport, DocumentsAreDeclaredEncodedAndOrdered) {
   EXPECT_EQ(drugs[0]->All("DATE_INJ").size(), 2u);
 }
 
+// The cases read a range at a time give the documents of the whole walk,
+// byte for byte, however small the ranges.
+TEST_F(XmlExport, CasesReadInRangesGiveTheSameDocuments) {
+  const auto contents = [](const XmlExportResult& r) {
+    QList<QByteArray> files;
+    for (const QString& path : r.Documents) {
+      QFile f(path);
+      EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+      files << f.readAll();
+    }
+    return files;
+  };
+  const XmlExportResult whole = src.Export(in);
+  ASSERT_TRUE(whole.Written);
+  ASSERT_EQ(whole.Documents.size(), 4);
+  const QList<QByteArray> expected = contents(whole);
+  for (const int perRange : {1, 2}) {
+    XmlExportInputs ranged = in;
+    ranged.CasesPerRange = perRange;
+    const XmlExportResult r = src.Export(ranged);
+    ASSERT_TRUE(r.Written);
+    EXPECT_EQ(r.Documents, whole.Documents);
+    EXPECT_EQ(contents(r), expected) << perRange << " cases a range";
+  }
+}
+
+TEST(XmlExportCaseRanges, RangesFollowTheOrderAndHoldAtMostTheirCases) {
+  struct Case {
+    std::vector<std::pair<int, int>> keys;  // first order key, id
+    int perRange;
+    std::vector<CaseRange> ranges;
+  };
+  const Case cases[] = {
+      {{}, 3, {}},
+      {{{0, 5}, {0, 7}, {0, 9}, {0, 12}}, 3, {{0, 5, 9, 3}, {0, 12, 12, 1}}},
+      // Another first key starts a range even when the last has room.
+      {{{0, 5}, {1, 2}, {1, 8}}, 3, {{0, 5, 5, 1}, {1, 2, 8, 2}}},
+      {{{0, 1}, {0, 2}}, 1, {{0, 1, 1, 1}, {0, 2, 2, 1}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<CaseRange> ranges;
+    for (const auto& [onco, id] : c.keys) AddCaseKey(ranges, onco, id, c.perRange);
+    EXPECT_EQ(ranges, c.ranges) << c.keys.size() << " keys, " << c.perRange << " a range";
+  }
+}
+
 TEST_F(XmlExport, ReportsAreMarkedUploadedOnlyByThePackageStep) {
   const XmlExportResult r = src.Export(in);
   ASSERT_TRUE(r.Written);
