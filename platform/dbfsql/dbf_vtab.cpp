@@ -167,11 +167,12 @@ struct TableImage {
 };
 
 // The largest table kept in memory whole; a larger one is scanned a chunk at
-// a time and its look-ups read record by record. An image lives as long as
-// the table's file state, which for the reception's tables is the whole run:
-// a bound that does not grow with the registry keeps the run's memory flat
-// (a 100,000-case stacion.dbf is 67 MB, its mtl.dbf 32 MB), at the cost of
-// slower look-ups into the larger tables.
+// a time and its looked-up records are read through the handle's read
+// buffer, which serves the neighbouring records that a join or a correlated
+// subquery asks in turn. An image lives as long as the table's file state,
+// which for the reception's tables is the whole run: a bound that does not
+// grow with the registry keeps the run's memory flat (a 100,000-case
+// stacion.dbf is 67 MB, its mtl.dbf 32 MB).
 constexpr int64_t kImageBytes = int64_t{16} << 20;
 
 struct DbfVtab {
@@ -1052,7 +1053,8 @@ int Close(sqlite3_vtab_cursor* cur) {
 }
 
 // The table's records in this file state, read on first use; null for an
-// encrypted table or one too large to keep (its records are read one by one).
+// encrypted table or one too large to keep (its records are read from the
+// file).
 TableImage* ImageOf(DFO_dBHandler& t, DbfVtab& vt) {
   if (vt.image) return vt.image.get();
   if (vt.noImage) return nullptr;
