@@ -18,6 +18,10 @@ int FbRow::Count() const {
   return static_cast<int>(statement_.ColumnNames().size());
 }
 
+bool FbRow::CopyTo(std::vector<char>& out) const {
+  return statement_.CopyRow(out);
+}
+
 FbStatement::FbStatement(FbDatabase& database, FbTransaction* transaction)
     : database_(database), transaction_(transaction) {}
 
@@ -168,6 +172,11 @@ void FbStatement::CloseCursor() {
 
 FbRow FbStatement::Row() const {
   return FbRow(*prepared_);
+}
+
+QVariant FbStatement::CopiedValue(int column, const std::vector<char>& row) const {
+  if (!prepared_ || column < 0 || column >= prepared_->ColumnNames().size()) return {};
+  return prepared_->CopiedColumn(column, row);
 }
 
 QStringList FbStatement::ColumnNames() const {

@@ -38,6 +38,10 @@ class FbRow {
   explicit FbRow(const PreparedStatement& statement) : statement_(statement) {}
   QVariant Value(int column) const;
   int Count() const;
+  // The row copied out, so that its values can be read (FbStatement::
+  // CopiedValue) on another thread after the next fetch; false when a
+  // column is a blob.
+  bool CopyTo(std::vector<char>& out) const;
 
  private:
   const PreparedStatement& statement_;
@@ -83,6 +87,9 @@ class FbStatement {
   FbRow Row() const;
   // The column names of the statement (upper case for unquoted names).
   QStringList ColumnNames() const;
+  // A column of a row that FbRow::CopyTo copied; the statement stays
+  // prepared meanwhile.
+  QVariant CopiedValue(int column, const std::vector<char>& row) const;
 
  private:
   int Index(const QString& name) const;

@@ -3,6 +3,8 @@
 // anything else) and its runs. Only the files of this folder include it.
 #pragma once
 
+#include <vector>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,12 @@ class PreparedStatement {
   void Run(isc_tr_handle* tr, const std::function<bool()>& row);
   // A column of the row being handed over.
   QVariant Column(int column) const;
+  // The current row copied out, and a column of such a copy (see
+  // SqlDescriptor::CopyRow).
+  bool CopyRow(std::vector<char>& out) const { return row_.CopyRow(out); }
+  QVariant CopiedColumn(int column, const std::vector<char>& row) const {
+    return row_.ReadCopy(column, row);
+  }
 
   // Runs the statement as Run does but leaves a select's cursor open, so
   // that its rows are fetched one at a time; an executed procedure's one

@@ -228,6 +228,15 @@ void SqlDescriptor::AllocateColumns() {
     // Every column may be null (an outer join, an aggregate of no rows).
     v.sqltype = static_cast<ISC_SHORT>(v.sqltype | 1);
   }
+  columns_.clear();
+  copyOffsets_.clear();
+  size_t offset = 0;
+  for (int i = 0; i < n; ++i) {
+    const XSQLVAR& v = area_->sqlvar[i];
+    columns_.push_back({static_cast<short>(v.sqltype & ~1), v.sqllen, v.sqlscale, v.sqlsubtype});
+    copyOffsets_.push_back(offset);
+    offset += sizeof(short) + buffers_[static_cast<size_t>(i)].size();
+  }
 }
 
 QString SqlDescriptor::ColumnName(int column) const {
@@ -238,20 +247,49 @@ QString SqlDescriptor::ColumnName(int column) const {
 
 QVariant SqlDescriptor::Read(int column, isc_db_handle* db, isc_tr_handle* tr) const {
   const XSQLVAR& v = area_->sqlvar[column];
-  const auto type = static_cast<short>(v.sqltype & ~1);
-  if (v.sqlind != nullptr && *v.sqlind == -1) return QVariant(NullTypeOf(type, v.sqlscale));
-  const char* data = v.sqldata;
+  const bool null = v.sqlind != nullptr && *v.sqlind == -1;
+  return Decode({static_cast<short>(v.sqltype & ~1), v.sqllen, v.sqlscale, v.sqlsubtype}, null,
+                v.sqldata, db, tr);
+}
+
+bool SqlDescriptor::CopyRow(std::vector<char>& out) const {
+  out.clear();
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (columns_[i].Type == SQL_BLOB) return false;
+    const short indicator = indicators_[i];
+    out.insert(out.end(), reinterpret_cast<const char*>(&indicator),
+               reinterpret_cast<const char*>(&indicator) + sizeof indicator);
+    out.insert(out.end(), buffers_[i].begin(), buffers_[i].end());
+  }
+  return true;
+}
+
+QVariant SqlDescriptor::ReadCopy(int column, const std::vector<char>& row) const {
+  const auto c = static_cast<size_t>(column);
+  const Described& d = columns_[c];
+  const size_t at = copyOffsets_[c];
+  if (d.Type == SQL_BLOB || at + sizeof(short) + BufferSize(d.Type, d.Length) > row.size())
+    return {};
+  short indicator = 0;
+  std::memcpy(&indicator, row.data() + at, sizeof indicator);
+  return Decode(d, indicator == -1, row.data() + at + sizeof indicator, nullptr, nullptr);
+}
+
+QVariant SqlDescriptor::Decode(const Described& d, bool null, const char* data, isc_db_handle* db,
+                               isc_tr_handle* tr) {
+  const short type = d.Type;
+  if (null) return QVariant(NullTypeOf(type, d.Scale));
   switch (type) {
     case SQL_TEXT:
-      return QString::fromUtf8(data, v.sqllen);
+      return QString::fromUtf8(data, d.Length);
     case SQL_VARYING:
       return QString::fromUtf8(data + sizeof(short), Load<short>(data));
     case SQL_SHORT:
-      return Scaled(Load<short>(data), v.sqlscale, QMetaType::fromType<int>());
+      return Scaled(Load<short>(data), d.Scale, QMetaType::fromType<int>());
     case SQL_LONG:
-      return Scaled(Load<ISC_LONG>(data), v.sqlscale, QMetaType::fromType<int>());
+      return Scaled(Load<ISC_LONG>(data), d.Scale, QMetaType::fromType<int>());
     case SQL_INT64:
-      return Scaled(Load<ISC_INT64>(data), v.sqlscale, QMetaType::fromType<qlonglong>());
+      return Scaled(Load<ISC_INT64>(data), d.Scale, QMetaType::fromType<qlonglong>());
     case SQL_FLOAT:
       return QVariant(static_cast<double>(Load<float>(data)));
     case SQL_DOUBLE:

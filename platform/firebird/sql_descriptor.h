@@ -31,6 +31,14 @@ class SqlDescriptor {
   // The column of the row last fetched. Raises FbFailure when a blob cannot
   // be read.
   QVariant Read(int column, isc_db_handle* db, isc_tr_handle* tr) const;
+  // The row last fetched copied out (each column's indicator and bytes), so
+  // that its values can be read on another thread while the next rows are
+  // fetched; false, with nothing to read, when a column is a blob (read
+  // through the engine).
+  bool CopyRow(std::vector<char>& out) const;
+  // A column of a copied row, as Read gives it; reads only the copy and
+  // what the statement's description fixed.
+  QVariant ReadCopy(int column, const std::vector<char>& row) const;
 
   // Parameters, after the statement described them: their types are kept,
   // every parameter starts NULL.
@@ -52,11 +60,16 @@ class SqlDescriptor {
     short SubType = 0;
   };
   void SetParameter(int parameter, short type, short scale, const void* data, size_t size);
+  static QVariant Decode(const Described& column, bool null, const char* data, isc_db_handle* db,
+                         isc_tr_handle* tr);
 
   std::unique_ptr<XSQLDA, FreeArea> area_;
   std::vector<std::vector<char>> buffers_;
   std::vector<short> indicators_;
   std::vector<Described> described_;
+  // The columns as described, and where each lies in a copied row.
+  std::vector<Described> columns_;
+  std::vector<size_t> copyOffsets_;
 };
 
 }  // namespace kelmo
