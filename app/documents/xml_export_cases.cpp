@@ -296,7 +296,7 @@ QString CaseQueryText(const QList<int>& reports) {
   for (const char* c : kCaseColumns) columns << QLatin1String(c);
   return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
          QStringLiteral(
-             "\rfrom stacion s\rjoin reports r on r.repn=s.repn\r"
+             "\rfrom stacion s\rjoin reports r on r.repn=s.repn+0\r"
              "join mtl m on m.id_ill=s.id_ill\r"
              "left join operat o on o.id_ill=m.id_ill and o.nom_mtl=m.nom_mtl\r"
              "left join mtlusl mu on mu.id_ill=m.id_ill and mu.nom_mtl=m.nom_mtl\r"
