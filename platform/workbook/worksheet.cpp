@@ -320,18 +320,24 @@ void Worksheet::AddMergeUnchecked(const CellRange& range) {
 }
 
 void Worksheet::Merge(const CellRange& range) {
+  RequireInMemory(range.first.row, range.last.row);
   RemoveMergesIn(range);
   AddMergeUnchecked(range);
 }
 
 void Worksheet::Unmerge(const CellRange& range) {
+  RequireInMemory(range.first.row, range.last.row);
   RemoveMergesIn(range);
 }
 
 std::vector<CellRange> Worksheet::Merges() const {
   std::vector<CellRange> out;
-  out.reserve(merges_.size());
-  for (const auto& [row, m] : merges_) out.push_back(m);
+  out.reserve(merges_.size() + outMerges_.size());
+  // The written-out rows' merges stand where their first rows put them.
+  const auto below = merges_.lower_bound(outFirst_);
+  for (auto it = merges_.begin(); it != below; ++it) out.push_back(it->second);
+  out.insert(out.end(), outMerges_.begin(), outMerges_.end());
+  for (auto it = below; it != merges_.end(); ++it) out.push_back(it->second);
   return out;
 }
 
@@ -604,6 +610,15 @@ void Worksheet::WriteOutRows(int first, int last) {
     }
     row = Row{};
     outLast_ = r;
+  }
+  // Merges wholly within the written-out rows can no longer change: they
+  // leave the map for a plain list (a register has a few for every case).
+  // They go in the map's order, up to the first that still reaches rows in
+  // memory, so that the list followed by the map keeps that order.
+  auto it = merges_.lower_bound(outFirst_);
+  while (it != merges_.end() && it->second.last.row <= outLast_) {
+    outMerges_.push_back(it->second);
+    it = merges_.erase(it);
   }
 }
 

@@ -217,6 +217,9 @@ class Worksheet {
   CellStyles& styles_;
   std::vector<Row> rows_;                 // index row - 1
   std::multimap<int, CellRange> merges_;  // by first row
+  // The merges of written-out rows, in the order the map gave them; they
+  // come after the map's merges above the written-out rows (see Merges).
+  std::vector<CellRange> outMerges_;
   int tallestMerge_ = 1;
   std::optional<CellRef> selection_;
   XmlDocPtr doc_;

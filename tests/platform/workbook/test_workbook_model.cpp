@@ -344,6 +344,9 @@ TEST(WorkbookModel, WrittenOutRowsSaveAsTheyWere) {
       if (block % 50 == 0) s.SetRowHeight(row + 1, 20);
       if (block % 40 == 3) s.SetFormula(row + 1, 6, "D" + std::to_string(row + 1) + "*2");
       if (block % 60 == 7) s.SetBoolean(row, 5, block % 120 == 7);
+      // A merge reaching into the next block stays in memory until the
+      // rows below it are written out too.
+      if (block % 45 == 8) s.Merge(MakeRange(row, 5, row + 3, 5));
       s.SetBorder(MakeRange(row, 1, row + 1, 4), BorderIndex::EdgeBottom, LineStyle::Thin);
       if (writeOut && block % 10 == 9) s.WriteOutRows(5, row - 2);
     }
@@ -357,6 +360,7 @@ TEST(WorkbookModel, WrittenOutRowsSaveAsTheyWere) {
   EXPECT_NE(sheet.find("<f>D12*2</f>"), std::string::npos);
   EXPECT_NE(sheet.find("t=\"b\"><v>1</v>"), std::string::npos);
   EXPECT_EQ(written->ToParts(), kept->ToParts());
+  EXPECT_EQ(written->ActiveSheet().Merges().size(), 1u + 300 + 7);
   // Saved twice, the rows read back from their file again.
   EXPECT_EQ(written->ToParts(), kept->ToParts());
   Worksheet& s = written->ActiveSheet();
@@ -371,6 +375,8 @@ TEST(WorkbookModel, WrittenOutRowsSaveAsTheyWere) {
            [&] { s.DeleteRows(600, 1); },
            [&] { s.ClearRows(10, 10); },
            [&] { s.SetRowHeight(10, 12); },
+           [&] { s.Merge(MakeRange(2, 1, 6, 1)); },
+           [&] { s.Unmerge(MakeRange(7, 2, 8, 3)); },
        })
     ExpectThrowsWith(touch, "Строка листа уже записана");
 }
