@@ -24,9 +24,6 @@
 namespace kelmo {
 namespace {
 
-const QString kPopulation =
-    QStringLiteral(" and (s.polis=:smo or (1=:inogor and s.pol_obl<>'1137'))");
-
 const QString kTotals = QStringLiteral(
     "select r.tip_stac, sum(m.ocncost) ocn, sum(coalesce(m.cost_sf,0)) cost_sf, sum(m.kdoms) "
     "kdoms, sum(coalesce(s.sum_mek,0)) SUM_MEK from stacion s\rjoin mtl m on m.id_ill=s.id_ill\r"
@@ -211,7 +208,7 @@ std::vector<CaseRange> Exporter::CaseRanges() const {
 
 void Exporter::ReadDetails() {
   const QString filter =
-      QStringLiteral("s.repn in ") + ReportParameterList(in_.Reports) + kPopulation;
+      QStringLiteral("s.repn in ") + ReportParameterList(in_.Reports) + CasePopulation();
   for (const DetailStatement& d : kDetails) {
     FbStatement s(sv_.Db, &sv_.Tr);
     s.Prepare(QString::fromLatin1(d.Text).arg(filter));

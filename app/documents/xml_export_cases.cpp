@@ -263,20 +263,15 @@ void AppendKsg(xmlNode* sl, const CaseRow& row, const CaseElementContext& c) {
 
 }  // namespace
 
-namespace {
-
-// The population of the case query and the case key query.
 QString CasePopulation() {
-  return QStringLiteral(" and (s.polis=:smo or (1=:inogor and s.pol_obl<>'1137'))\r");
+  return QStringLiteral(" and (s.polis=:smo or (1=:inogor and s.pol_obl<>'1137'))");
 }
-
-}  // namespace
 
 QString CaseKeyQueryText(const QList<int>& reports) {
   return QStringLiteral(
              "select coalesce(s.onco_sluch,0), s.id_ill\rfrom stacion s\r"
              "join reports r on r.repn=s.repn\rwhere r.repn in ") +
-         ReportParameterList(reports) + CasePopulation() + QStringLiteral("order by 1, 2");
+         ReportParameterList(reports) + CasePopulation() + QStringLiteral("\rorder by 1, 2");
 }
 
 void AddCaseKey(std::vector<CaseRange>& ranges, int onco, int id, int perRange) {
@@ -309,7 +304,7 @@ QString CaseQueryText(const QList<int>& reports) {
              "where r.repn in ") +
          ReportParameterList(reports) + CasePopulation() +
          QStringLiteral(
-             "and coalesce(s.onco_sluch,0)=:oc and s.id_ill between :first and :last\r"
+             "\rand coalesce(s.onco_sluch,0)=:oc and s.id_ill between :first and :last\r"
              "order by coalesce(s.onco_sluch,0), s.id_ill, m.nom_mtl, o.id, mu.id");
 }
 

@@ -166,6 +166,9 @@ enum class Col : int {
 // The query answers the cases of one range (CaseRange: `:oc`, `:first`,
 // `:last`).
 QString CaseQueryText(const QList<int>& reports);
+// The insurer's population among the reports' cases (" and ..." over stacion
+// s): the cases of the insurer :smo, and with :inogor those of other regions.
+QString CasePopulation();
 
 // The query's cases walked a range at a time, so that the engine sorts the
 // wide rows of one range rather than of the whole population, whose sort

@@ -248,8 +248,7 @@ QString SqlDescriptor::ColumnName(int column) const {
 QVariant SqlDescriptor::Read(int column, isc_db_handle* db, isc_tr_handle* tr) const {
   const XSQLVAR& v = area_->sqlvar[column];
   const bool null = v.sqlind != nullptr && *v.sqlind == -1;
-  return Decode({static_cast<short>(v.sqltype & ~1), v.sqllen, v.sqlscale, v.sqlsubtype}, null,
-                v.sqldata, db, tr);
+  return Decode(columns_[static_cast<size_t>(column)], null, v.sqldata, db, tr);
 }
 
 bool SqlDescriptor::CopyRow(std::vector<char>& out) const {
