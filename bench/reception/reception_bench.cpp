@@ -299,6 +299,8 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
                       : "empty database");
   const QString base = BaseDatabase(root, source, shape, earlier);
   std::vector<std::array<double, kPhaseCount>> times;
+  std::vector<std::array<WrittenBytes, kPhaseCount>> writes;
+  std::vector<WrittenBytes> pressWrites;
   std::array<long, kPhaseCount> peaks{};
   std::vector<double> totals;
   long peak = 0, start = 0;
@@ -314,6 +316,7 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
       return failed;
     }
     std::array<double, kPhaseCount> t{};
+    std::array<WrittenBytes, kPhaseCount> w{};
     // The split writes each insurer's documents under the document sets'
     // texts: once it began, everything after it is the split's.
     bool split = false;
@@ -321,9 +324,12 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
       split = split || PhaseOf(p.Text) == kPhaseCount - 1;
       const int phase = split ? kPhaseCount - 1 : PhaseOf(p.Text);
       t[phase] += p.Seconds;
+      w[phase] += p.Written;
       peaks[phase] = std::max(peaks[phase], p.PeakMb);
     }
     times.push_back(t);
+    writes.push_back(w);
+    pressWrites.push_back(f.Written);
     totals.push_back(f.Seconds);
     peak = std::max(peak, f.PeakMb);
     start = std::max(start, f.StartMb);
@@ -343,17 +349,36 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
     for (const auto& t : times) v.push_back(t[phase]);
     return Median(v);
   };
+  // The median of the presses' writes (in MB, or calls).
+  const auto medianWrites = [](const auto& presses, auto figure) {
+    std::vector<double> v;
+    for (const auto& p : presses) v.push_back(figure(p));
+    return Median(v);
+  };
   ConfigFigures c{name,     cases, earlier, *std::min_element(totals.begin(), totals.end()),
                   minOf(1), 0,     peak,    start};
-  std::printf("  %-18s %9s %9s %9s %8s\n", "phase", "min s", "median s", "/ loading", "peak MB");
+  // Written: the median of the presses' bytes passed to write calls, the
+  // calls, and the bytes that reached the disk (a temporary file's bytes
+  // dropped before they reached it not counted).
+  std::printf("  %-18s %9s %9s %9s %8s %11s %10s %11s\n", "phase", "min s", "median s", "/ loading",
+              "peak MB", "written MB", "calls", "to disk MB");
+  const auto printWrites = [&medianWrites](const auto& presses, auto of) {
+    std::printf(
+        " %11.1f %10.0f %11.1f\n",
+        medianWrites(presses, [&of](const auto& p) { return Mb(of(p).Passed); }),
+        medianWrites(presses, [&of](const auto& p) { return double(of(p).Calls); }),
+        medianWrites(presses, [&of](const auto& p) { return Mb(of(p).ToDisk - of(p).Cancelled); }));
+  };
   for (int phase = 0; phase < kPhaseCount; ++phase) {
     const double ratio = c.LoadingSeconds > 0 ? minOf(phase) / c.LoadingSeconds : 0;
     if (phase != 1) c.WorstRatio = std::max(c.WorstRatio, ratio);
-    std::printf("  %-18s %9.2f %9.2f %9.2f %8ld\n", kPhases[phase], minOf(phase), medianOf(phase),
+    std::printf("  %-18s %9.2f %9.2f %9.2f %8ld", kPhases[phase], minOf(phase), medianOf(phase),
                 ratio, peaks[phase]);
+    printWrites(writes, [phase](const auto& w) { return w[phase]; });
   }
-  std::printf("  %-18s %9.2f %9.2f %9s %8ld   %.2f ms a case, %ld MB resident at the press\n",
-              "whole press", c.Seconds, Median(totals), "", peak, 1000 * c.Seconds / cases, start);
+  std::printf("  %-18s %9.2f %9.2f %9s %8ld", "whole press", c.Seconds, Median(totals), "", peak);
+  printWrites(pressWrites, [](const WrittenBytes& w) { return w; });
+  std::printf("  %.2f ms a case, %ld MB resident at the press\n", 1000 * c.Seconds / cases, start);
   return c;
 }
 
