@@ -21,6 +21,8 @@
 //        [sources=dbf,package] [modes=receive,form] [refused=0,3]
 //        [earlier=0,3] [timeline=1] [act=<file the last act is copied to>]
 //        [keep=<file the last press's database is copied to>]
+//        [registry=<folder the last press's registry folder is copied to: the
+//        tables, documents and exports it wrote, to compare two versions>]
 //        [cache=<folder the registries and databases are kept in and taken
 //        from by later runs; empty it when db/ or the registry's shape changes>]
 // The registries and the databases the presses start from are made first, in
@@ -56,6 +58,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/folder_archive.h"
 #include "generated_registry.h"
 #include "program_press.h"
 #include "receivable_registry.h"
@@ -103,10 +106,11 @@ struct Options {
   std::vector<int> refused{0};
   std::vector<int> earlier{0, 3};
   bool timeline = false;
-  QString act;      // where the last press's act is copied
-  QString keep;     // where the last press's database is copied
-  QString cache;    // where registries and databases outlive the run
-  QString prepare;  // the folder a child process makes the registries in
+  QString act;       // where the last press's act is copied
+  QString keep;      // where the last press's database is copied
+  QString registry;  // where the last press's registry folder is copied
+  QString cache;     // where registries and databases outlive the run
+  QString prepare;   // the folder a child process makes the registries in
 };
 
 std::vector<int> Numbers(const QString& text) {
@@ -137,6 +141,7 @@ Options ReadOptions(int argc, char** argv) {
     if (key == QLatin1String("timeline")) o.timeline = value == QLatin1String("1");
     if (key == QLatin1String("act")) o.act = value;
     if (key == QLatin1String("keep")) o.keep = value;
+    if (key == QLatin1String("registry")) o.registry = value;
     if (key == QLatin1String("prepare")) o.prepare = value;
     if (key == QLatin1String("cache")) o.cache = value;
   }
@@ -184,7 +189,8 @@ struct PressSetup {
 };
 
 PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeline,
-                       const QString& actCopy = QString()) {
+                       const QString& actCopy = QString(),
+                       const QString& registryCopy = QString()) {
   QTemporaryDir run(QDir(root).filePath(QStringLiteral("run-XXXXXX")));
   const QString registry = run.filePath(QStringLiteral("registry"));
   CopyFolder(MasterRegistry(root, setup.Source, setup.Shape), registry);
@@ -206,6 +212,11 @@ PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeli
       QFile::remove(actCopy);
       QFile::copy(TheRunState().ProtocolPath, actCopy);
     }
+  }
+  if (!registryCopy.isEmpty()) {
+    QDir(registryCopy).removeRecursively();
+    if (!CopyFolderTree(registry, registryCopy, true, true))
+      throw std::runtime_error("cannot copy the registry folder");
   }
   return f;
 }
@@ -307,7 +318,7 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
   for (int r = 0; r < o.runs; ++r) {
     PressSetup setup{source, forming, shape,
                      CopyOf(base, QDir(root).filePath(QStringLiteral("press.fdb")))};
-    const PressFigures f = PressOnce(root, setup, o.timeline, o.act);
+    const PressFigures f = PressOnce(root, setup, o.timeline, o.act, o.registry);
     if (!RanThrough(f)) {
       QFile::remove(setup.Database);
       std::printf("    press %d did not run through (stop %d)\n", r + 1, static_cast<int>(f.Stop));
