@@ -10,6 +10,7 @@
 #include "document_header.h"
 #include "domain/common.h"
 #include "domain/money.h"
+#include "domain/report_parameters.h"
 #include "domain/run_user.h"
 #include "excel_range.h"
 #include "firebird/fb_statement.h"
@@ -19,21 +20,21 @@ namespace kelmo {
 
 namespace {
 
-// The pass's treatment sheets with their bed profile and DOPFOND, read once
-// for both registers of a set (DOPFOND 0 and 1); the register sums them by
-// profile and lists the profiles in order of their code, which a handful of
-// sums a profile gives without the engine sorting every sheet of the
-// registry. A sheet without a bed profile is summed under a row of its own
-// (no name, first) rather than left out of the register's total. An
-// insurer's register lists the profiles of every insurer's sheets and sums
-// its own only.
-const QString kProfileSheets = QStringLiteral(
-    "select m.profil_bed, p.name, m.kd, m.kdoms, m.ocncost, m.dopcost, s.socium, s.polis, "
-    "coalesce(s.dopfond,0) from "
-    "MTL m "
-    "join stacion s on s.id_ill=m.id_ill left JOIN profil p on (p.tip_prof=m.profil_bed) "
-    "where ((m.repn=:repn1) or (m.repn=:repn2) or (m.repn=:repn3) or (m.repn=:repn4)) and "
-    "(m.oplat=:oplat)");
+// The sums of the pass's treatment sheets by bed profile, DOPFOND and social
+// status (and by policy code for an insurer's register), read once for both
+// registers of a set (DOPFOND 0 and 1): a few hundred rows however many
+// sheets the registry holds, each named from the profiles' table. The
+// register lists the profiles in order of their code; a sheet without a bed
+// profile is summed under a row of its own (no name, first) rather than left
+// out of the register's total. An insurer's register lists the profiles of
+// every insurer's sheets and sums its own only.
+const QString kProfileSums = QStringLiteral(
+    "select g.profil_bed, p.name, g.kd, g.kdoms, g.ocncost, g.dopcost, g.sheets, g.socium, "
+    "g.polis, g.dopfond from (select m.profil_bed, coalesce(s.dopfond,0) dopfond, s.socium, "
+    "%2 polis, sum(m.kd) kd, sum(m.kdoms) kdoms, sum(m.ocncost) ocncost, "
+    "sum(m.dopcost) dopcost, count(*) sheets from MTL m "
+    "join stacion s on s.id_ill=m.id_ill where m.repn in %1 and (m.oplat=:oplat) "
+    "group by 1, 2, 3%3) g left join profil p on p.tip_prof=g.profil_bed");
 
 void WriteRow(workbook::Worksheet& sheet, int row, const QString& title, const ProfileSums& s) {
   auto text = [&](int column, const QString& value) {
@@ -72,7 +73,9 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
   const QString templ = RegisterTemplate(in, variant, QStringLiteral("profils.xlsx"));
   if (templ.isEmpty() || (outOfRegion && in.Reports.isEmpty())) return saved;
 
-  const std::array<int, 4> repn = RegisterReportNumbers(in.Reports);
+  QList<int> reports;
+  for (const int number : RegisterReportNumbers(in.Reports))
+    if (!reports.contains(number)) reports << number;
   const int passes = variant == RegisterVariant::Closing ? 1 : 2;
   struct Profile {
     QString Name;
@@ -81,14 +84,17 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
   // By DOPFOND, then by profile code, no code first.
   std::array<std::map<std::optional<qint64>, Profile>, 2> byPass;
   {
-    FbStatement sheets(in.Db, &in.Tr);
-    sheets.Prepare(kProfileSheets);
-    for (size_t k = 0; k < repn.size(); ++k)
-      sheets.Set(QStringLiteral("repn%1").arg(k + 1), repn[k]);
-    sheets.Set(QStringLiteral("oplat"), Code(in.PayKind));
     const QString& ownCode = in.Insurer.Code;
-    sheets.ExecRows([&](const FbRow& q) {
-      const int dopfond = q.Value(8).toInt();
+    const bool byInsurer = insurer && !ownCode.isEmpty();
+    FbStatement sums(in.Db, &in.Tr);
+    sums.Prepare(kProfileSums.arg(ReportParameterList(reports),
+                                  byInsurer ? QStringLiteral("s.polis") : QStringLiteral("null"),
+                                  byInsurer ? QStringLiteral(", 4") : QString()));
+    for (qsizetype k = 0; k < reports.size(); ++k)
+      sums.Set(QStringLiteral("repn%1").arg(k + 1), reports[k]);
+    sums.Set(QStringLiteral("oplat"), Code(in.PayKind));
+    sums.ExecRows([&](const FbRow& q) {
+      const int dopfond = q.Value(9).toInt();
       if (dopfond < 0 || dopfond >= passes) return;
       auto& profiles = byPass[static_cast<size_t>(dopfond)];
       const QVariant code = q.Value(0);
@@ -97,10 +103,15 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
       auto found = profiles.find(key);
       if (found == profiles.end())
         found = profiles.emplace(key, Profile{TrimText(q.Value(1).toString()), {}}).first;
-      if (insurer && !ownCode.isEmpty() && TrimText(q.Value(7).toString()) != ownCode) return;
-      found->second.Sums.Add(q.Value(2).toLongLong(), q.Value(3).toLongLong(),
-                             Money::OfField(q.Value(4)), Money::OfField(q.Value(5)),
-                             q.Value(6).toString());
+      if (byInsurer && TrimText(q.Value(8).toString()) != ownCode) return;
+      ProfileSums group;
+      group.Kd = q.Value(2).toLongLong();
+      group.KdOms = q.Value(3).toLongLong();
+      group.OcnCost = Money::OfField(q.Value(4));
+      group.DopCost = Money::OfField(q.Value(5));
+      group.CaseCount = q.Value(6).toLongLong();
+      if (CountedSocium(q.Value(7).toString())) group.SociumCount = group.CaseCount;
+      found->second.Sums.Add(group);
     });
   }
   for (int dopfond = 0; dopfond < passes; ++dopfond) {

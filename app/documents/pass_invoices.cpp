@@ -2,6 +2,8 @@
 // out-of-region invoice (one line per insurer of one report), each for the
 // cases of one DOPFOND value.
 #include <QDir>
+#include <QStringList>
+#include <array>
 
 #include "document_workbook.h"
 #include "domain/report_parameters.h"
@@ -13,19 +15,57 @@ namespace kelmo {
 
 namespace {
 
-// The sums of the local invoice over the local reports.
-const QString kLocalSums = QStringLiteral(
-    "select sum(m.kdoms) kdoms, sum(iif(m.mtl_onco_status = 1, m.kdoms, 0)) kd_onco, "
-    "sum(m.ocncost-m.mod_ffoms_cost-m.mod_tfoms_cost-m.mod_train_cost) ocncost, "
-    "sum(m.dopcost) dopcost, sum(m.onech_cost) onech_cost, "
-    "sum(m.ocncost-coalesce(m.onech_cost,0)-coalesce(m.mod_ffoms_cost,0)-"
-    "coalesce(m.mod_tfoms_cost,0)-coalesce(m.mod_train_cost,0)) withoutonech, "
-    "sum(iif(m.mtl_onco_status = 1, m.ocncost, 0)) cost_onco from mtl m "
-    "join stacion s on s.id_ill=m.id_ill "
-    "where m.repn in %1 and (m.oplat=:oplat) and coalesce(s.dopfond,0)=:dopfond");
+// The sums of the local invoices over the local reports, those of the
+// cases of DOPFOND 0 and those of DOPFOND 1 from one walk of the sheets:
+// each column "<name>_<DOPFOND>" sums its expression over the cases of that
+// value. An institution with attached population counts payment kind 1 and
+// every case whose MCOD is set, and takes the base-tariff part (COST_TRP)
+// for the sum without the one-channel part.
+struct SumColumn {
+  const char* Name;
+  const char* Local;
+  const char* Attached;
+};
+constexpr SumColumn kLocalSumColumns[] = {
+    {"kdoms", "m.kdoms", "m.kdoms"},
+    {"kd_onco", "iif(m.mtl_onco_status = 1, m.kdoms, 0)", "iif(m.mtl_onco_status = 1, m.kdoms, 0)"},
+    {"ocncost", "m.ocncost-m.mod_ffoms_cost-m.mod_tfoms_cost-m.mod_train_cost",
+     "m.ocncost - m.mod_ffoms_cost - m.mod_tfoms_cost - m.mod_train_cost"},
+    {"dopcost", "m.dopcost", "m.dopcost"},
+    {"withoutonech",
+     "m.ocncost-coalesce(m.onech_cost,0)-coalesce(m.mod_ffoms_cost,0)-"
+     "coalesce(m.mod_tfoms_cost,0)-coalesce(m.mod_train_cost,0)",
+     "m.cost_trp"},
+    {"cost_onco", "iif(m.mtl_onco_status = 1, m.ocncost, 0)",
+     "iif(m.mtl_onco_status = 1, m.ocncost, 0)"},
+};
 
-// The same for an institution with attached population: payment kind 1, and
-// every case whose MCOD is set.
+QString LocalSumsStatement(const QList<int>& reports, bool attached) {
+  QStringList columns;
+  for (const int dopfond : {0, 1})
+    for (const SumColumn& c : kLocalSumColumns)
+      columns << QStringLiteral("sum(case when coalesce(s.dopfond,0)=%1 then %2 end) %3_%1")
+                     .arg(QString::number(dopfond),
+                          QString::fromLatin1(attached ? c.Attached : c.Local),
+                          QString::fromLatin1(c.Name));
+  return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+         QStringLiteral(" from mtl m join stacion s on s.id_ill=m.id_ill where m.repn in ") +
+         ReportParameterList(reports) +
+         (attached
+              ? QStringLiteral(" and (m.oplat = 1) and ((s.mcod = :mcod) or (s.mcod <> :mcod))")
+              : QStringLiteral(" and (m.oplat=:oplat)"));
+}
+
+// The figures of one local invoice.
+struct LocalSums {
+  int BedDays = 0;
+  int OncoBedDays = 0;
+  Money OncoCost;
+  Money Total;
+};
+
+// One insurer's sums for an institution with attached population (see
+// LocalSumsStatement) for the cases of one DOPFOND value.
 const QString kAttachedSums = QStringLiteral(
     "select sum(m.kdoms) kdoms, sum(iif(m.mtl_onco_status = 1, m.kdoms, 0)) kd_onco, "
     "sum(m.ocncost - m.mod_ffoms_cost - m.mod_tfoms_cost - m.mod_train_cost) ocncost, "
@@ -92,42 +132,59 @@ void OpenPassSums(FbQuery& q, const QString& sql, const QList<int>& reports,
   q.Open();
 }
 
-void WriteLocalInvoice(DocumentRun& run, DocumentSet set, int dopfond) {
+namespace {
+
+void WriteLocalInvoice(DocumentRun& run, DocumentSet set, int dopfond, const LocalSums& sums) {
   const bool closing = set == DocumentSet::Closing;
   DocumentWorkbook doc(run.Application(), run.Template(QStringLiteral("sfakt.xlsx")),
                        kInvoiceLayout);
   workbook::Worksheet& sheet = doc.Sheet();
   WriteInvoiceHead(run, sheet, CareKindCaption(run, run.StacType, closing), false, true);
+  doc.Text(16, 2, run.DayUnitText);
+  doc.Text(16, 3, QString::number(sums.BedDays));
+  doc.Text(17, 1, QStringLiteral("Всего"));
+  doc.Text(18, 1, QStringLiteral("в том числе онкология:"));
+  doc.Text(18, 3, QString::number(sums.OncoBedDays));
+  doc.Text(18, 8, MoneyStr(sums.OncoCost));
+  doc.Text(17, 3, QString::number(sums.BedDays));
+  doc.Text(16, 5, MoneyStr(sums.Total));
+  doc.Text(16, 8, MoneyStr(sums.Total));
+  doc.Text(17, 8, MoneyStr(sums.Total));
+  GridRange(doc.App(), QStringLiteral("A16"), QStringLiteral("H17"));
+  WriteSignatureBlock(sheet, {{19, 1}, {19, 2}, {19, 5}, {19, 6}, {21, 1}}, run.Lpu);
+  if (RoundToKopecks(sums.Total) > Money())
+    SaveDocument(run, doc, LocalInvoiceName(run, dopfond), false);
+}
 
+}  // namespace
+
+void WriteLocalInvoices(DocumentRun& run, DocumentSet set) {
   const QList<int> reports = run.ReportNumbers(Population::Local);
   const bool attached = run.StacType != 1 && run.Lpu.Attach != 0;
   FbQuery q(run.Db, &run.Tr);
-  OpenPassSums(q,
-               attached ? AttachedSumsStatement(reports, false)
-                        : kLocalSums.arg(ReportParameterList(reports)),
-               reports, {attached, run.Lpu.Mcod, run.PayKind, dopfond});
-  const int bedDays = IntField(q, "KDOMS");
-  const int oncoBedDays = IntField(q, "KD_ONCO");
-  const Money oncoCost = MoneyField(q, "COST_ONCO");
-  const Money total =
-      (attached && closing ? MoneyField(q, "OCNCOST") : MoneyField(q, "WITHOUTONECH")) +
-      MoneyField(q, "DOPCOST");
+  q.setSql(LocalSumsStatement(reports, attached));
+  SetReportParameters(q, reports);
+  if (attached)
+    q.setParam(QStringLiteral("mcod"), TrimText(run.Lpu.Mcod));
+  else
+    q.setParam(QStringLiteral("oplat"), Code(run.PayKind));
+  q.Open();
+  std::array<LocalSums, 2> sums;
+  for (const int dopfond : {0, 1}) {
+    auto field = [&q, dopfond](const char* name) {
+      return q.FieldByName(QString::fromLatin1(name) + QLatin1Char('_') + QString::number(dopfond));
+    };
+    LocalSums& s = sums[static_cast<size_t>(dopfond)];
+    s.BedDays = field("KDOMS").toInt();
+    s.OncoBedDays = field("KD_ONCO").toInt();
+    s.OncoCost = Money::OfField(field("COST_ONCO"));
+    s.Total = Money::OfField(
+                  field(attached && set == DocumentSet::Closing ? "OCNCOST" : "WITHOUTONECH")) +
+              Money::OfField(field("DOPCOST"));
+  }
   q.Close();
-
-  doc.Text(16, 2, run.DayUnitText);
-  doc.Text(16, 3, QString::number(bedDays));
-  doc.Text(17, 1, QStringLiteral("Всего"));
-  doc.Text(18, 1, QStringLiteral("в том числе онкология:"));
-  doc.Text(18, 3, QString::number(oncoBedDays));
-  doc.Text(18, 8, MoneyStr(oncoCost));
-  doc.Text(17, 3, QString::number(bedDays));
-  doc.Text(16, 5, MoneyStr(total));
-  doc.Text(16, 8, MoneyStr(total));
-  doc.Text(17, 8, MoneyStr(total));
-  GridRange(doc.App(), QStringLiteral("A16"), QStringLiteral("H17"));
-  WriteSignatureBlock(sheet, {{19, 1}, {19, 2}, {19, 5}, {19, 6}, {21, 1}}, run.Lpu);
-  if (RoundToKopecks(total) > Money())
-    SaveDocument(run, doc, LocalInvoiceName(run, dopfond), false);
+  for (const int dopfond : {0, 1})
+    WriteLocalInvoice(run, set, dopfond, sums[static_cast<size_t>(dopfond)]);
 }
 
 void WriteOutOfRegionInvoice(DocumentRun& run, const rRepn& report, int dopfond) {

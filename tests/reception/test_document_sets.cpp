@@ -291,6 +291,38 @@ TEST_F(DocumentSets, LocalSetWritesItsInvoicesUnderTheRegistryNames) {
   EXPECT_EQ(T(tr->Sheet(0), "G19"), "/Сидорова А./");
 }
 
+// An institution with attached population bills its local cases of payment
+// kind 1 whose MCOD is set: the local set the base-tariff part, the closing
+// set the cost less the additional tariffs, each with the concomitant costs,
+// both DOPFOND values apart.
+TEST_F(DocumentSets, AttachedPopulationInvoicesOfBothDopfondValues) {
+  in_.StacType = StacType::DayAtPolyclinic;
+  in_.Lpu.Attach = 1;
+  in_.Lpu.Mcod = "450001 ";
+  struct Expected {
+    DocumentSet set;
+    const char* dopfond0;
+    const char* dopfond1;
+  };
+  // The base-tariff part is the cost less the additional tariffs and the
+  // one-channel part: (10400 + 5850.125) + 500 in the local set, (11400 +
+  // 5850.125) + 500 in the closing set; half a kopeck to the even kopeck.
+  for (const Expected& e : {Expected{DocumentSet::Local, "16750.12", "3000.00"},
+                            Expected{DocumentSet::Closing, "17750.12", "3000.00"}}) {
+    Write(e.set);
+    auto book = Open("Sfakt2.xlsx");
+    auto& s = book->Sheet(0);
+    EXPECT_EQ(T(s, "C16"), "15");
+    EXPECT_EQ(T(s, "E16"), e.dopfond0);
+    EXPECT_EQ(T(s, "H17"), e.dopfond0);
+    EXPECT_EQ(T(s, "C18"), "5");
+    EXPECT_EQ(T(s, "H18"), "6000.12");
+    auto nsz = Open("Sfakt2_NSZ.xlsx");
+    EXPECT_EQ(T(nsz->Sheet(0), "C17"), "3");
+    EXPECT_EQ(T(nsz->Sheet(0), "H17"), e.dopfond1);
+  }
+}
+
 TEST_F(DocumentSets, OutOfRegionAndClosingSetsLeaveThePackageNames) {
   Write(DocumentSet::Local);
   state_.XmlPackageMode = true;
