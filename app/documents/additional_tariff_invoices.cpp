@@ -11,39 +11,45 @@ namespace kelmo {
 
 namespace {
 
-const QString kAdditionalSums = QStringLiteral(
-    "select coalesce(sum(m.mod_ffoms_cost),0) ffoms, coalesce(sum(m.mod_tfoms_cost),0) tfoms, "
-    "coalesce(sum(m.mod_kd),0) kdoms from mtl m "
-    "where m.repn=:repn and (m.mod_ffoms_cost>0 or m.mod_tfoms_cost>0)");
-
-const QString kChildrenSums = QStringLiteral(
-    "select coalesce(sum(m.mod_ffoms_cost),0) ffoms, coalesce(sum(m.mod_tfoms_cost),0) tfoms, "
-    "coalesce(sum(m.mod_kd),0) kdoms from mtl m join stacion s on m.id_ill=s.id_ill "
-    "where m.repn=:repn and (m.mod_ffoms_cost>0 or m.mod_tfoms_cost>0) and s.vozrast<18");
-
-const QString kTrainingSums = QStringLiteral(
-    "select coalesce(sum(m.mod_train_cost),0) train, coalesce(sum(m.kdoms),0) kdoms from mtl m "
-    "where m.repn=:repn");
+// Every figure of a report's additional-tariff invoices in one walk of its
+// sheets: the FF and TF parts of the sheets that carry either, those of the
+// children among them (a patient's sheet is looked up for those sheets
+// only), and the training part with the bed days of every sheet.
+const QString kTariffSums =
+    QStringLiteral(
+        "select coalesce(sum(case when %1 then m.mod_ffoms_cost end),0) ffoms, "
+        "coalesce(sum(case when %1 then m.mod_tfoms_cost end),0) tfoms, "
+        "coalesce(sum(case when %1 then m.mod_kd end),0) kdoms, "
+        "coalesce(sum(case when %1 and s.vozrast<18 then m.mod_ffoms_cost end),0) child_ffoms, "
+        "coalesce(sum(case when %1 and s.vozrast<18 then m.mod_tfoms_cost end),0) child_tfoms, "
+        "coalesce(sum(case when %1 and s.vozrast<18 then m.mod_kd end),0) child_kdoms, "
+        "coalesce(sum(m.mod_train_cost),0) train, coalesce(sum(m.kdoms),0) train_kdoms "
+        "from mtl m left join stacion s on s.id_ill=m.id_ill and %1 "
+        "where m.repn=:repn")
+        .arg(QStringLiteral("(m.mod_ffoms_cost>0 or m.mod_tfoms_cost>0)"));
 
 struct Sums {
   int BedDays = 0;
   Money Ff, Tf, Train;
 };
 
-Sums SumsOf(DocumentRun& run, const QString& sql, int repn) {
+struct ReportSums {
+  Sums All, Children, Training;
+};
+
+ReportSums SumsOf(DocumentRun& run, int repn) {
   FbQuery q(run.Db, &run.Tr);
-  q.setSql(sql);
+  q.setSql(kTariffSums);
   q.setParam(QStringLiteral("repn"), repn);
   q.Open();
-  Sums s;
-  s.BedDays = q.FieldByName(QStringLiteral("KDOMS")).toInt();
-  const QStringList fields = q.FieldNames();
-  if (fields.contains(QStringLiteral("FFOMS")))
-    s.Ff = Money::OfField(q.FieldByName(QStringLiteral("FFOMS")));
-  if (fields.contains(QStringLiteral("TFOMS")))
-    s.Tf = Money::OfField(q.FieldByName(QStringLiteral("TFOMS")));
-  if (fields.contains(QStringLiteral("TRAIN")))
-    s.Train = Money::OfField(q.FieldByName(QStringLiteral("TRAIN")));
+  auto money = [&q](const char* name) {
+    return Money::OfField(q.FieldByName(QString::fromLatin1(name)));
+  };
+  auto count = [&q](const char* name) { return q.FieldByName(QString::fromLatin1(name)).toInt(); };
+  ReportSums s;
+  s.All = {count("KDOMS"), money("FFOMS"), money("TFOMS"), {}};
+  s.Children = {count("CHILD_KDOMS"), money("CHILD_FFOMS"), money("CHILD_TFOMS"), {}};
+  s.Training = {count("TRAIN_KDOMS"), {}, {}, money("TRAIN")};
   return s;
 }
 
@@ -108,7 +114,7 @@ int KindNumber(const QString& kind, bool outOfRegion) {
 
 // FF or TF of the report.
 void WriteFundInvoice(DocumentRun& run, DocumentSet set, const QString& kind, int repn,
-                      int stacType, const Sums& all, int index, int count) {
+                      int stacType, const ReportSums& sums, int index, int count) {
   const bool outOfRegion = set == DocumentSet::OutOfRegion;
   const bool ff = kind == QLatin1String("FF");
   const QString templ = run.Template(QStringLiteral("sfaktM.xlsx"));
@@ -122,11 +128,10 @@ void WriteFundInvoice(DocumentRun& run, DocumentSet set, const QString& kind, in
   auto line = [ff](const Sums& s) {
     return AdditionalTariffLine{QString::number(s.BedDays), MoneyText(ff ? s.Ff : s.Tf)};
   };
-  const Sums children = SumsOf(run, kChildrenSums, repn);
   WriteAdditionalTariffTable(
       doc,
       {PeriodText(AdditionalTariffDescription(kind, stacType), run.PeriodStart, run.PeriodEnd),
-       run.DayUnitText, KindNumber(kind, outOfRegion), line(all), line(children),
+       run.DayUnitText, KindNumber(kind, outOfRegion), line(sums.All), line(sums.Children),
        outOfRegion ? 9 : 7},
       run.Lpu);
   SaveDocument(run, doc, AdditionalTariffName(run, set, kind, repn, index, count), false);
@@ -137,13 +142,13 @@ void WriteFundInvoice(DocumentRun& run, DocumentSet set, const QString& kind, in
 void WriteAdditionalTariffInvoices(DocumentRun& run, DocumentSet set, int repn, int stacType,
                                    int index, int count) {
   run.CurrentReportNumber = repn;
-  const Sums all = SumsOf(run, kAdditionalSums, repn);
-  if (all.Ff > Money())
-    WriteFundInvoice(run, set, QStringLiteral("FF"), repn, stacType, all, index, count);
-  if (all.Tf > Money())
-    WriteFundInvoice(run, set, QStringLiteral("TF"), repn, stacType, all, index, count);
+  const ReportSums sums = SumsOf(run, repn);
+  if (sums.All.Ff > Money())
+    WriteFundInvoice(run, set, QStringLiteral("FF"), repn, stacType, sums, index, count);
+  if (sums.All.Tf > Money())
+    WriteFundInvoice(run, set, QStringLiteral("TF"), repn, stacType, sums, index, count);
   if (set != DocumentSet::Local) return;
-  const Sums training = SumsOf(run, kTrainingSums, repn);
+  const Sums& training = sums.Training;
   if (training.Train <= Money()) return;
   const QString templ = run.Template(QStringLiteral("sfaktM.xlsx"));
   RequireTemplate(templ);

@@ -12,28 +12,11 @@
 #include "domain/money.h"
 #include "domain/run_user.h"
 #include "excel_range.h"
-#include "firebird/fb_statement.h"
 #include "register_rows.h"
 
 namespace kelmo {
 
 namespace {
-
-// The pass's treatment sheets with their bed profile and DOPFOND, read once
-// for both registers of a set (DOPFOND 0 and 1); the register sums them by
-// profile and lists the profiles in order of their code, which a handful of
-// sums a profile gives without the engine sorting every sheet of the
-// registry. A sheet without a bed profile is summed under a row of its own
-// (no name, first) rather than left out of the register's total. An
-// insurer's register lists the profiles of every insurer's sheets and sums
-// its own only.
-const QString kProfileSheets = QStringLiteral(
-    "select m.profil_bed, p.name, m.kd, m.kdoms, m.ocncost, m.dopcost, s.socium, s.polis, "
-    "coalesce(s.dopfond,0) from "
-    "MTL m "
-    "join stacion s on s.id_ill=m.id_ill left JOIN profil p on (p.tip_prof=m.profil_bed) "
-    "where ((m.repn=:repn1) or (m.repn=:repn2) or (m.repn=:repn3) or (m.repn=:repn4)) and "
-    "(m.oplat=:oplat)");
 
 void WriteRow(workbook::Worksheet& sheet, int row, const QString& title, const ProfileSums& s) {
   auto text = [&](int column, const QString& value) {
@@ -72,7 +55,6 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
   const QString templ = RegisterTemplate(in, variant, QStringLiteral("profils.xlsx"));
   if (templ.isEmpty() || (outOfRegion && in.Reports.isEmpty())) return saved;
 
-  const std::array<int, 4> repn = RegisterReportNumbers(in.Reports);
   const int passes = variant == RegisterVariant::Closing ? 1 : 2;
   struct Profile {
     QString Name;
@@ -81,27 +63,30 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
   // By DOPFOND, then by profile code, no code first.
   std::array<std::map<std::optional<qint64>, Profile>, 2> byPass;
   {
-    FbStatement sheets(in.Db, &in.Tr);
-    sheets.Prepare(kProfileSheets);
-    for (size_t k = 0; k < repn.size(); ++k)
-      sheets.Set(QStringLiteral("repn%1").arg(k + 1), repn[k]);
-    sheets.Set(QStringLiteral("oplat"), Code(in.PayKind));
     const QString& ownCode = in.Insurer.Code;
-    sheets.ExecRows([&](const FbRow& q) {
-      const int dopfond = q.Value(8).toInt();
-      if (dopfond < 0 || dopfond >= passes) return;
-      auto& profiles = byPass[static_cast<size_t>(dopfond)];
-      const QVariant code = q.Value(0);
-      const std::optional<qint64> key =
-          code.isNull() ? std::nullopt : std::optional<qint64>(code.toLongLong());
-      auto found = profiles.find(key);
+    const bool byInsurer = insurer && !ownCode.isEmpty();
+    const auto numbers = RegisterReportNumbers(in.Reports);
+    const QList<int> reports = DistinctReports(QList<int>(numbers.begin(), numbers.end()));
+    // The set's local invoices may have read the same sums. The profiles go
+    // in order of their code, a sheet without a bed profile under a row of
+    // its own (no name, first) rather than left out of the total; an
+    // insurer's register lists every insurer's profiles and sums its own.
+    const PassProfileSums* sums = in.PassSums;
+    std::optional<PassProfileSums> read;
+    if (!sums || sums->Reports != reports || sums->PayKind != in.PayKind ||
+        sums->ByInsurer != byInsurer) {
+      read = ReadPassProfileSums(in.Db, in.Tr, reports, in.PayKind, byInsurer);
+      sums = &*read;
+    }
+    for (const ProfileGroup& group : sums->Groups) {
+      if (group.Dopfond < 0 || group.Dopfond >= passes) continue;
+      auto& profiles = byPass[static_cast<size_t>(group.Dopfond)];
+      auto found = profiles.find(group.Profile);
       if (found == profiles.end())
-        found = profiles.emplace(key, Profile{TrimText(q.Value(1).toString()), {}}).first;
-      if (insurer && !ownCode.isEmpty() && TrimText(q.Value(7).toString()) != ownCode) return;
-      found->second.Sums.Add(q.Value(2).toLongLong(), q.Value(3).toLongLong(),
-                             Money::OfField(q.Value(4)), Money::OfField(q.Value(5)),
-                             q.Value(6).toString());
-    });
+        found = profiles.emplace(group.Profile, Profile{group.ProfileName, {}}).first;
+      if (byInsurer && TrimText(group.Polis) != ownCode) continue;
+      found->second.Sums.Add(group.Sums);
+    }
   }
   for (int dopfond = 0; dopfond < passes; ++dopfond) {
     workbook::ExcelApplication& excel = in.Excel;

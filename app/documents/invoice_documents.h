@@ -19,9 +19,9 @@ namespace kelmo {
 // the requisites and the table's heading.
 inline const std::vector<std::pair<int, int>> kInvoiceLayout = {{3, 1}, {15, 1}};
 
-// The local invoice over the local reports, for the cases whose DOPFOND is
-// `dopfond` (0 or 1); the local and the closing set.
-void WriteLocalInvoice(DocumentRun& run, DocumentSet set, int dopfond);
+// The local invoices over the local reports, one for the cases of DOPFOND 0
+// and one for those of DOPFOND 1 (the local and the closing set).
+void WriteLocalInvoices(DocumentRun& run, DocumentSet set);
 // The out-of-region invoice of one report, one line per insurer.
 void WriteOutOfRegionInvoice(DocumentRun& run, const rRepn& report, int dopfond);
 

@@ -2,30 +2,57 @@
 // out-of-region invoice (one line per insurer of one report), each for the
 // cases of one DOPFOND value.
 #include <QDir>
+#include <QStringList>
+#include <array>
 
 #include "document_workbook.h"
 #include "domain/report_parameters.h"
 #include "excel_range.h"
 #include "firebird/fb_query.h"
 #include "invoice_documents.h"
+#include "pass_profile_sums.h"
 
 namespace kelmo {
 
 namespace {
 
-// The sums of the local invoice over the local reports.
-const QString kLocalSums = QStringLiteral(
-    "select sum(m.kdoms) kdoms, sum(iif(m.mtl_onco_status = 1, m.kdoms, 0)) kd_onco, "
-    "sum(m.ocncost-m.mod_ffoms_cost-m.mod_tfoms_cost-m.mod_train_cost) ocncost, "
-    "sum(m.dopcost) dopcost, sum(m.onech_cost) onech_cost, "
-    "sum(m.ocncost-coalesce(m.onech_cost,0)-coalesce(m.mod_ffoms_cost,0)-"
-    "coalesce(m.mod_tfoms_cost,0)-coalesce(m.mod_train_cost,0)) withoutonech, "
-    "sum(iif(m.mtl_onco_status = 1, m.ocncost, 0)) cost_onco from mtl m "
-    "join stacion s on s.id_ill=m.id_ill "
-    "where m.repn in %1 and (m.oplat=:oplat) and coalesce(s.dopfond,0)=:dopfond");
+// The local invoices' sums for an institution with attached population:
+// payment kind 1 and every case whose MCOD is set, the base-tariff part
+// (COST_TRP) for the sum without the one-channel part; those of the cases of
+// DOPFOND 0 and of DOPFOND 1 from one walk of the sheets, each column
+// "<name>_<DOPFOND>" summing its expression over the cases of that value.
+constexpr std::pair<const char*, const char*> kAttachedLocalColumns[] = {
+    {"kdoms", "m.kdoms"},
+    {"kd_onco", "iif(m.mtl_onco_status = 1, m.kdoms, 0)"},
+    {"ocncost", "m.ocncost - m.mod_ffoms_cost - m.mod_tfoms_cost - m.mod_train_cost"},
+    {"dopcost", "m.dopcost"},
+    {"withoutonech", "m.cost_trp"},
+    {"cost_onco", "iif(m.mtl_onco_status = 1, m.ocncost, 0)"},
+};
 
-// The same for an institution with attached population: payment kind 1, and
-// every case whose MCOD is set.
+QString AttachedLocalSumsStatement(const QList<int>& reports) {
+  QStringList columns;
+  for (const int dopfond : {0, 1})
+    for (const auto& [name, expression] : kAttachedLocalColumns)
+      columns << QStringLiteral("sum(case when coalesce(s.dopfond,0)=%1 then %2 end) %3_%1")
+                     .arg(QString::number(dopfond), QString::fromLatin1(expression),
+                          QString::fromLatin1(name));
+  return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+         QStringLiteral(" from mtl m join stacion s on s.id_ill=m.id_ill where m.repn in ") +
+         ReportParameterList(reports) +
+         QStringLiteral(" and (m.oplat = 1) and ((s.mcod = :mcod) or (s.mcod <> :mcod))");
+}
+
+// The figures of one local invoice.
+struct LocalSums {
+  qint64 BedDays = 0;
+  qint64 OncoBedDays = 0;
+  Money OncoCost;
+  Money Total;
+};
+
+// The same sums (see AttachedLocalSumsStatement) for the cases of one
+// DOPFOND value, of one insurer when asked.
 const QString kAttachedSums = QStringLiteral(
     "select sum(m.kdoms) kdoms, sum(iif(m.mtl_onco_status = 1, m.kdoms, 0)) kd_onco, "
     "sum(m.ocncost - m.mod_ffoms_cost - m.mod_tfoms_cost - m.mod_train_cost) ocncost, "
@@ -92,42 +119,70 @@ void OpenPassSums(FbQuery& q, const QString& sql, const QList<int>& reports,
   q.Open();
 }
 
-void WriteLocalInvoice(DocumentRun& run, DocumentSet set, int dopfond) {
+namespace {
+
+void WriteLocalInvoice(DocumentRun& run, DocumentSet set, int dopfond, const LocalSums& sums) {
   const bool closing = set == DocumentSet::Closing;
   DocumentWorkbook doc(run.Application(), run.Template(QStringLiteral("sfakt.xlsx")),
                        kInvoiceLayout);
   workbook::Worksheet& sheet = doc.Sheet();
   WriteInvoiceHead(run, sheet, CareKindCaption(run, run.StacType, closing), false, true);
-
-  const QList<int> reports = run.ReportNumbers(Population::Local);
-  const bool attached = run.StacType != 1 && run.Lpu.Attach != 0;
-  FbQuery q(run.Db, &run.Tr);
-  OpenPassSums(q,
-               attached ? AttachedSumsStatement(reports, false)
-                        : kLocalSums.arg(ReportParameterList(reports)),
-               reports, {attached, run.Lpu.Mcod, run.PayKind, dopfond});
-  const int bedDays = IntField(q, "KDOMS");
-  const int oncoBedDays = IntField(q, "KD_ONCO");
-  const Money oncoCost = MoneyField(q, "COST_ONCO");
-  const Money total =
-      (attached && closing ? MoneyField(q, "OCNCOST") : MoneyField(q, "WITHOUTONECH")) +
-      MoneyField(q, "DOPCOST");
-  q.Close();
-
   doc.Text(16, 2, run.DayUnitText);
-  doc.Text(16, 3, QString::number(bedDays));
+  doc.Text(16, 3, QString::number(sums.BedDays));
   doc.Text(17, 1, QStringLiteral("Всего"));
   doc.Text(18, 1, QStringLiteral("в том числе онкология:"));
-  doc.Text(18, 3, QString::number(oncoBedDays));
-  doc.Text(18, 8, MoneyStr(oncoCost));
-  doc.Text(17, 3, QString::number(bedDays));
-  doc.Text(16, 5, MoneyStr(total));
-  doc.Text(16, 8, MoneyStr(total));
-  doc.Text(17, 8, MoneyStr(total));
+  doc.Text(18, 3, QString::number(sums.OncoBedDays));
+  doc.Text(18, 8, MoneyStr(sums.OncoCost));
+  doc.Text(17, 3, QString::number(sums.BedDays));
+  doc.Text(16, 5, MoneyStr(sums.Total));
+  doc.Text(16, 8, MoneyStr(sums.Total));
+  doc.Text(17, 8, MoneyStr(sums.Total));
   GridRange(doc.App(), QStringLiteral("A16"), QStringLiteral("H17"));
   WriteSignatureBlock(sheet, {{19, 1}, {19, 2}, {19, 5}, {19, 6}, {21, 1}}, run.Lpu);
-  if (RoundToKopecks(total) > Money())
+  if (RoundToKopecks(sums.Total) > Money())
     SaveDocument(run, doc, LocalInvoiceName(run, dopfond), false);
+}
+
+}  // namespace
+
+void WriteLocalInvoices(DocumentRun& run, DocumentSet set) {
+  const QList<int> reports = run.ReportNumbers(Population::Local);
+  const bool attached = run.StacType != 1 && run.Lpu.Attach != 0;
+  std::array<LocalSums, 2> sums;
+  if (!attached) {
+    // The sums by bed profile, which the set's bed-profile register lists,
+    // add up to the invoices' figures.
+    run.LocalProfileSums =
+        ReadPassProfileSums(run.Db, run.Tr, DistinctReports(reports), run.PayKind, false);
+    for (const ProfileGroup& g : run.LocalProfileSums->Groups) {
+      if (g.Dopfond != 0 && g.Dopfond != 1) continue;
+      LocalSums& s = sums[static_cast<size_t>(g.Dopfond)];
+      s.BedDays += g.Sums.KdOms;
+      s.OncoBedDays += g.OncoBedDays;
+      s.OncoCost += g.OncoCost;
+      s.Total += g.WithoutOneChannel + g.Sums.DopCost;
+    }
+  } else {
+    FbQuery q(run.Db, &run.Tr);
+    q.setSql(AttachedLocalSumsStatement(reports));
+    SetReportParameters(q, reports);
+    q.setParam(QStringLiteral("mcod"), TrimText(run.Lpu.Mcod));
+    q.Open();
+    for (const int dopfond : {0, 1}) {
+      auto field = [&q, dopfond](const char* name) {
+        return q.FieldByName(QString::fromLatin1(name) + QLatin1Char('_') +
+                             QString::number(dopfond));
+      };
+      LocalSums& s = sums[static_cast<size_t>(dopfond)];
+      s.BedDays = field("KDOMS").toLongLong();
+      s.OncoBedDays = field("KD_ONCO").toLongLong();
+      s.OncoCost = Money::OfField(field("COST_ONCO"));
+      s.Total = Money::OfField(field(set == DocumentSet::Closing ? "OCNCOST" : "WITHOUTONECH")) +
+                Money::OfField(field("DOPCOST"));
+    }
+  }
+  for (const int dopfond : {0, 1})
+    WriteLocalInvoice(run, set, dopfond, sums[static_cast<size_t>(dopfond)]);
 }
 
 void WriteOutOfRegionInvoice(DocumentRun& run, const rRepn& report, int dopfond) {

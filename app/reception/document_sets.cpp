@@ -34,7 +34,7 @@ void LocalInvoices(DocumentRun& run, DocumentSet set) {
   RequireTemplateFolder(run.TemplateFolder);
   RemoveLocalOutputs(run);
   RequireTemplate(run.Template(QStringLiteral("sfakt.xlsx")));
-  for (const int dopfond : {0, 1}) WriteLocalInvoice(run, set, dopfond);
+  WriteLocalInvoices(run, set);
 }
 
 // Every set ends with its bed-profile register, then its treated-patient

@@ -3,7 +3,8 @@
 // "document_sets_bench 100000"): the registry is loaded into an embedded
 // registry database and costed as the cost benchmark does it (the cost
 // phase's time is the yardstick), then every sheet is given a cost, a
-// one-channel part and the three additional tariffs, a tenth of the cases are
+// one-channel part and the three additional tariffs, a tenth of the cases
+// (local and out-of-region alike) are of DOPFOND 1, a tenth of the cases are
 // made out-of-region cases of three insurers in a report of their own, and
 // the three document sets write their documents from the templates. Prints
 // each set's time (minimum and median of `runs`), the peak memory of the
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
                       "mod_train_cost = mod(id, 4) * 5, mod_kd = 2, mtl_onco_status = "
                       "iif(mod(id, 10) = 0, 1, 0)"));
   Exec(*db, tr,
-       QStringLiteral("update stacion set dopfond = iif(mod(id_ill, 20) = 0, 1, 0), polis = "
+       QStringLiteral("update stacion set dopfond = iif(mod(id_ill, 20) in (0, 7), 1, 0), polis = "
                       "iif(mod(id_ill, 3) = 0, '2778', iif(mod(id_ill, 3) = 1, '2779', 'X1'))"));
   Exec(*db, tr,
        QStringLiteral("update stacion set repn = %1 where mod(id_ill, 10) = 0").arg(outOfRegion));

@@ -244,6 +244,24 @@ TEST_F(DocumentSets, LocalSetWritesItsInvoicesUnderTheRegistryNames) {
   EXPECT_EQ(T(nsz->Sheet(0), "H17"), "3000.00");
   EXPECT_EQ(T(nsz->Sheet(0), "C17"), "3");
 
+  // The bed-profile registers total what the invoices bill before the
+  // one-channel part: the sheets without a bed profile in a row of their own.
+  const std::pair<const char*, std::vector<std::pair<const char*, std::string>>> registers[] = {
+      {"Profils1.xlsx",
+       {{"A8", "Итого:"},
+        {"C7", "15"},
+        {"C8", "15"},
+        {"D8", "18500.12"},
+        {"E8", "18000.12"},
+        {"F8", "500.00"},
+        {"G8", "2"}}},
+      {"Profils1_NCZ.xlsx", {{"C8", "3"}, {"D8", "3000.00"}, {"G8", "1"}}}};
+  for (const auto& [name, cells] : registers) {
+    auto profiles = Open(name);
+    for (const auto& [cell, text] : cells)
+      EXPECT_EQ(T(profiles->Sheet(0), cell), text) << name << " " << cell;
+  }
+
   // The one-channel invoices: sums as numbers, payment kind 1 only.
   auto on = Open("Sfakt1_ON.xlsx");
   EXPECT_EQ(on->Sheet(0).Value(16, 3).number, 18);
@@ -289,6 +307,38 @@ TEST_F(DocumentSets, LocalSetWritesItsInvoicesUnderTheRegistryNames) {
   EXPECT_EQ(T(tr->Sheet(0), "C16"), "18");
   EXPECT_EQ(T(tr->Sheet(0), "I17"), "100");
   EXPECT_EQ(T(tr->Sheet(0), "G19"), "/Сидорова А./");
+}
+
+// An institution with attached population bills its local cases of payment
+// kind 1 whose MCOD is set: the local set the base-tariff part, the closing
+// set the cost less the additional tariffs, each with the concomitant costs,
+// both DOPFOND values apart.
+TEST_F(DocumentSets, AttachedPopulationInvoicesOfBothDopfondValues) {
+  in_.StacType = StacType::DayAtPolyclinic;
+  in_.Lpu.Attach = 1;
+  in_.Lpu.Mcod = "450001 ";
+  struct Expected {
+    DocumentSet set;
+    const char* dopfond0;
+    const char* dopfond1;
+  };
+  // The base-tariff part is the cost less the additional tariffs and the
+  // one-channel part: (10400 + 5850.125) + 500 in the local set, (11400 +
+  // 5850.125) + 500 in the closing set; half a kopeck to the even kopeck.
+  for (const Expected& e : {Expected{DocumentSet::Local, "16750.12", "3000.00"},
+                            Expected{DocumentSet::Closing, "17750.12", "3000.00"}}) {
+    Write(e.set);
+    auto book = Open("Sfakt2.xlsx");
+    auto& s = book->Sheet(0);
+    EXPECT_EQ(T(s, "C16"), "15");
+    EXPECT_EQ(T(s, "E16"), e.dopfond0);
+    EXPECT_EQ(T(s, "H17"), e.dopfond0);
+    EXPECT_EQ(T(s, "C18"), "5");
+    EXPECT_EQ(T(s, "H18"), "6000.12");
+    auto nsz = Open("Sfakt2_NSZ.xlsx");
+    EXPECT_EQ(T(nsz->Sheet(0), "C17"), "3");
+    EXPECT_EQ(T(nsz->Sheet(0), "H17"), e.dopfond1);
+  }
 }
 
 TEST_F(DocumentSets, OutOfRegionAndClosingSetsLeaveThePackageNames) {
