@@ -32,14 +32,18 @@
 namespace kelmo::bench {
 
 // What the process wrote (/proc/self/io), threads and the embedded engine
-// included: the bytes passed to write calls, the number of those calls, the
-// bytes that went to the disk (counted when a page of a file is dirtied)
-// and, of those, the ones dropped again when a file was deleted or cut
-// before they reached it (temporary files).
+// included: the bytes passed to write calls and the number of those calls
+// (what the program asks of the system), and the bytes of the page cache the
+// writes dirtied, of which some were dropped again when a file was deleted
+// or cut before they went out (temporary files). The kernel counts a
+// dirtied page-cache folio whole, each time a write dirties it again after
+// it went out: with large folios (ext4 on Linux 6.x) one 8 KB page of the
+// database written with forced writes counts up to 2 MB, so that figure is
+// what the writes touched, far above what the disk is sent.
 struct WrittenBytes {
   long long Passed = 0;
   long long Calls = 0;
-  long long ToDisk = 0;
+  long long Dirtied = 0;
   long long Cancelled = 0;
 };
 
@@ -51,7 +55,7 @@ inline WrittenBytes ProcessWrites() {
     while (std::fgets(line, sizeof line, f)) {
       if (std::sscanf(line, "wchar: %lld", &v) == 1) w.Passed = v;
       if (std::sscanf(line, "syscw: %lld", &v) == 1) w.Calls = v;
-      if (std::sscanf(line, "write_bytes: %lld", &v) == 1) w.ToDisk = v;
+      if (std::sscanf(line, "write_bytes: %lld", &v) == 1) w.Dirtied = v;
       if (std::sscanf(line, "cancelled_write_bytes: %lld", &v) == 1) w.Cancelled = v;
     }
     std::fclose(f);
@@ -60,13 +64,13 @@ inline WrittenBytes ProcessWrites() {
 }
 
 inline WrittenBytes operator-(const WrittenBytes& a, const WrittenBytes& b) {
-  return {a.Passed - b.Passed, a.Calls - b.Calls, a.ToDisk - b.ToDisk, a.Cancelled - b.Cancelled};
+  return {a.Passed - b.Passed, a.Calls - b.Calls, a.Dirtied - b.Dirtied, a.Cancelled - b.Cancelled};
 }
 
 inline WrittenBytes& operator+=(WrittenBytes& a, const WrittenBytes& b) {
   a.Passed += b.Passed;
   a.Calls += b.Calls;
-  a.ToDisk += b.ToDisk;
+  a.Dirtied += b.Dirtied;
   a.Cancelled += b.Cancelled;
   return a;
 }
@@ -202,10 +206,10 @@ class Program {
       if (printPhases_) {
         std::printf(
             "    %8.2f s %8.2f s %5ld MB peak %5ld MB at the end (%5ld MB allocated, %4ld MB files "
-            "and shared) written %8.1f MB in %8lld calls, %8.1f MB to disk (%.1f MB dropped)  "
+            "and shared) written %8.1f MB in %8lld calls, %8.1f MB dirtied (%.1f MB dropped)  "
             "%s\n",
             last.Start, last.Seconds, last.PeakMb, last.ResidentMb, last.HeapMb, last.FileMb,
-            Mb(last.Written.Passed), last.Written.Calls, Mb(last.Written.ToDisk),
+            Mb(last.Written.Passed), last.Written.Calls, Mb(last.Written.Dirtied),
             Mb(last.Written.Cancelled),
             qPrintable(last.Text.isEmpty() ? QStringLiteral("(start)") : last.Text));
         std::fflush(stdout);

@@ -33,7 +33,10 @@
 // Each press prints the resident size at its start beside its peak;
 // "timeline=1" prints every phase as it ends: its peak, the resident size,
 // the allocator's bytes in use and the part of mapped files and shared
-// memory (the libraries, the embedded engine's lock table).
+// memory (the libraries, the embedded engine's lock table), and what it
+// wrote. Each phase's writes are printed with the figures as well: the bytes
+// the process passed to write calls, the calls, and the page cache they
+// dirtied (program_press.h says why that one is far above the disk's share).
 // A press that does not run through (the run stopped, or ended before its
 // loading) prints its messages and no figures, and the benchmark ends with
 // status 1; SIGTERM and SIGINT end it with status 2.
@@ -369,16 +372,16 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
   ConfigFigures c{name,     cases, earlier, *std::min_element(totals.begin(), totals.end()),
                   minOf(1), 0,     peak,    start};
   // Written: the median of the presses' bytes passed to write calls, the
-  // calls, and the bytes that reached the disk (a temporary file's bytes
-  // dropped before they reached it not counted).
+  // calls, and the page cache they dirtied (what temporary files dropped
+  // again not counted; see WrittenBytes).
   std::printf("  %-18s %9s %9s %9s %8s %11s %10s %11s\n", "phase", "min s", "median s", "/ loading",
-              "peak MB", "written MB", "calls", "to disk MB");
+              "peak MB", "written MB", "calls", "dirtied MB");
   const auto printWrites = [&medianWrites](const auto& presses, auto of) {
-    std::printf(
-        " %11.1f %10.0f %11.1f\n",
-        medianWrites(presses, [&of](const auto& p) { return Mb(of(p).Passed); }),
-        medianWrites(presses, [&of](const auto& p) { return double(of(p).Calls); }),
-        medianWrites(presses, [&of](const auto& p) { return Mb(of(p).ToDisk - of(p).Cancelled); }));
+    std::printf(" %11.1f %10.0f %11.1f\n",
+                medianWrites(presses, [&of](const auto& p) { return Mb(of(p).Passed); }),
+                medianWrites(presses, [&of](const auto& p) { return double(of(p).Calls); }),
+                medianWrites(presses,
+                             [&of](const auto& p) { return Mb(of(p).Dirtied - of(p).Cancelled); }));
   };
   for (int phase = 0; phase < kPhaseCount; ++phase) {
     const double ratio = c.LoadingSeconds > 0 ? minOf(phase) / c.LoadingSeconds : 0;
