@@ -10,31 +10,13 @@
 #include "document_header.h"
 #include "domain/common.h"
 #include "domain/money.h"
-#include "domain/report_parameters.h"
 #include "domain/run_user.h"
 #include "excel_range.h"
-#include "firebird/fb_statement.h"
 #include "register_rows.h"
 
 namespace kelmo {
 
 namespace {
-
-// The sums of the pass's treatment sheets by bed profile, DOPFOND and social
-// status (and by policy code for an insurer's register), read once for both
-// registers of a set (DOPFOND 0 and 1): a few hundred rows however many
-// sheets the registry holds, each named from the profiles' table. The
-// register lists the profiles in order of their code; a sheet without a bed
-// profile is summed under a row of its own (no name, first) rather than left
-// out of the register's total. An insurer's register lists the profiles of
-// every insurer's sheets and sums its own only.
-const QString kProfileSums = QStringLiteral(
-    "select g.profil_bed, p.name, g.kd, g.kdoms, g.ocncost, g.dopcost, g.sheets, g.socium, "
-    "g.polis, g.dopfond from (select m.profil_bed, coalesce(s.dopfond,0) dopfond, s.socium, "
-    "%2 polis, sum(m.kd) kd, sum(m.kdoms) kdoms, sum(m.ocncost) ocncost, "
-    "sum(m.dopcost) dopcost, count(*) sheets from MTL m "
-    "join stacion s on s.id_ill=m.id_ill where m.repn in %1 and (m.oplat=:oplat) "
-    "group by 1, 2, 3%3) g left join profil p on p.tip_prof=g.profil_bed");
 
 void WriteRow(workbook::Worksheet& sheet, int row, const QString& title, const ProfileSums& s) {
   auto text = [&](int column, const QString& value) {
@@ -73,9 +55,6 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
   const QString templ = RegisterTemplate(in, variant, QStringLiteral("profils.xlsx"));
   if (templ.isEmpty() || (outOfRegion && in.Reports.isEmpty())) return saved;
 
-  QList<int> reports;
-  for (const int number : RegisterReportNumbers(in.Reports))
-    if (!reports.contains(number)) reports << number;
   const int passes = variant == RegisterVariant::Closing ? 1 : 2;
   struct Profile {
     QString Name;
@@ -86,33 +65,28 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
   {
     const QString& ownCode = in.Insurer.Code;
     const bool byInsurer = insurer && !ownCode.isEmpty();
-    FbStatement sums(in.Db, &in.Tr);
-    sums.Prepare(kProfileSums.arg(ReportParameterList(reports),
-                                  byInsurer ? QStringLiteral("s.polis") : QStringLiteral("null"),
-                                  byInsurer ? QStringLiteral(", 4") : QString()));
-    for (qsizetype k = 0; k < reports.size(); ++k)
-      sums.Set(QStringLiteral("repn%1").arg(k + 1), reports[k]);
-    sums.Set(QStringLiteral("oplat"), Code(in.PayKind));
-    sums.ExecRows([&](const FbRow& q) {
-      const int dopfond = q.Value(9).toInt();
-      if (dopfond < 0 || dopfond >= passes) return;
-      auto& profiles = byPass[static_cast<size_t>(dopfond)];
-      const QVariant code = q.Value(0);
-      const std::optional<qint64> key =
-          code.isNull() ? std::nullopt : std::optional<qint64>(code.toLongLong());
-      auto found = profiles.find(key);
+    const auto numbers = RegisterReportNumbers(in.Reports);
+    const QList<int> reports = DistinctReports(QList<int>(numbers.begin(), numbers.end()));
+    // The set's local invoices may have read the same sums. The profiles go
+    // in order of their code, a sheet without a bed profile under a row of
+    // its own (no name, first) rather than left out of the total; an
+    // insurer's register lists every insurer's profiles and sums its own.
+    const PassProfileSums* sums = in.PassSums;
+    std::optional<PassProfileSums> read;
+    if (!sums || sums->Reports != reports || sums->PayKind != in.PayKind ||
+        sums->ByInsurer != byInsurer) {
+      read = ReadPassProfileSums(in.Db, in.Tr, reports, in.PayKind, byInsurer);
+      sums = &*read;
+    }
+    for (const ProfileGroup& group : sums->Groups) {
+      if (group.Dopfond < 0 || group.Dopfond >= passes) continue;
+      auto& profiles = byPass[static_cast<size_t>(group.Dopfond)];
+      auto found = profiles.find(group.Profile);
       if (found == profiles.end())
-        found = profiles.emplace(key, Profile{TrimText(q.Value(1).toString()), {}}).first;
-      if (byInsurer && TrimText(q.Value(8).toString()) != ownCode) return;
-      ProfileSums group;
-      group.Kd = q.Value(2).toLongLong();
-      group.KdOms = q.Value(3).toLongLong();
-      group.OcnCost = Money::OfField(q.Value(4));
-      group.DopCost = Money::OfField(q.Value(5));
-      group.CaseCount = q.Value(6).toLongLong();
-      if (CountedSocium(q.Value(7).toString())) group.SociumCount = group.CaseCount;
-      found->second.Sums.Add(group);
-    });
+        found = profiles.emplace(group.Profile, Profile{group.ProfileName, {}}).first;
+      if (byInsurer && TrimText(group.Polis) != ownCode) continue;
+      found->second.Sums.Add(group.Sums);
+    }
   }
   for (int dopfond = 0; dopfond < passes; ++dopfond) {
     workbook::ExcelApplication& excel = in.Excel;

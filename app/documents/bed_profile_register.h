@@ -21,9 +21,9 @@
 // name>.xlsx", otherwise "Profils<N>.xlsx" and "Profils<N>_NCZ.xlsx". Its
 // missing template skips it without a message.
 //
-// Cost: one statement over the sheets of the pass for both its registers,
-// unsorted (the sums are kept by profile and listed in order of its code);
-// memory and the workbook hold one row per profile.
+// Cost: the sums by bed profile that the set's local invoices have read
+// (see pass_profile_sums.h), or one statement of its own for both its
+// registers; memory and the workbook hold one row per profile.
 #pragma once
 
 #include <QStringList>

@@ -68,14 +68,18 @@ QString CareKindCaption(const DocumentRun& run, int stacType, bool byPackage) {
 }
 
 QString InsurerListStatement(const QList<int>& reports, const QString& caseFilter) {
+  // The policy codes are found first and named after: the names' tables are
+  // looked up once a code rather than once a case, and the sort that makes
+  // the list distinct sorts codes rather than codes with their names.
   return QStringLiteral(
-             "select distinct s.polis, coalesce(c.comp_name, smo.name) comp_name "
-             "from stacion s left join company c on c.comp_code = trim(s.polis) "
-             "left join smo on cast(smo.o_cod as varchar(20)) = trim(s.polis) "
+             "select distinct p.polis, coalesce(c.comp_name, smo.name) comp_name "
+             "from (select distinct s.polis from stacion s "
              "left join mtl m on m.id_ill = s.id_ill "
              "where s.repn in %1 and (m.oplat = :oplat) "
-             "and (cast(:dopfond as integer) < 0 or coalesce(s.dopfond, 0) = :dopfond)%2 "
-             "order by s.polis")
+             "and (cast(:dopfond as integer) < 0 or coalesce(s.dopfond, 0) = :dopfond)%2) p "
+             "left join company c on c.comp_code = trim(p.polis) "
+             "left join smo on cast(smo.o_cod as varchar(20)) = trim(p.polis) "
+             "order by p.polis")
       .arg(ReportParameterList(reports), caseFilter);
 }
 

@@ -12,11 +12,13 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 #include "document_header.h"
 #include "domain/domain_codes.h"
 #include "domain/package_lists.h"
 #include "domain/run_user.h"
+#include "pass_profile_sums.h"
 #include "workbook/excel_application.h"
 
 namespace kelmo {
@@ -60,6 +62,9 @@ struct DocumentRun {
   PerPopulation<int> ReportNumberCopy;
   // The report the single-report statements take (CurrentReportNumber).
   int CurrentReportNumber = 0;
+  // The local pass's sums by bed profile, once the set's local invoices have
+  // read them for its bed-profile register.
+  std::optional<PassProfileSums> LocalProfileSums;
   // The spreadsheet application of the set (ExcelApp); empty when none.
   std::unique_ptr<workbook::ExcelApplication> Excel;
 

@@ -10,62 +10,49 @@
 #include "excel_range.h"
 #include "firebird/fb_query.h"
 #include "invoice_documents.h"
+#include "pass_profile_sums.h"
 
 namespace kelmo {
 
 namespace {
 
-// The sums of the local invoices over the local reports, those of the
-// cases of DOPFOND 0 and those of DOPFOND 1 from one walk of the sheets:
-// each column "<name>_<DOPFOND>" sums its expression over the cases of that
-// value. An institution with attached population counts payment kind 1 and
-// every case whose MCOD is set, and takes the base-tariff part (COST_TRP)
-// for the sum without the one-channel part.
-struct SumColumn {
-  const char* Name;
-  const char* Local;
-  const char* Attached;
-};
-constexpr SumColumn kLocalSumColumns[] = {
-    {"kdoms", "m.kdoms", "m.kdoms"},
-    {"kd_onco", "iif(m.mtl_onco_status = 1, m.kdoms, 0)", "iif(m.mtl_onco_status = 1, m.kdoms, 0)"},
-    {"ocncost", "m.ocncost-m.mod_ffoms_cost-m.mod_tfoms_cost-m.mod_train_cost",
-     "m.ocncost - m.mod_ffoms_cost - m.mod_tfoms_cost - m.mod_train_cost"},
-    {"dopcost", "m.dopcost", "m.dopcost"},
-    {"withoutonech",
-     "m.ocncost-coalesce(m.onech_cost,0)-coalesce(m.mod_ffoms_cost,0)-"
-     "coalesce(m.mod_tfoms_cost,0)-coalesce(m.mod_train_cost,0)",
-     "m.cost_trp"},
-    {"cost_onco", "iif(m.mtl_onco_status = 1, m.ocncost, 0)",
-     "iif(m.mtl_onco_status = 1, m.ocncost, 0)"},
+// The local invoices' sums for an institution with attached population:
+// payment kind 1 and every case whose MCOD is set, the base-tariff part
+// (COST_TRP) for the sum without the one-channel part; those of the cases of
+// DOPFOND 0 and of DOPFOND 1 from one walk of the sheets, each column
+// "<name>_<DOPFOND>" summing its expression over the cases of that value.
+constexpr std::pair<const char*, const char*> kAttachedLocalColumns[] = {
+    {"kdoms", "m.kdoms"},
+    {"kd_onco", "iif(m.mtl_onco_status = 1, m.kdoms, 0)"},
+    {"ocncost", "m.ocncost - m.mod_ffoms_cost - m.mod_tfoms_cost - m.mod_train_cost"},
+    {"dopcost", "m.dopcost"},
+    {"withoutonech", "m.cost_trp"},
+    {"cost_onco", "iif(m.mtl_onco_status = 1, m.ocncost, 0)"},
 };
 
-QString LocalSumsStatement(const QList<int>& reports, bool attached) {
+QString AttachedLocalSumsStatement(const QList<int>& reports) {
   QStringList columns;
   for (const int dopfond : {0, 1})
-    for (const SumColumn& c : kLocalSumColumns)
+    for (const auto& [name, expression] : kAttachedLocalColumns)
       columns << QStringLiteral("sum(case when coalesce(s.dopfond,0)=%1 then %2 end) %3_%1")
-                     .arg(QString::number(dopfond),
-                          QString::fromLatin1(attached ? c.Attached : c.Local),
-                          QString::fromLatin1(c.Name));
+                     .arg(QString::number(dopfond), QString::fromLatin1(expression),
+                          QString::fromLatin1(name));
   return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
          QStringLiteral(" from mtl m join stacion s on s.id_ill=m.id_ill where m.repn in ") +
          ReportParameterList(reports) +
-         (attached
-              ? QStringLiteral(" and (m.oplat = 1) and ((s.mcod = :mcod) or (s.mcod <> :mcod))")
-              : QStringLiteral(" and (m.oplat=:oplat)"));
+         QStringLiteral(" and (m.oplat = 1) and ((s.mcod = :mcod) or (s.mcod <> :mcod))");
 }
 
 // The figures of one local invoice.
 struct LocalSums {
-  int BedDays = 0;
-  int OncoBedDays = 0;
+  qint64 BedDays = 0;
+  qint64 OncoBedDays = 0;
   Money OncoCost;
   Money Total;
 };
 
-// One insurer's sums for an institution with attached population (see
-// LocalSumsStatement) for the cases of one DOPFOND value.
+// The same sums (see AttachedLocalSumsStatement) for the cases of one
+// DOPFOND value, of one insurer when asked.
 const QString kAttachedSums = QStringLiteral(
     "select sum(m.kdoms) kdoms, sum(iif(m.mtl_onco_status = 1, m.kdoms, 0)) kd_onco, "
     "sum(m.ocncost - m.mod_ffoms_cost - m.mod_tfoms_cost - m.mod_train_cost) ocncost, "
@@ -161,28 +148,39 @@ void WriteLocalInvoice(DocumentRun& run, DocumentSet set, int dopfond, const Loc
 void WriteLocalInvoices(DocumentRun& run, DocumentSet set) {
   const QList<int> reports = run.ReportNumbers(Population::Local);
   const bool attached = run.StacType != 1 && run.Lpu.Attach != 0;
-  FbQuery q(run.Db, &run.Tr);
-  q.setSql(LocalSumsStatement(reports, attached));
-  SetReportParameters(q, reports);
-  if (attached)
-    q.setParam(QStringLiteral("mcod"), TrimText(run.Lpu.Mcod));
-  else
-    q.setParam(QStringLiteral("oplat"), Code(run.PayKind));
-  q.Open();
   std::array<LocalSums, 2> sums;
-  for (const int dopfond : {0, 1}) {
-    auto field = [&q, dopfond](const char* name) {
-      return q.FieldByName(QString::fromLatin1(name) + QLatin1Char('_') + QString::number(dopfond));
-    };
-    LocalSums& s = sums[static_cast<size_t>(dopfond)];
-    s.BedDays = field("KDOMS").toInt();
-    s.OncoBedDays = field("KD_ONCO").toInt();
-    s.OncoCost = Money::OfField(field("COST_ONCO"));
-    s.Total = Money::OfField(
-                  field(attached && set == DocumentSet::Closing ? "OCNCOST" : "WITHOUTONECH")) +
-              Money::OfField(field("DOPCOST"));
+  if (!attached) {
+    // The sums by bed profile, which the set's bed-profile register lists,
+    // add up to the invoices' figures.
+    run.LocalProfileSums =
+        ReadPassProfileSums(run.Db, run.Tr, DistinctReports(reports), run.PayKind, false);
+    for (const ProfileGroup& g : run.LocalProfileSums->Groups) {
+      if (g.Dopfond != 0 && g.Dopfond != 1) continue;
+      LocalSums& s = sums[static_cast<size_t>(g.Dopfond)];
+      s.BedDays += g.Sums.KdOms;
+      s.OncoBedDays += g.OncoBedDays;
+      s.OncoCost += g.OncoCost;
+      s.Total += g.WithoutOneChannel + g.Sums.DopCost;
+    }
+  } else {
+    FbQuery q(run.Db, &run.Tr);
+    q.setSql(AttachedLocalSumsStatement(reports));
+    SetReportParameters(q, reports);
+    q.setParam(QStringLiteral("mcod"), TrimText(run.Lpu.Mcod));
+    q.Open();
+    for (const int dopfond : {0, 1}) {
+      auto field = [&q, dopfond](const char* name) {
+        return q.FieldByName(QString::fromLatin1(name) + QLatin1Char('_') +
+                             QString::number(dopfond));
+      };
+      LocalSums& s = sums[static_cast<size_t>(dopfond)];
+      s.BedDays = field("KDOMS").toLongLong();
+      s.OncoBedDays = field("KD_ONCO").toLongLong();
+      s.OncoCost = Money::OfField(field("COST_ONCO"));
+      s.Total = Money::OfField(field(set == DocumentSet::Closing ? "OCNCOST" : "WITHOUTONECH")) +
+                Money::OfField(field("DOPCOST"));
+    }
   }
-  q.Close();
   for (const int dopfond : {0, 1})
     WriteLocalInvoice(run, set, dopfond, sums[static_cast<size_t>(dopfond)]);
 }

@@ -111,6 +111,7 @@ RegisterInputs RegisterInputsOf(DocumentRun& run, DocumentSet set) {
   in.Reports =
       run.Reports[set == DocumentSet::OutOfRegion ? Population::OutOfRegion : Population::Local];
   in.PackageFiles = &ThePackageLists().PackageFiles;
+  if (set != DocumentSet::OutOfRegion && run.LocalProfileSums) in.PassSums = &*run.LocalProfileSums;
   return in;
 }
 

@@ -23,6 +23,7 @@
 #include "document_workbook.h"
 #include "domain/domain_codes.h"
 #include "domain/package_lists.h"
+#include "pass_profile_sums.h"
 #include "workbook/excel_application.h"
 
 namespace kelmo {
@@ -78,6 +79,10 @@ struct RegisterInputs {
   QStringList* PackageFiles = nullptr;
   // The insurer of the insurer variant.
   RegisterInsurer Insurer;
+  // The sums by bed profile the set has read already (see
+  // pass_profile_sums.h); the bed-profile register reads its own unless they
+  // are of its reports and payment kind.
+  const PassProfileSums* PassSums = nullptr;
 };
 
 // The report numbers repn1..repn4: the pass's first four reports, the last

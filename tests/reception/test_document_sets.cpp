@@ -244,6 +244,24 @@ TEST_F(DocumentSets, LocalSetWritesItsInvoicesUnderTheRegistryNames) {
   EXPECT_EQ(T(nsz->Sheet(0), "H17"), "3000.00");
   EXPECT_EQ(T(nsz->Sheet(0), "C17"), "3");
 
+  // The bed-profile registers total what the invoices bill before the
+  // one-channel part: the sheets without a bed profile in a row of their own.
+  const std::pair<const char*, std::vector<std::pair<const char*, std::string>>> registers[] = {
+      {"Profils1.xlsx",
+       {{"A8", "Итого:"},
+        {"C7", "15"},
+        {"C8", "15"},
+        {"D8", "18500.12"},
+        {"E8", "18000.12"},
+        {"F8", "500.00"},
+        {"G8", "2"}}},
+      {"Profils1_NCZ.xlsx", {{"C8", "3"}, {"D8", "3000.00"}, {"G8", "1"}}}};
+  for (const auto& [name, cells] : registers) {
+    auto profiles = Open(name);
+    for (const auto& [cell, text] : cells)
+      EXPECT_EQ(T(profiles->Sheet(0), cell), text) << name << " " << cell;
+  }
+
   // The one-channel invoices: sums as numbers, payment kind 1 only.
   auto on = Open("Sfakt1_ON.xlsx");
   EXPECT_EQ(on->Sheet(0).Value(16, 3).number, 18);
