@@ -8,8 +8,13 @@
 // set's time to the cost phase's time of the same registry. Aim: the whole
 // set takes under a third of the cost phase.
 //
-// Usage: formation_documents_bench [cases (2000)] [runs (3)]
+// Usage: formation_documents_bench [cases (2000)] [runs (3)] [folder]
+// With a folder, the files of the last run are copied into it (each under
+// its document's number and its own name), to compare the documents of two
+// versions.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -48,6 +53,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int cases = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const QString keep = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
   QTemporaryDir dir;
   const QString registry = bench::GeneratedRegistryIn(dir, cases);
 
@@ -105,6 +111,14 @@ int main(int argc, char** argv) {
       figures[d].peakMb = std::max(figures[d].peakMb, bench::PeakSinceResetMb());
       figures[d].bytes = 0;
       for (const QString& file : saved) figures[d].bytes += QFileInfo(file).size();
+      if (!keep.isEmpty() && run == runs - 1)
+        for (const QString& file : saved) {
+          const QString copy = QDir(keep).filePath(QString::number(d + 1) + QLatin1Char('-') +
+                                                   QFileInfo(file).fileName());
+          QDir().mkpath(keep);
+          QFile::remove(copy);
+          QFile::copy(file, copy);
+        }
     }
     setSeconds.push_back(set);
   }

@@ -51,8 +51,9 @@ struct Tags {
 // cells of a large sheet), its text put together in one buffer and appended
 // at once; false, with nothing appended, for the others and for a template
 // whose element names would not fit.
-bool AppendPlainCell(std::string& out, const Tags& tags, std::string_view column, int row,
-                     const Worksheet::Cell& c, const std::vector<int32_t>& sstIndex) {
+bool AppendPlainCell(std::string& out, const Tags& tags, std::string_view column,
+                     std::string_view row, const Worksheet::Cell& c,
+                     const std::vector<int32_t>& sstIndex) {
   constexpr size_t kLongestPrefix = 16, kLongestColumn = 8;
   if (c.formula || c.type == CellType::Error || tags.prefix.size() > kLongestPrefix ||
       column.size() > kLongestColumn)
@@ -66,7 +67,7 @@ bool AppendPlainCell(std::string& out, const Tags& tags, std::string_view column
   const auto number = [&p](auto value) { p = std::to_chars(p, p + 32, value).ptr; };
   put(tags.c);
   put(column);
-  number(row);
+  put(row);
   *p++ = '"';
   if (c.style) {
     put(" s=\"");
@@ -100,16 +101,17 @@ bool AppendPlainCell(std::string& out, const Tags& tags, std::string_view column
   return true;
 }
 
-void AppendCell(std::string& out, const Tags& tags, std::string_view column, int row,
+// A cell of the row whose number's digits are `row`.
+void AppendCell(std::string& out, const Tags& tags, std::string_view column, std::string_view row,
                 const Worksheet::Cell& c, const StringPool& strings,
                 const std::vector<int32_t>& sstIndex) {
   if (AppendPlainCell(out, tags, column, row, c, sstIndex)) return;
   out += tags.c;
   out += column;
-  char num[16];
-  auto r = std::to_chars(num, num + sizeof num, row);
-  out.append(num, r.ptr);
+  out += row;
   out += '"';
+  char num[16];
+  std::to_chars_result r;
   if (c.style) {
     out += " s=\"";
     r = std::to_chars(num, num + sizeof num, c.style);
@@ -542,7 +544,10 @@ PartProducer SheetPartProducer(Worksheet& sheet,
       if (row.cells.empty() && row.height == 0 && !row.hidden && !row.customFormat) continue;
       data += t.row;
       char number[16];
-      data.append(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
+      const std::string_view digits(
+          number, static_cast<size_t>(std::to_chars(number, number + sizeof number, rowNumber).ptr -
+                                      number));
+      data += digits;
       data += '"';
       if (row.customFormat) data += " s=\"" + std::to_string(row.style) + "\" customFormat=\"1\"";
       if (row.height > 0) data += " ht=\"" + Num(row.height) + "\"";
@@ -561,7 +566,7 @@ PartProducer SheetPartProducer(Worksheet& sheet,
           far = ColumnName(static_cast<int>(c.column));
           col = far;
         }
-        AppendCell(data, t, col, rowNumber, c, sheet.Strings(), *sstIndex);
+        AppendCell(data, t, col, digits, c, sheet.Strings(), *sstIndex);
       }
       data += t.rowEnd;
     }

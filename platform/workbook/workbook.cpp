@@ -406,16 +406,25 @@ std::vector<PackageEntry> Workbook::Entries() {
   // Shared strings: the texts that cells hold, in order of first use.
   std::vector<int32_t> sstIndex(strings_.Size(), -1);
   std::vector<uint32_t> order;
+  const auto use = [&sstIndex, &order](uint32_t text) {
+    if (sstIndex[text] >= 0) return;
+    sstIndex[text] = static_cast<int32_t>(order.size());
+    order.push_back(text);
+  };
   for (auto& s : sheets_) {
-    Worksheet::RowReader rows(*s.sheet);
-    int number = 0;
-    const Worksheet::Row* row = nullptr;
-    while (rows.Next(number, row))
-      for (const auto& c : row->cells)
-        if (c.type == CellType::Text && !c.formula && sstIndex[c.text] < 0) {
-          sstIndex[c.text] = static_cast<int32_t>(order.size());
-          order.push_back(c.text);
-        }
+    const Worksheet& sheet = *s.sheet;
+    const auto& rows = sheet.Rows();
+    for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
+      // The written-out rows' texts are listed in the order they first use
+      // them.
+      if (r == sheet.WrittenOutFirst() && sheet.WrittenOutLast() >= r) {
+        for (uint32_t text : sheet.WrittenOutTexts()) use(text);
+        r = sheet.WrittenOutLast();
+        continue;
+      }
+      for (const auto& c : rows[r - 1].cells)
+        if (c.type == CellType::Text && !c.formula) use(c.text);
+    }
   }
   std::string sst =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "

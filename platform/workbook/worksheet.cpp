@@ -346,7 +346,7 @@ void Worksheet::InsertRows(int row, int count) {
   RequireInMemory(row, kMaxRows);
   if (count <= 0) return;
   if (row <= static_cast<int>(rows_.size()))
-    rows_.insert(rows_.begin() + (row - 1), static_cast<size_t>(count), Row{});
+    rows_.insert(static_cast<size_t>(row - 1), static_cast<size_t>(count));
   if (static_cast<int>(rows_.size()) > kMaxRows) rows_.resize(kMaxRows);
   std::multimap<int, CellRange> moved;
   for (auto [top, m] : merges_) {
@@ -370,8 +370,8 @@ void Worksheet::DeleteRows(int row, int count) {
   if (count <= 0) return;
   const int last = row + count - 1;
   if (row <= static_cast<int>(rows_.size()))
-    rows_.erase(rows_.begin() + (row - 1),
-                rows_.begin() + std::min(static_cast<int>(rows_.size()), last));
+    rows_.erase(static_cast<size_t>(row - 1),
+                static_cast<size_t>(std::min(static_cast<int>(rows_.size()), last)));
   std::multimap<int, CellRange> kept;
   for (auto [top, m] : merges_) {
     if (m.last.row < row) {
@@ -577,7 +577,7 @@ int Worksheet::LastRow() const {
 
 int Worksheet::LastColumn() const {
   uint32_t last = outLastColumn_;
-  for (const Row& r : rows_)
+  for (const Row& r : rows_.InMemory())
     if (!r.cells.empty()) last = std::max(last, r.cells.back().column);
   return static_cast<int>(last);
 }
@@ -604,13 +604,21 @@ void Worksheet::WriteOutRows(int first, int last) {
     record.clear();
     AppendRowRecord(record, row);
     spool_->Append(record);
+    for (const Cell& c : row.cells) {
+      if (c.type != CellType::Text || c.formula) continue;
+      if (c.text >= outTextSeen_.size()) outTextSeen_.resize(strings_.Size());
+      if (outTextSeen_[c.text]) continue;
+      outTextSeen_[c.text] = true;
+      outTexts_.push_back(c.text);
+    }
     if (!row.cells.empty()) {
       outLastFilled_ = r;
       outLastColumn_ = std::max(outLastColumn_, row.cells.back().column);
     }
-    row = Row{};
-    outLast_ = r;
   }
+  // The rows leave memory, not even an empty entry staying for them.
+  rows_.CloseIntoGap(static_cast<size_t>(outLast_), static_cast<size_t>(last));
+  outLast_ = last;
   // Merges wholly within the written-out rows can no longer change: they
   // leave the map for a plain list (a register has a few for every case).
   // They go in the map's order, up to the first that still reaches rows in

@@ -28,6 +28,7 @@
 
 #include "cell_address.h"
 #include "cell_styles.h"
+#include "row_list.h"
 #include "spool_file.h"
 #include "string_pool.h"
 #include "xml_part.h"
@@ -163,7 +164,8 @@ class Worksheet {
   // A sheet filled from top to bottom (a register of 100,000 cases) keeps in
   // memory only the rows it still works on: the rows from `first` through
   // `last` are written out to a temporary file of the sheet, saved from there
-  // with the workbook. The first call fixes where the written-out rows begin;
+  // with the workbook, and leave no entry in memory (row_list.h). The first
+  // call fixes where the written-out rows begin;
   // later calls go on after the rows already written out (`first` is then
   // not looked at). A written-out row cannot be read or changed any more:
   // doing so raises WorkbookError "Строка листа уже записана: <row>", as does
@@ -186,10 +188,19 @@ class Worksheet {
     Row scratch_;
   };
 
+  // Where the written-out rows lie: WrittenOutFirst() through
+  // WrittenOutLast(), none when the last is below the first.
+  int WrittenOutFirst() const { return outFirst_; }
+  int WrittenOutLast() const { return outLast_; }
+  // The pool texts of the written-out rows' shared-string cells, each once,
+  // in the order the rows first use them (so that the save numbers the
+  // shared strings without reading those rows back once more).
+  const std::vector<uint32_t>& WrittenOutTexts() const { return outTexts_; }
+
   // Package reading and writing (xlsx_package.cpp); a sheet with written-out
   // rows is read through RowReader.
-  const std::vector<Row>& Rows() const { return rows_; }
-  std::vector<Row>& MutableRows() { return rows_; }
+  const RowList<Row>& Rows() const { return rows_; }
+  RowList<Row>& MutableRows() { return rows_; }
   void SetPart(XmlDocPtr doc) { doc_ = std::move(doc); }
   xmlDoc* Part() const { return doc_.get(); }
   void AddMergeUnchecked(const CellRange& range);
@@ -215,7 +226,7 @@ class Worksheet {
   std::string name_;
   StringPool& strings_;
   CellStyles& styles_;
-  std::vector<Row> rows_;                 // index row - 1
+  RowList<Row> rows_;                     // index row - 1
   std::multimap<int, CellRange> merges_;  // by first row
   // The merges of written-out rows, in the order the map gave them; they
   // come after the map's merges above the written-out rows (see Merges).
@@ -231,7 +242,9 @@ class Worksheet {
   // The written-out rows: outFirst_ through outLast_ (none while outLast_ is
   // below outFirst_), the last of them holding cells and their widest column.
   std::unique_ptr<SpoolFile> spool_;
-  std::string recordScratch_;  // the record of the row being written out
+  std::string recordScratch_;       // the record of the row being written out
+  std::vector<uint32_t> outTexts_;  // see WrittenOutTexts
+  std::vector<bool> outTextSeen_;   // by pool index: among outTexts_
   int outFirst_ = 1, outLast_ = 0;
   int outLastFilled_ = 0;
   uint32_t outLastColumn_ = 0;

@@ -327,8 +327,9 @@ TEST(WorkbookModel, SpoolFileGivesItsRecordsBack) {
 }
 
 // A sheet filled from top to bottom that writes its finished rows out of
-// memory as it goes saves the same parts as one that keeps them all, and a
-// written-out row can be neither read nor changed.
+// memory as it goes saves the same parts as one that keeps them all (also
+// when saved midway, and when a text of those rows turns up above them
+// later), and a written-out row can be neither read nor changed.
 TEST(WorkbookModel, WrittenOutRowsSaveAsTheyWere) {
   const auto fill = [](bool writeOut) {
     auto wb = Workbook::Create();
@@ -349,12 +350,23 @@ TEST(WorkbookModel, WrittenOutRowsSaveAsTheyWere) {
       if (block % 45 == 8) s.Merge(MakeRange(row, 5, row + 3, 5));
       s.SetBorder(MakeRange(row, 1, row + 1, 4), BorderIndex::EdgeBottom, LineStyle::Thin);
       if (writeOut && block % 10 == 9) s.WriteOutRows(5, row - 2);
+      // Saved midway, the sheet goes on writing rows out.
+      if (block == 150) wb->ToParts();
     }
     s.SetText(700, 1, "итого");
+    // A text first used in the written-out rows, now also above them, is
+    // numbered from its place above.
+    s.SetText(2, 1, "случай 5");
+    // Rows below the written-out ones can still be inserted and deleted.
+    s.InsertRows(690, 2);
+    s.DeleteRows(695, 1);
     return wb;
   };
   auto kept = fill(false), written = fill(true);
-  EXPECT_EQ(written->ActiveSheet().LastRow(), 700);
+  EXPECT_EQ(written->ActiveSheet().LastRow(), 701);
+  // The written-out rows leave no entry in memory.
+  EXPECT_EQ(written->ActiveSheet().Rows().size(), 701u);
+  EXPECT_LT(written->ActiveSheet().Rows().InMemory().size(), 150u);
   EXPECT_EQ(written->ActiveSheet().LastColumn(), 6);
   const std::string sheet = written->ToParts().at("xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find("<f>D12*2</f>"), std::string::npos);
@@ -365,7 +377,7 @@ TEST(WorkbookModel, WrittenOutRowsSaveAsTheyWere) {
   EXPECT_EQ(written->ToParts(), kept->ToParts());
   Worksheet& s = written->ActiveSheet();
   EXPECT_EQ(s.Text(3, 2), "блок");  // above the written-out rows
-  EXPECT_EQ(s.Text(700, 1), "итого");
+  EXPECT_EQ(s.Text(701, 1), "итого");
   for (const auto& touch : std::vector<std::function<void()>>{
            [&] { s.Text(5, 1); },
            [&] { s.SetText(100, 1, "x"); },
