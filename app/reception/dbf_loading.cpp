@@ -212,6 +212,12 @@ void FinishDbfPassLoading(const ReceptionContext& ctx, Population population) {
     ibq1.setParam(QStringLiteral("repn"), repn);
     ibq1.ExecSQL();
   }
+  // The description rewrites every case and sheet again (the conversion to
+  // the export's fields): in the transaction that wrote them just now the
+  // engine would keep a copy of each row in its undo log, which at 100,000
+  // cases spilled to a temporary file by gigabytes; in a transaction of its
+  // own it keeps their numbers only. The cases are committed already.
+  ctx.Tr.Commit();
   PackageDescriptionInputs in;
   in.RegistryFolder = ctx.RegistryFolder;
   in.StacType = Number(ctx.StacType);

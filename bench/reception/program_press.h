@@ -5,7 +5,8 @@
 // Memory: the peak resident size of the process during each phase (VmHWM,
 // reset at every phase), from the resident size at the press: before it the
 // allocator gives back what it keeps free, so that memory an earlier press
-// or the set-up freed does not count.
+// or the set-up freed does not count. Writes: what the process wrote during
+// each phase (through its write calls and to the disk).
 #pragma once
 
 #include <malloc.h>
@@ -30,6 +31,54 @@
 
 namespace kelmo::bench {
 
+// What the process wrote (/proc/self/io), threads and the embedded engine
+// included: the bytes passed to write calls and the number of those calls
+// (what the program asks of the system), and the bytes of the page cache the
+// writes dirtied, of which some were dropped again when a file was deleted
+// or cut before they went out (temporary files). The kernel counts a
+// dirtied page-cache folio whole, each time a write dirties it again after
+// it went out: with large folios (ext4 on Linux 6.x) one 8 KB page of the
+// database written with forced writes counts up to 2 MB, so that figure is
+// what the writes touched, far above what the disk is sent.
+struct WrittenBytes {
+  long long Passed = 0;
+  long long Calls = 0;
+  long long Dirtied = 0;
+  long long Cancelled = 0;
+};
+
+inline WrittenBytes ProcessWrites() {
+  WrittenBytes w;
+  if (FILE* f = std::fopen("/proc/self/io", "r")) {
+    char line[128];
+    long long v = 0;
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::sscanf(line, "wchar: %lld", &v) == 1) w.Passed = v;
+      if (std::sscanf(line, "syscw: %lld", &v) == 1) w.Calls = v;
+      if (std::sscanf(line, "write_bytes: %lld", &v) == 1) w.Dirtied = v;
+      if (std::sscanf(line, "cancelled_write_bytes: %lld", &v) == 1) w.Cancelled = v;
+    }
+    std::fclose(f);
+  }
+  return w;
+}
+
+inline WrittenBytes operator-(const WrittenBytes& a, const WrittenBytes& b) {
+  return {a.Passed - b.Passed, a.Calls - b.Calls, a.Dirtied - b.Dirtied, a.Cancelled - b.Cancelled};
+}
+
+inline WrittenBytes& operator+=(WrittenBytes& a, const WrittenBytes& b) {
+  a.Passed += b.Passed;
+  a.Calls += b.Calls;
+  a.Dirtied += b.Dirtied;
+  a.Cancelled += b.Cancelled;
+  return a;
+}
+
+inline double Mb(long long bytes) {
+  return static_cast<double>(bytes) / (1024 * 1024);
+}
+
 // One phase of a press: the progress text it began with (empty for the
 // start), its start and length in seconds and its peak memory.
 struct PhaseTime {
@@ -37,9 +86,10 @@ struct PhaseTime {
   double Start = 0;
   double Seconds = 0;
   long PeakMb = 0;
-  long HeapMb = 0;      // the allocator's bytes in use at the phase's end
-  long ResidentMb = 0;  // the resident size at the phase's end
-  long FileMb = 0;      // of it, mapped files and shared memory
+  long HeapMb = 0;       // the allocator's bytes in use at the phase's end
+  long ResidentMb = 0;   // the resident size at the phase's end
+  long FileMb = 0;       // of it, mapped files and shared memory
+  WrittenBytes Written;  // what the process wrote during the phase
 };
 
 struct PressFigures {
@@ -47,6 +97,7 @@ struct PressFigures {
   double Seconds = 0;
   long PeakMb = 0;
   long StartMb = 0;  // the resident size when the button was pressed
+  WrittenBytes Written;
   ReceptionStop Stop = ReceptionStop::None;
 };
 
@@ -111,6 +162,7 @@ class Program {
     figures_.StartMb = ResidentMb();
     ResetPeak();
     start_ = Clock::now();
+    written_ = ProcessWrites();
     figures_.Phases.push_back({QString(), 0, 0, 0});
     // A click that ends before a run starts (at a message box, or with the
     // engine gone) leaves the stop of the press before it: it counts as
@@ -120,8 +172,10 @@ class Program {
     Mark(QString());
     figures_.Phases.pop_back();
     figures_.Seconds = Seconds(start_);
-    for (const PhaseTime& p : figures_.Phases)
+    for (const PhaseTime& p : figures_.Phases) {
       figures_.PeakMb = std::max(figures_.PeakMb, p.PeakMb);
+      figures_.Written += p.Written;
+    }
     figures_.Stop = TheReceptionState().LastStop;
     script_.modalHandlers.clear();
     return figures_;
@@ -146,11 +200,17 @@ class Program {
       last.HeapMb = static_cast<long>(mallinfo2().uordblks / (1024 * 1024));
       last.ResidentMb = ResidentMb();
       last.FileMb = StatusMb("RssFile") + StatusMb("RssShmem");
+      const WrittenBytes now = ProcessWrites();
+      last.Written = now - written_;
+      written_ = now;
       if (printPhases_) {
         std::printf(
             "    %8.2f s %8.2f s %5ld MB peak %5ld MB at the end (%5ld MB allocated, %4ld MB files "
-            "and shared)  %s\n",
+            "and shared) written %8.1f MB in %8lld calls, %8.1f MB dirtied (%.1f MB dropped)  "
+            "%s\n",
             last.Start, last.Seconds, last.PeakMb, last.ResidentMb, last.HeapMb, last.FileMb,
+            Mb(last.Written.Passed), last.Written.Calls, Mb(last.Written.Dirtied),
+            Mb(last.Written.Cancelled),
             qPrintable(last.Text.isEmpty() ? QStringLiteral("(start)") : last.Text));
         std::fflush(stdout);
       }
@@ -180,6 +240,7 @@ class Program {
   KelmoForms forms_;
   PressFigures figures_;
   Clock::time_point start_;
+  WrittenBytes written_;  // the process's writes when the phase running began
   SummaryClock summaryClock_{*this};
   bool printPhases_ = false;
 };

@@ -21,6 +21,8 @@
 //        [sources=dbf,package] [modes=receive,form] [refused=0,3]
 //        [earlier=0,3] [timeline=1] [act=<file the last act is copied to>]
 //        [keep=<file the last press's database is copied to>]
+//        [registry=<folder the last press's registry folder is copied to: the
+//        tables, documents and exports it wrote, to compare two versions>]
 //        [cache=<folder the registries and databases are kept in and taken
 //        from by later runs; empty it when db/ or the registry's shape changes>]
 // The registries and the databases the presses start from are made first, in
@@ -31,7 +33,10 @@
 // Each press prints the resident size at its start beside its peak;
 // "timeline=1" prints every phase as it ends: its peak, the resident size,
 // the allocator's bytes in use and the part of mapped files and shared
-// memory (the libraries, the embedded engine's lock table).
+// memory (the libraries, the embedded engine's lock table), and what it
+// wrote. Each phase's writes are printed with the figures as well: the bytes
+// the process passed to write calls, the calls, and the page cache they
+// dirtied (program_press.h says why that one is far above the disk's share).
 // A press that does not run through (the run stopped, or ended before its
 // loading) prints its messages and no figures, and the benchmark ends with
 // status 1; SIGTERM and SIGINT end it with status 2.
@@ -56,6 +61,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/folder_archive.h"
 #include "generated_registry.h"
 #include "program_press.h"
 #include "receivable_registry.h"
@@ -103,10 +109,11 @@ struct Options {
   std::vector<int> refused{0};
   std::vector<int> earlier{0, 3};
   bool timeline = false;
-  QString act;      // where the last press's act is copied
-  QString keep;     // where the last press's database is copied
-  QString cache;    // where registries and databases outlive the run
-  QString prepare;  // the folder a child process makes the registries in
+  QString act;       // where the last press's act is copied
+  QString keep;      // where the last press's database is copied
+  QString registry;  // where the last press's registry folder is copied
+  QString cache;     // where registries and databases outlive the run
+  QString prepare;   // the folder a child process makes the registries in
 };
 
 std::vector<int> Numbers(const QString& text) {
@@ -137,6 +144,7 @@ Options ReadOptions(int argc, char** argv) {
     if (key == QLatin1String("timeline")) o.timeline = value == QLatin1String("1");
     if (key == QLatin1String("act")) o.act = value;
     if (key == QLatin1String("keep")) o.keep = value;
+    if (key == QLatin1String("registry")) o.registry = value;
     if (key == QLatin1String("prepare")) o.prepare = value;
     if (key == QLatin1String("cache")) o.cache = value;
   }
@@ -184,7 +192,8 @@ struct PressSetup {
 };
 
 PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeline,
-                       const QString& actCopy = QString()) {
+                       const QString& actCopy = QString(),
+                       const QString& registryCopy = QString()) {
   QTemporaryDir run(QDir(root).filePath(QStringLiteral("run-XXXXXX")));
   const QString registry = run.filePath(QStringLiteral("registry"));
   CopyFolder(MasterRegistry(root, setup.Source, setup.Shape), registry);
@@ -206,6 +215,11 @@ PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeli
       QFile::remove(actCopy);
       QFile::copy(TheRunState().ProtocolPath, actCopy);
     }
+  }
+  if (!registryCopy.isEmpty()) {
+    QDir(registryCopy).removeRecursively();
+    if (!CopyFolderTree(registry, registryCopy, true, true))
+      throw std::runtime_error("cannot copy the registry folder");
   }
   return f;
 }
@@ -299,13 +313,15 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
                       : "empty database");
   const QString base = BaseDatabase(root, source, shape, earlier);
   std::vector<std::array<double, kPhaseCount>> times;
+  std::vector<std::array<WrittenBytes, kPhaseCount>> writes;
+  std::vector<WrittenBytes> pressWrites;
   std::array<long, kPhaseCount> peaks{};
   std::vector<double> totals;
   long peak = 0, start = 0;
   for (int r = 0; r < o.runs; ++r) {
     PressSetup setup{source, forming, shape,
                      CopyOf(base, QDir(root).filePath(QStringLiteral("press.fdb")))};
-    const PressFigures f = PressOnce(root, setup, o.timeline, o.act);
+    const PressFigures f = PressOnce(root, setup, o.timeline, o.act, o.registry);
     if (!RanThrough(f)) {
       QFile::remove(setup.Database);
       std::printf("    press %d did not run through (stop %d)\n", r + 1, static_cast<int>(f.Stop));
@@ -314,6 +330,7 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
       return failed;
     }
     std::array<double, kPhaseCount> t{};
+    std::array<WrittenBytes, kPhaseCount> w{};
     // The split writes each insurer's documents under the document sets'
     // texts: once it began, everything after it is the split's.
     bool split = false;
@@ -321,9 +338,12 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
       split = split || PhaseOf(p.Text) == kPhaseCount - 1;
       const int phase = split ? kPhaseCount - 1 : PhaseOf(p.Text);
       t[phase] += p.Seconds;
+      w[phase] += p.Written;
       peaks[phase] = std::max(peaks[phase], p.PeakMb);
     }
     times.push_back(t);
+    writes.push_back(w);
+    pressWrites.push_back(f.Written);
     totals.push_back(f.Seconds);
     peak = std::max(peak, f.PeakMb);
     start = std::max(start, f.StartMb);
@@ -343,17 +363,36 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
     for (const auto& t : times) v.push_back(t[phase]);
     return Median(v);
   };
+  // The median of the presses' writes (in MB, or calls).
+  const auto medianWrites = [](const auto& presses, auto figure) {
+    std::vector<double> v;
+    for (const auto& p : presses) v.push_back(figure(p));
+    return Median(v);
+  };
   ConfigFigures c{name,     cases, earlier, *std::min_element(totals.begin(), totals.end()),
                   minOf(1), 0,     peak,    start};
-  std::printf("  %-18s %9s %9s %9s %8s\n", "phase", "min s", "median s", "/ loading", "peak MB");
+  // Written: the median of the presses' bytes passed to write calls, the
+  // calls, and the page cache they dirtied (what temporary files dropped
+  // again not counted; see WrittenBytes).
+  std::printf("  %-18s %9s %9s %9s %8s %11s %10s %11s\n", "phase", "min s", "median s", "/ loading",
+              "peak MB", "written MB", "calls", "dirtied MB");
+  const auto printWrites = [&medianWrites](const auto& presses, auto of) {
+    std::printf(" %11.1f %10.0f %11.1f\n",
+                medianWrites(presses, [&of](const auto& p) { return Mb(of(p).Passed); }),
+                medianWrites(presses, [&of](const auto& p) { return double(of(p).Calls); }),
+                medianWrites(presses,
+                             [&of](const auto& p) { return Mb(of(p).Dirtied - of(p).Cancelled); }));
+  };
   for (int phase = 0; phase < kPhaseCount; ++phase) {
     const double ratio = c.LoadingSeconds > 0 ? minOf(phase) / c.LoadingSeconds : 0;
     if (phase != 1) c.WorstRatio = std::max(c.WorstRatio, ratio);
-    std::printf("  %-18s %9.2f %9.2f %9.2f %8ld\n", kPhases[phase], minOf(phase), medianOf(phase),
+    std::printf("  %-18s %9.2f %9.2f %9.2f %8ld", kPhases[phase], minOf(phase), medianOf(phase),
                 ratio, peaks[phase]);
+    printWrites(writes, [phase](const auto& w) { return w[phase]; });
   }
-  std::printf("  %-18s %9.2f %9.2f %9s %8ld   %.2f ms a case, %ld MB resident at the press\n",
-              "whole press", c.Seconds, Median(totals), "", peak, 1000 * c.Seconds / cases, start);
+  std::printf("  %-18s %9.2f %9.2f %9s %8ld", "whole press", c.Seconds, Median(totals), "", peak);
+  printWrites(pressWrites, [](const WrittenBytes& w) { return w; });
+  std::printf("  %.2f ms a case, %ld MB resident at the press\n", 1000 * c.Seconds / cases, start);
   return c;
 }
 

@@ -105,6 +105,27 @@ void DFO_dBHandler::CopyMemoFields(DFO_dBHandler& target) {
   }
 }
 
+void DFO_dBHandler::CopyRecordsInRuns(DFO_dBHandler& target) {
+  const auto length = static_cast<size_t>(RecordLength());
+  const size_t perRun = std::max<size_t>(1, kCopyRunBytes / length);
+  std::vector<uint8_t> run;
+  run.reserve(perRun * length + 1);
+  while (!Eof() && CurrentRecord() > 0) {
+    ReportStatus(6, CurrentRecord(), 0);
+    const size_t at = run.size();
+    run.insert(run.end(), RecordBuffer(), RecordBuffer() + length);
+    // A copied record is live or deleted, whatever else its mark held.
+    run[at] = CurrentRecordDeleted() ? '*' : ' ';
+    if (run.size() >= perRun * length) {
+      target.AppendRecords(run);
+      run.clear();
+    }
+    GoTo(kMoveNext);
+  }
+  target.AppendRecords(run);
+  target.WriteHeader();
+}
+
 void DFO_dBHandler::CopyFile(const std::string& newFileName, const std::string& password) {
   bool locked = false;
   for (int attempt = 0; attempt < LockAttempts && !locked; ++attempt) {
@@ -125,6 +146,17 @@ void DFO_dBHandler::CopyFile(const std::string& newFileName, const std::string& 
       target.OpenMemo();
     }
     GoTo(kMoveFirst);
+    // A plain copy gathers its records and writes them a run at a time, its
+    // header once at the end: the same file as a record appended at a time.
+    if (!HasMemo() && !target.IsEncrypted() && !target.IndexesIfOpen() &&
+        target.RecordLength() == RecordLength()) {
+      CopyRecordsInRuns(target);
+      target.ReleaseLock();
+      ReportStatus(0, 0, 0);
+      if (remembered > 0 && remembered <= RecordCount()) GoTo(remembered);
+      Unlock();
+      return;
+    }
     while (!Eof() && CurrentRecord() > 0) {
       ReportStatus(6, CurrentRecord(), 0);
       std::memcpy(target.RecordBuffer(), RecordBuffer(),

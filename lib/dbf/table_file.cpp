@@ -321,6 +321,31 @@ void DFO_dBaseDBF::Append() {
   CopyToSaved();
 }
 
+void DFO_dBaseDBF::AppendRecords(std::vector<uint8_t>& records) {
+  const auto count = static_cast<int64_t>(records.size() / static_cast<size_t>(recordLength_));
+  if (count == 0) return;
+  // The file's end after them (offsets are 32-bit, as Append checks).
+  if (headerLength_ + static_cast<int64_t>(recordLength_) * (recordCount_ + count) + 1 >
+      INT32_MAX) {
+    RaiseDbf(msg::kWrite, {FileName()});
+  }
+  const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(recordLength_);
+  records.resize(bytes);
+  records.push_back(EndOfFileMark);
+  try {
+    Write(static_cast<int32_t>(RecordOffset(recordCount_ + 1)), records.data(),
+          static_cast<int32_t>(records.size()));
+  } catch (...) {
+    records.pop_back();
+    throw;
+  }
+  records.pop_back();
+  recordCount_ += static_cast<int32_t>(count);
+  currentRecord_ = recordCount_;
+  headerDirty_ = true;
+  eof_ = bof_ = false;
+}
+
 void DFO_dBaseDBF::Flush() {
   DFO_DiskFile::Flush();
   if (memo_) memo_->Flush();

@@ -14,7 +14,8 @@
 // mismatches at open raise EDbfEncryption. The record count is the number of
 // whole records in the file (a header count lower than that is not used).
 // Costs: one read per GoTo (the handler adds a read buffer), one write per
-// record write plus one header write.
+// record write plus one header write; AppendRecords one write a run of
+// records and the header once.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,12 @@ class DFO_dBaseDBF : public DFO_DiskFile {
   bool Rename(const std::string& newName) override;
 
   virtual void Append();
+  // Appends the whole records in `records`, laid out as the file holds them
+  // (the deletion mark first; the table neither encrypted nor indexed: the
+  // caller checks), after the last one and with the end-of-file mark, in one
+  // write (the mark is added to `records` for it and taken off again). The
+  // header is only marked: WriteHeader stamps it once the appending is done.
+  void AppendRecords(std::vector<uint8_t>& records);
   virtual void RecordNotify(uint8_t code, int32_t record);
   // n > 0 a record number; the movement codes; 0 does nothing.
   virtual void GoTo(int32_t n);

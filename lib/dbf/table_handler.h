@@ -15,10 +15,12 @@
 // Errors (EDbfError): "%s requires full access to file %s" (Pack, CopyFile,
 // SetPassword on a shared table without the whole-file lock); the layers'
 // errors below. Costs: sequential walks read 32 KB at a time; Pack and
-// CopyFile read the table once and write every live record and memo once;
-// memory stays at the buffer plus one record and one memo.
+// CopyFile read the table once and write every live record and memo once,
+// a table without memo or password 256 KB of records a write and its header
+// once; memory stays at the buffers plus one record and one memo.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,6 +74,8 @@ class DFO_dBHandler : public DFO_dBaseFld {
   // Whole-table operations (table_copy_pack.cpp).
   void Pack();
   void CopyFile(const std::string& newFileName, const std::string& password);
+  // How many bytes of records a copy writes at once.
+  static constexpr size_t kCopyRunBytes = 256 * 1024;
   void CreateEmptyCopy(const std::string& newFileName);
   void CopyMemoFields(DFO_dBHandler& target);
   void Reindex();
@@ -80,6 +84,9 @@ class DFO_dBHandler : public DFO_dBaseFld {
 
  private:
   bool RecordVisible();
+  // CopyFile's records from the current one on, into an empty plain table
+  // of the same record length.
+  void CopyRecordsInRuns(DFO_dBHandler& target);
 
   std::unique_ptr<TdfIndexList> indexes_;
   std::vector<uint8_t> readBuffer_;

@@ -806,8 +806,14 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
   return SQLITE_OK;
 }
 
-// Writes the changed records kept back: all but the last at once, the last
-// through the engine's record write, which also stamps the header.
+// How many bytes of the file one write of kept-back records covers at most.
+constexpr int64_t kSpanBytes = 1024 * 1024;
+
+// Writes the changed records kept back: all but the last a span of the file
+// at a time, the last through the engine's record write, which also stamps
+// the header. A span's records in between, unchanged, are read and written
+// back as they are, so that scattered changes (a statement deleting every
+// other insurer's cases) cost a few calls and not one each.
 void FlushWrites(DbfVtab& vt) {
   if (vt.pendingRecords.empty()) return;
   std::vector<int32_t> records;
@@ -817,14 +823,30 @@ void FlushWrites(DbfVtab& vt) {
   if (!vt.writer) return;
   DFO_dBHandler& t = *vt.writer;
   const auto length = static_cast<size_t>(t.RecordLength());
-  // Each run of consecutive records but the last record in one write.
+  const auto offsetOf = [&t, length](int32_t record) {
+    return t.HeaderLength() + static_cast<int64_t>(record - 1) * static_cast<int64_t>(length);
+  };
+  // The records kept back follow each other in the file (Update sees to it).
   const size_t last = records.size() - 1;
+  std::vector<uint8_t> span;
   for (size_t i = 0; i < last;) {
+    const int64_t from = offsetOf(records[i]);
     size_t j = i + 1;
-    while (j < last && records[j] == records[j - 1] + 1) ++j;
-    const int64_t offset = t.HeaderLength() + static_cast<int64_t>(records[i] - 1) * length;
-    t.Write(static_cast<int32_t>(offset), bytes.data() + i * length,
-            static_cast<int32_t>((j - i) * length));
+    while (j < last && offsetOf(records[j]) + static_cast<int64_t>(length) - from <= kSpanBytes)
+      ++j;
+    const auto spanLength = static_cast<size_t>(offsetOf(records[j - 1]) - from) + length;
+    const uint8_t* out = bytes.data() + i * length;
+    if (spanLength != (j - i) * length) {
+      span.resize(spanLength);
+      if (t.DFO_DiskFile::Read(static_cast<int32_t>(from), span.data(),
+                               static_cast<int32_t>(spanLength)) !=
+          static_cast<int32_t>(spanLength))
+        throw EDbfError(dbf::FormatDbfMessage(dbf::msg::kRead, {t.FileName()}));
+      for (size_t k = i; k < j; ++k)
+        std::memcpy(span.data() + (offsetOf(records[k]) - from), bytes.data() + k * length, length);
+      out = span.data();
+    }
+    t.Write(static_cast<int32_t>(from), out, static_cast<int32_t>(spanLength));
     i = j;
   }
   std::memcpy(t.RecordBuffer(), bytes.data() + last * length, length);
@@ -1600,13 +1622,26 @@ int Rowid(sqlite3_vtab_cursor* cur, sqlite3_int64* rowid) {
   return SQLITE_OK;
 }
 
+// Keeps the changed record `r` in the table's record buffer back, with the
+// mark `mark`, to be written with its neighbours.
+void KeepBack(DbfVtab& vt, const DFO_dBHandler& t, sqlite3_int64 r, uint8_t mark) {
+  const uint8_t* record = t.RecordBuffer();
+  const size_t at = vt.pending.size();
+  vt.pending.insert(vt.pending.end(), record, record + t.RecordLength());
+  vt.pending[at] = mark;
+  vt.pendingRecords.push_back(static_cast<int32_t>(r));
+  if (vt.pending.size() >= kPendingBytes) FlushWrites(vt);
+}
+
 int Update(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
   DbfVtab& vt = *VtabOf(v);
   try {
     if (!vt.writer) vt.writer = OpenTable(vt, true);
     DFO_dBHandler& t = *vt.writer;
     ForgetFile(vt);
-    const bool change = argc > 1 && sqlite3_value_type(argv[0]) != SQLITE_NULL;
+    // A deletion changes its record's mark only.
+    const bool deletion = argc == 1;
+    const bool change = deletion || sqlite3_value_type(argv[0]) != SQLITE_NULL;
     const sqlite3_int64 changed = change ? sqlite3_value_int64(argv[0]) : 0;
     // A change of a record after the kept-back ones joins them; anything
     // else writes them first.
@@ -1614,11 +1649,15 @@ int Update(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowid
         (!vt.pendingRecords.empty() && changed <= vt.pendingRecords.back())) {
       FlushWrites(vt);
     }
-    if (argc == 1) {
-      sqlite3_int64 r = sqlite3_value_int64(argv[0]);
-      if (r < 1 || r > t.RecordCount()) return SQLITE_OK;
-      t.GoTo(static_cast<int32_t>(r));
-      t.DeleteRecord();
+    if (deletion) {
+      if (changed < 1 || changed > t.RecordCount()) return SQLITE_OK;
+      t.GoTo(static_cast<int32_t>(changed));
+      if (t.IsEncrypted()) {
+        t.DeleteRecord();
+        return SQLITE_OK;
+      }
+      if (t.CurrentRecordDeleted()) return SQLITE_OK;
+      KeepBack(vt, t, changed, '*');
       return SQLITE_OK;
     }
     const int columns = argc - 2;
@@ -1646,11 +1685,7 @@ int Update(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowid
       t.WriteRecord(static_cast<int32_t>(r));
       return SQLITE_OK;
     }
-    // Kept back, written with its neighbours.
-    const uint8_t* record = t.RecordBuffer();
-    vt.pending.insert(vt.pending.end(), record, record + t.RecordLength());
-    vt.pendingRecords.push_back(static_cast<int32_t>(r));
-    if (vt.pending.size() >= kPendingBytes) FlushWrites(vt);
+    KeepBack(vt, t, r, t.RecordBuffer()[0]);
   } catch (const EDbfError& e) {
     SetError(v, e.what());
     return SQLITE_ERROR;

@@ -7,9 +7,9 @@
 #include "bytes/code_pages.h"
 #include "dbf/dbf_dataset.h"
 #include "dbf/dbf_errors.h"
-#include "dbf_test_support.h"
 #include "dbf/table_builder.h"
 #include "dbf/table_handler.h"
+#include "dbf_test_support.h"
 
 using namespace kelmo::dbf;
 using namespace kelmo::bytes;
@@ -47,13 +47,19 @@ class FailingOs : public OsLayer {
   int nth_;
 };
 
-// A table of n records with a memo each, the given records deleted.
-void BuildWithMemo(const std::string& path, int n, const std::vector<int>& deleted) {
-  {
+// A table of n records, with a memo each or without memo, the given records
+// deleted.
+void Build(const std::string& path, int n, const std::vector<int>& deleted, bool memo) {
+  if (memo) {
     DFO_DBFoxBuild b(path);
     b.AddField("id", 'N', 4, 0);
     b.AddField("name", 'C', 300, 0);
     b.AddField("note", 'M', 10, 0);
+    b.WriteFiles();
+  } else {
+    DFO_DBFBuild b(path);
+    b.AddField("id", 'N', 6, 0);
+    b.AddField("name", 'C', 94, 0);
     b.WriteFiles();
   }
   DFO_dBHandler t(path, false, true, "");
@@ -61,7 +67,7 @@ void BuildWithMemo(const std::string& path, int n, const std::vector<int>& delet
     t.BlankRecord();
     t.PutNumeric(1, i);
     t.PutFieldText(2, "N" + std::to_string(i));
-    t.PutFieldText(3, "memo of " + std::to_string(i));
+    if (memo) t.PutFieldText(3, "memo of " + std::to_string(i));
     t.Append();
   }
   for (int r : deleted) {
@@ -70,12 +76,54 @@ void BuildWithMemo(const std::string& path, int n, const std::vector<int>& delet
   }
 }
 
+void BuildWithMemo(const std::string& path, int n, const std::vector<int>& deleted) {
+  Build(path, n, deleted, true);
+}
+
+// Without memo, records of 101 bytes; record `odd` (when not 0) carries a
+// mark that is neither live nor deleted, as another writer may leave it.
+void BuildPlain(const std::string& path, int n, const std::vector<int>& deleted, int odd = 0) {
+  Build(path, n, deleted, false);
+  if (odd > 0) {
+    auto bytes = ReadAll(path);
+    bytes[(bytes[8] | (bytes[9] << 8)) + static_cast<size_t>(odd - 1) * 101] = 'X';
+    kelmo::dbf::testing::WriteAll(path, bytes);
+  }
+}
+
+// Counts the write calls.
+class CountingOs : public OsLayer {
+ public:
+  int64_t WriteAt(int h, int64_t o, const void* b, int64_t n) override {
+    ++writes;
+    return OsLayer::WriteAt(h, o, b, n);
+  }
+  int writes = 0;
+};
+
+// A table's bytes without the date and the change stamp of its header.
+std::vector<unsigned char> WithoutStamps(std::vector<unsigned char> bytes) {
+  for (size_t i : {1, 2, 3, 16, 17, 18, 19})
+    if (i < bytes.size()) bytes[i] = 0;
+  return bytes;
+}
+
+// The header's date of the last change is today's.
+void ExpectDatedToday(const std::vector<unsigned char>& bytes) {
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  EXPECT_EQ(bytes[1], today.tm_year % 100);
+  EXPECT_EQ(bytes[2], today.tm_mon + 1);
+  EXPECT_EQ(bytes[3], today.tm_mday);
+}
+
 std::vector<int> Ids(const std::string& path) {
   DFO_dBHandler t(path, true, false, "");
   std::vector<int> ids;
   for (t.GoTo(kMoveFirst); !t.Eof(); t.GoTo(kMoveNext)) {
     ids.push_back(static_cast<int>(t.GetNumeric(1)));
-    EXPECT_EQ(t.FieldText(3), "memo of " + std::to_string(ids.back()));
+    if (t.FieldCount() >= 3) EXPECT_EQ(t.FieldText(3), "memo of " + std::to_string(ids.back()));
   }
   return ids;
 }
@@ -96,18 +144,43 @@ TEST(DbfPack, DropsDeletedRecordsAndTheirMemos) {
   }
   auto bytes = ReadAll(path);
   EXPECT_EQ(bytes[4], 6);
-  const std::time_t now = std::time(nullptr);
-  std::tm today{};
-  localtime_r(&now, &today);
-  EXPECT_EQ(bytes[1], today.tm_year % 100);
-  EXPECT_EQ(bytes[2], today.tm_mon + 1);
-  EXPECT_EQ(bytes[3], today.tm_mday);
+  ExpectDatedToday(bytes);
   EXPECT_EQ(bytes.size(),
             static_cast<size_t>(bytes[8] | (bytes[9] << 8)) + 6 * (1 + 4 + 300 + 10) + 1);
   EXPECT_EQ(bytes.back(), 0x1A);
   EXPECT_LT(ReadAll(dir / "t.fpt").size(), memoBefore);
   EXPECT_EQ(Ids(path), (std::vector<int>{1, 3, 5, 6, 8, 9}));
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"t.dbf", "t.fpt"}));
+}
+
+TEST(DbfPack, APlainTableIsWrittenARunOfRecordsAtATime) {
+  // 3,000 records of 101 bytes: more than one run. The pack's file is the
+  // one the records appended one at a time give, its header stamped once.
+  ScratchFolder dir;
+  const std::string path = dir / "t.dbf", expected = dir / "e.dbf";
+  std::vector<int> deleted;
+  for (int r = 3; r <= 3000; r += 3) deleted.push_back(r);
+  BuildPlain(path, 3000, deleted, 5);
+  {
+    DFO_dBHandler source(path, false, true, "");
+    source.CreateEmptyCopy(expected);
+    DFO_dBHandler e(expected, false, true, "");
+    for (source.GoTo(kMoveFirst); !source.Eof(); source.GoTo(kMoveNext)) {
+      if (source.CurrentRecordDeleted()) continue;
+      std::copy_n(source.RecordBuffer(), source.RecordLength(), e.RecordBuffer());
+      e.Append();
+    }
+  }
+  CountingOs os;
+  {
+    DFO_dBHandler t(path, false, true, "", os);
+    t.Pack();
+    EXPECT_EQ(t.RecordCount(), 2000);
+  }
+  EXPECT_EQ(WithoutStamps(ReadAll(path)), WithoutStamps(ReadAll(expected)));
+  // The empty copy's header, two runs, the header once.
+  EXPECT_LE(os.writes, 5);
+  ExpectDatedToday(ReadAll(path));
 }
 
 TEST(DbfPack, AllRecordsDeletedLeavesAnEmptyTable) {
@@ -169,32 +242,42 @@ TEST(DbfPack, SharedTableIsRefusedAndUnchanged) {
 // and its memo are either the old pair or the new pair, never a mix, and
 // nothing else is left in the folder.
 TEST(DbfPack, AFailedStepLeavesTheOriginalTableAndMemo) {
-  for (FailingOs::Op op : {FailingOs::kRename, FailingOs::kWrite}) {
-    for (int nth = 1; nth <= 6; ++nth) {
-      ScratchFolder dir;
-      std::string path = dir / "t.dbf";
-      BuildWithMemo(path, 5, {2});
-      auto table = ReadAll(path);
-      auto memo = ReadAll(dir / "t.fpt");
-      FailingOs os(op, nth);
-      bool failed = false;
-      {
-        DFO_dBHandler t(path, false, true, "", os);
-        try {
-          t.Pack();
-        } catch (const EDbfError&) {
-          failed = true;
-          // The handler is still usable on the original table.
-          EXPECT_EQ(t.RecordCount(), 5);
+  // A table with memo, copied a record at a time, and one without, copied
+  // a run at a time.
+  for (bool withMemo : {true, false}) {
+    for (FailingOs::Op op : {FailingOs::kRename, FailingOs::kWrite}) {
+      for (int nth = 1; nth <= 6; ++nth) {
+        SCOPED_TRACE(std::to_string(withMemo) + " " + std::to_string(op) + " " +
+                     std::to_string(nth));
+        ScratchFolder dir;
+        std::string path = dir / "t.dbf";
+        if (withMemo)
+          BuildWithMemo(path, 5, {2});
+        else
+          BuildPlain(path, 5, {2});
+        const auto files = dir.Files();
+        auto table = ReadAll(path);
+        auto memo = ReadAll(dir / "t.fpt");
+        FailingOs os(op, nth);
+        bool failed = false;
+        {
+          DFO_dBHandler t(path, false, true, "", os);
+          try {
+            t.Pack();
+          } catch (const EDbfError&) {
+            failed = true;
+            // The handler is still usable on the original table.
+            EXPECT_EQ(t.RecordCount(), 5);
+          }
         }
+        if (failed) {
+          EXPECT_EQ(ReadAll(path), table);
+          EXPECT_EQ(ReadAll(dir / "t.fpt"), memo);
+        } else {
+          EXPECT_EQ(Ids(path), (std::vector<int>{1, 3, 4, 5}));
+        }
+        EXPECT_EQ(dir.Files(), files);
       }
-      if (failed) {
-        EXPECT_EQ(ReadAll(path), table) << op << " " << nth;
-        EXPECT_EQ(ReadAll(dir / "t.fpt"), memo) << op << " " << nth;
-      } else {
-        EXPECT_EQ(Ids(path), (std::vector<int>{1, 3, 4, 5}));
-      }
-      EXPECT_EQ(dir.Files(), (std::vector<std::string>{"t.dbf", "t.fpt"})) << op << " " << nth;
     }
   }
 }

@@ -419,3 +419,71 @@ TEST_F(DbfSqlStatements, EmptyMemosAreStoredAsBlankPointers) {
   t.GoTo(6);
   EXPECT_NE(t.GetFieldRaw(note), std::string(10, ' '));
 }
+
+namespace {
+
+// The write calls the process made so far.
+long WriteCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long value = 0;
+  while (io >> name >> value) {
+    if (name == "syscw:") return value;
+  }
+  return -1;
+}
+
+// A table's bytes without the date and the change stamp of its header.
+std::vector<char> WithoutStamps(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (size_t i : {1, 2, 3, 16, 17, 18, 19})
+    if (i < bytes.size()) bytes[i] = 0;
+  return bytes;
+}
+
+}  // namespace
+
+// A statement's deletions are written a run of records at a time, as its
+// updates are: the file is the one the records deleted one by one give.
+TEST(DbfSqlDeletes, AreWrittenARunOfRecordsAtATime) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.path().toStdString() + "/t.dbf";
+  const std::string expected = dir.path().toStdString() + "/e.dbf";
+  {
+    kelmo::dbf::DFO_DBFBuild b(path);
+    b.AddField("ID", 'N', 6, 0);
+    b.AddField("NAME", 'C', 94, 0);
+    b.WriteFiles();
+    DFO_dBHandler t(path, false, true, "");
+    for (int i = 1; i <= 4000; ++i) {
+      t.BlankRecord();
+      t.PutNumeric(1, i);
+      t.PutFieldText(2, "N" + std::to_string(i));
+      t.Append();
+    }
+    // One deleted already.
+    t.GoTo(9);
+    t.DeleteRecord();
+  }
+  std::filesystem::copy_file(path, expected);
+  const auto gone = [](int id) { return id % 3 == 0 || (id >= 500 && id <= 700); };
+  {
+    DFO_dBHandler e(expected, false, true, "");
+    for (int r = 1; r <= 4000; ++r) {
+      e.GoTo(r);
+      if (gone(r)) e.DeleteRecord();
+    }
+  }
+  TQuery q;
+  q.SetDatabaseName(dir.path());
+  q.SetStatement({"delete from t where id % 3 = 0 or id between 500 and 700"});
+  const long before = WriteCalls();
+  ASSERT_GE(before, 0) << "no write count in /proc/self/io";
+  EXPECT_EQ(q.ExecSQL(), 1333 + 201 - 67 - 1);
+  // 1,466 records of 101 bytes, 256 KB a write.
+  EXPECT_LT(WriteCalls() - before, 20);
+  q.Close();
+  EXPECT_EQ(WithoutStamps(path), WithoutStamps(expected));
+}
