@@ -326,10 +326,37 @@ TEST(WorkbookModel, SpoolFileGivesItsRecordsBack) {
   }
 }
 
+// Two workbooks that read back the same: every part but the sheet's text
+// byte for byte, and the sheet cell for cell (values, formulas, formats) with
+// its row heights and merges.
+void ExpectSameReadBack(Workbook& a, Workbook& b, int rows, int columns) {
+  const std::string part = "xl/worksheets/sheet1.xml";
+  const PackageParts pa = a.ToParts(), pb = b.ToParts();
+  ASSERT_EQ(pa.size(), pb.size());
+  for (const auto& [name, text] : pa)
+    if (name != part) EXPECT_EQ(text, pb.at(name)) << name;
+  auto ra = Workbook::FromParts(pa, "a.xlsx"), rb = Workbook::FromParts(pb, "b.xlsx");
+  Worksheet &x = ra->ActiveSheet(), &y = rb->ActiveSheet();
+  for (int r = 1; r <= rows; ++r) {
+    EXPECT_EQ(x.RowHeight(r), y.RowHeight(r)) << r;
+    for (int c = 1; c <= columns; ++c) {
+      const CellValue u = x.Value(r, c), v = y.Value(r, c);
+      EXPECT_TRUE(u.type == v.type && u.number == v.number && u.text == v.text) << FormatCell(r, c);
+      EXPECT_EQ(x.Formula(r, c), y.Formula(r, c)) << FormatCell(r, c);
+      EXPECT_EQ(x.StyleAt(r, c), y.StyleAt(r, c)) << FormatCell(r, c);
+    }
+  }
+  std::vector<std::string> mx, my;
+  for (const CellRange& m : x.Merges()) mx.push_back(FormatRange(m));
+  for (const CellRange& m : y.Merges()) my.push_back(FormatRange(m));
+  EXPECT_EQ(mx, my);
+}
+
 // A sheet filled from top to bottom that writes its finished rows out of
-// memory as it goes saves the same parts as one that keeps them all (also
-// when saved midway, and when a text of those rows turns up above them
-// later), and a written-out row can be neither read nor changed.
+// memory as it goes saves a sheet that reads back as one that keeps them all
+// does, with every other part the same (also when saved midway, and when a
+// text of those rows turns up above them later), and a written-out row can
+// be neither read nor changed.
 TEST(WorkbookModel, WrittenOutRowsSaveAsTheyWere) {
   const auto fill = [](bool writeOut) {
     auto wb = Workbook::Create();
@@ -371,10 +398,14 @@ TEST(WorkbookModel, WrittenOutRowsSaveAsTheyWere) {
   const std::string sheet = written->ToParts().at("xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find("<f>D12*2</f>"), std::string::npos);
   EXPECT_NE(sheet.find("t=\"b\"><v>1</v>"), std::string::npos);
-  EXPECT_EQ(written->ToParts(), kept->ToParts());
+  // The written-out rows' cells that follow the one before them go without
+  // their address; the sheet reads back the same.
+  EXPECT_NE(sheet.find("<c s=\""), std::string::npos);
+  EXPECT_LT(sheet.size(), kept->ToParts().at("xl/worksheets/sheet1.xml").size());
+  ExpectSameReadBack(*written, *kept, 702, 8);
   EXPECT_EQ(written->ActiveSheet().Merges().size(), 1u + 300 + 7);
   // Saved twice, the rows read back from their file again.
-  EXPECT_EQ(written->ToParts(), kept->ToParts());
+  ExpectSameReadBack(*written, *kept, 702, 8);
   Worksheet& s = written->ActiveSheet();
   EXPECT_EQ(s.Text(3, 2), "блок");  // above the written-out rows
   EXPECT_EQ(s.Text(701, 1), "итого");

@@ -166,6 +166,57 @@ TEST_F(PeersTest, LargeSheetStreamedIntoThePackage) {
             "6000 Строка 6000 <&>1 1000\n");
 }
 
+// Rows written out of a sheet as it is filled are saved with the cells that
+// follow the one before them in their row left without their address:
+// openpyxl reads that sheet cell for cell (value, font, border) as the same
+// sheet kept whole in memory, and LibreOffice converts both to the same text.
+TEST_F(PeersTest, WrittenOutRowsReadAsTheSheetKeptWhole) {
+  const auto save = [this](bool writeOut, const std::string& name) {
+    auto wb = Workbook::Create();
+    Worksheet& s = wb->ActiveSheet();
+    s.SetText(1, 1, "Реестр");
+    s.Merge(MakeRange(1, 1, 1, 4));
+    for (int r = 3; r <= 400; ++r) {
+      s.SetText(r, 1, "строка " + std::to_string(r % 13));
+      s.SetNumber(r, 2, r * 0.25);
+      if (r % 3 == 0) s.SetText(r, 5, "через столбцы");  // after a gap
+      if (r % 7 == 0) s.Merge(MakeRange(r, 6, r, 7));
+      s.SetBorder(MakeRange(r, 1, r, 7), BorderIndex::EdgeBottom, LineStyle::Thin);
+      if (writeOut && r % 20 == 0) s.WriteOutRows(3, r - 1);
+    }
+    s.SetText(402, 1, "итого");
+    const fs::path file = dir_ / name;
+    wb->SaveAs(file.string());
+    return file;
+  };
+  const fs::path kept = save(false, "kept.xlsx"), written = save(true, "written.xlsx");
+  ASSERT_NE(RunCommand("unzip -p " + written.string() + " xl/worksheets/sheet1.xml").find("<c s="),
+            std::string::npos);
+  EXPECT_EQ(Python("import openpyxl\n"
+                   "a = openpyxl.load_workbook('" +
+                   kept.string() +
+                   "').active\n"
+                   "b = openpyxl.load_workbook('" +
+                   written.string() +
+                   "').active\n"
+                   "cells = 0\n"
+                   "for x, y in zip(a.iter_rows(), b.iter_rows()):\n"
+                   "  for p, q in zip(x, y):\n"
+                   "    cells += 1\n"
+                   "    if (p.coordinate, p.value, repr(p.font), repr(p.border)) != \\\n"
+                   "       (q.coordinate, q.value, repr(q.font), repr(q.border)):\n"
+                   "      print('differs', p.coordinate)\n"
+                   "print(a.max_row, b.max_row, a.max_column, b.max_column, cells,\n"
+                   "      sorted(map(str, a.merged_cells.ranges)) ==\n"
+                   "      sorted(map(str, b.merged_cells.ranges)))\n"),
+            "402 402 7 7 2814 True\n");
+  Soffice("csv", kept);
+  Soffice("csv", written);
+  const std::string csv = ReadFile(dir_ / "kept.csv");
+  ASSERT_FALSE(csv.empty()) << "LibreOffice did not convert the workbook";
+  EXPECT_EQ(ReadFile(dir_ / "written.csv"), csv);
+}
+
 TEST_F(PeersTest, LibreOfficeConvertsWhatTheLayerWrote) {
   auto wb = Workbook::Create();
   FillSample(wb->ActiveSheet());
