@@ -38,9 +38,7 @@ PassProfileSums ReadPassProfileSums(FbDatabase& db, FbTransaction& tr, const QLi
   q.Prepare(kProfileSums.arg(ReportParameterList(reports),
                              byInsurer ? QStringLiteral("s.polis") : QStringLiteral("null"),
                              byInsurer ? QStringLiteral(", 4") : QString()));
-  if (reports.isEmpty()) q.Set(QStringLiteral("repn1"), 0);
-  for (qsizetype k = 0; k < reports.size(); ++k)
-    q.Set(QStringLiteral("repn%1").arg(k + 1), reports[k]);
+  SetReportParameters(q, reports);
   q.Set(QStringLiteral("oplat"), Code(payKind));
   q.ExecRows([&](const FbRow& row) {
     ProfileGroup g;

@@ -10,12 +10,15 @@
 namespace kelmo {
 
 class FbQuery;
+class FbStatement;
 
 // "(:repn1,:repn2)" for two reports; "(:repn1)" for none.
 QString ReportParameterList(const QList<int>& reports,
                             const QString& prefix = QStringLiteral("repn"));
 // Sets the parameters that ReportParameterList named.
 void SetReportParameters(FbQuery& query, const QList<int>& reports,
+                         const QString& prefix = QStringLiteral("repn"));
+void SetReportParameters(FbStatement& statement, const QList<int>& reports,
                          const QString& prefix = QStringLiteral("repn"));
 
 }  // namespace kelmo

@@ -151,22 +151,18 @@ void DFO_dBHandler::CopyFile(const std::string& newFileName, const std::string& 
     if (!HasMemo() && !target.IsEncrypted() && !target.IndexesIfOpen() &&
         target.RecordLength() == RecordLength()) {
       CopyRecordsInRuns(target);
-      target.ReleaseLock();
-      ReportStatus(0, 0, 0);
-      if (remembered > 0 && remembered <= RecordCount()) GoTo(remembered);
-      Unlock();
-      return;
-    }
-    while (!Eof() && CurrentRecord() > 0) {
-      ReportStatus(6, CurrentRecord(), 0);
-      std::memcpy(target.RecordBuffer(), RecordBuffer(),
-                  static_cast<size_t>(std::min(RecordLength(), target.RecordLength())));
-      if (HasMemo()) CopyMemoFields(target);
-      const bool deleted = CurrentRecordDeleted();
-      target.Append();
-      // A new record is appended live; a copied deleted record keeps its mark.
-      if (deleted) target.DeleteRecord();
-      GoTo(kMoveNext);
+    } else {
+      while (!Eof() && CurrentRecord() > 0) {
+        ReportStatus(6, CurrentRecord(), 0);
+        std::memcpy(target.RecordBuffer(), RecordBuffer(),
+                    static_cast<size_t>(std::min(RecordLength(), target.RecordLength())));
+        if (HasMemo()) CopyMemoFields(target);
+        const bool deleted = CurrentRecordDeleted();
+        target.Append();
+        // A new record is appended live; a copied deleted record keeps its mark.
+        if (deleted) target.DeleteRecord();
+        GoTo(kMoveNext);
+      }
     }
     target.ReleaseLock();
   } catch (...) {
