@@ -37,7 +37,10 @@ XmlDocPtr ParseXmlPart(const std::string& bytes, const std::string& file, const 
   XmlDocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
                                   part.c_str(), nullptr,
                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  if (ctxt->_private || !ctxt->wellFormed || !doc || !xmlDocGetRootElement(doc.get()))
+  // A name that breaks the namespace rules ("x:.fill") is only a warning to
+  // the parser, but written back it would be no XML at all: refused as well.
+  if (ctxt->_private || !ctxt->wellFormed || !ctxt->nsWellFormed || !doc ||
+      !xmlDocGetRootElement(doc.get()))
     throw WorkbookError(where);
   // A document type without entities says nothing the layer needs; it is not
   // written back.
