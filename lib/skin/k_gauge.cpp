@@ -13,6 +13,7 @@
 #include "winshim/draw_text.h"
 #include "winshim/timers.h"
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -45,10 +46,13 @@ std::string RangeMessage(long long low, long long high) {
 
 // dst := dst xor src, pixel by pixel (the inverting copy mode).
 void XorInto(QImage& dst, const QImage& src) {
-  for (int y = 0; y < dst.height(); ++y) {
+  // The sizes are read once: the gauge repaints on every record of a run.
+  const int width = std::min(dst.width(), src.width());
+  const int height = std::min(dst.height(), src.height());
+  for (int y = 0; y < height; ++y) {
     auto* d = reinterpret_cast<QRgb*>(dst.scanLine(y));
     const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-    for (int x = 0; x < dst.width(); ++x) d[x] = 0xff000000u | ((d[x] ^ s[x]) & 0x00ffffffu);
+    for (int x = 0; x < width; ++x) d[x] = 0xff000000u | ((d[x] ^ s[x]) & 0x00ffffffu);
   }
 }
 
@@ -358,7 +362,37 @@ void TkGauge::PaintPlainText(QImage& image, const QRect& r) const {
   XorInto(image, text);
 }
 
+// What a plain picture depends on. A run repaints the gauge once a record
+// while the percentage moves once in many records, so most repaints find
+// the look unchanged and copy the picture made for it.
+struct TkGauge::PlainPicture {
+  struct Look {
+    QSize Size;
+    TkGaugeKind Kind;
+    TkBorderStyle Border;
+    QColor Back, Fore, Color;
+    int Percent;
+    bool ShowText;
+    QString Text;
+    QFont Font;
+    bool operator==(const Look&) const = default;
+  };
+  Look Shown;
+  QImage Picture;
+};
+
 QImage TkGauge::PaintPlain() const {
+  PlainPicture::Look look{size(),        kind_,      borderStyle_,
+                          backColor_,    foreColor_, color_,
+                          PercentDone(), showText_,  showText_ ? Text() : QString(),
+                          font()};
+  if (plain_ && plain_->Shown == look) return plain_->Picture;
+  QImage picture = ComposePlain();
+  plain_ = std::make_unique<PlainPicture>(PlainPicture{std::move(look), picture});
+  return picture;
+}
+
+QImage TkGauge::ComposePlain() const {
   QImage base(size(), QImage::Format_RGB32);
   if (width() <= 0 || height() <= 0) return base;
   base.fill(Qt::black);

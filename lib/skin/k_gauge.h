@@ -11,9 +11,11 @@
 // on a 22 ms timer of the window layer's clock (a manual clock in tests).
 // The timer stops at its first tick while the gauge is unskinned.
 //
-// Cost: every paint composes the picture in three off-screen images of the
-// control's size and copies it once (O(width x height)); SetProgress repaints
-// only when the whole-number percentage changes, AddProgress on every call.
+// Cost: a paint composes the picture in three off-screen images of the
+// control's size and copies it once (O(width x height)); a plain paint whose
+// look (size, kind, border, colours, percentage, text, font) is the last
+// one's copies the picture it composed then. SetProgress repaints only when
+// the whole-number percentage changes, AddProgress on every call.
 // Main thread only.
 #pragma once
 
@@ -111,8 +113,9 @@ class TkGauge : public QWidget {
   // Pixels the strip moves a tick: length / (2222 / 44), ties to even, at least 15.
   int GlowStep() const;
 
-  // Composes the plain picture of the gauge at its current size: the picture
-  // paintEvent copies onto the control.
+  // The plain picture of the gauge at its current size: the picture
+  // paintEvent copies onto the control, composed afresh only when its look
+  // has changed since the last one.
   QImage PaintPlain() const;
   // Composes the skinned picture (the cache) at the current size.
   QImage PaintSkinned();
@@ -129,6 +132,7 @@ class TkGauge : public QWidget {
   void SetTimerOn(bool on);
   void RefreshNow();
   void WndProc(winshim::Msg& msg, const winshim::NextHandler& next);
+  QImage ComposePlain() const;
   void PaintPlainFace(QImage& image, const QRect& r) const;
   void PaintPlainText(QImage& image, const QRect& r) const;
   void PrepareCache();
@@ -157,6 +161,9 @@ class TkGauge : public QWidget {
   int animCounter_ = 2223;
   int glowPos_ = 9999;
   QImage glowBmp_;
+  // The last plain picture with the look it was composed for.
+  struct PlainPicture;
+  mutable std::unique_ptr<PlainPicture> plain_;
 };
 
 }  // namespace kelmo::skin

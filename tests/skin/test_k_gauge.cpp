@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QImage>
+#include <functional>
+#include <memory>
+#include <string_view>
 
 #include "skin/k_gauge.h"
 
@@ -197,6 +200,58 @@ TEST_F(GaugeTest, OtherKindsPaintAndZeroSizePaintsNothing) {
   TkGauge none;
   none.resize(0, 0);
   EXPECT_TRUE(none.PaintPlain().isNull() || none.PaintPlain().width() == 0);
+}
+
+// A gauge painted once and then changed paints as a gauge made with the new
+// look from the start: the picture kept between repaints is never shown for
+// a look it was not made for.
+TEST_F(GaugeTest, ARepaintAfterAnyChangeShowsTheNewLook) {
+  struct Change {
+    const char* what;
+    std::function<void(TkGauge&)> apply;
+  };
+  const Change changes[] = {
+      {"progress within the same percentage", [](TkGauge& g) { g.SetProgress(471); }},
+      {"percentage", [](TkGauge& g) { g.SetProgress(800); }},
+      {"size", [](TkGauge& g) { g.resize(200, 22); }},
+      {"kind", [](TkGauge& g) { g.SetKind(TkGaugeKind::gkPie); }},
+      {"border", [](TkGauge& g) { g.SetBorderStyle(TkBorderStyle::bsNone); }},
+      {"fore colour", [](TkGauge& g) { g.SetForeColor(Qt::red); }},
+      {"back colour", [](TkGauge& g) { g.SetBackColor(Qt::yellow); }},
+      {"colour",
+       [](TkGauge& g) {
+         g.SetColor(Qt::green);
+         g.SetKind(TkGaugeKind::gkNeedle);
+       }},
+      {"text shown", [](TkGauge& g) { g.SetShowText(false); }},
+      {"suffix", [](TkGauge& g) { g.SetSuffix(QStringLiteral(" шт.")); }},
+      {"raw value", [](TkGauge& g) { g.SetCalcPercents(false); }},
+      {"font",
+       [](TkGauge& g) {
+         QFont f = g.font();
+         f.setPointSize(f.pointSize() + 4);
+         g.setFont(f);
+       }},
+  };
+  const auto made = [](const std::function<void(TkGauge&)>& look) {
+    auto g = std::make_unique<TkGauge>();
+    g->resize(243, 22);
+    g->SetForeColor(Qt::blue);
+    g->SetMaxValue(1000);
+    g->SetProgress(470);
+    look(*g);
+    return g;
+  };
+  for (const Change& c : changes) {
+    const auto painted = made([](TkGauge&) {});
+    const QImage before = painted->PaintPlain();
+    c.apply(*painted);
+    const QImage after = painted->PaintPlain();
+    EXPECT_EQ(after, made(c.apply)->PaintPlain()) << c.what;
+    if (std::string_view(c.what) != "progress within the same percentage")
+      EXPECT_NE(after, before) << c.what;
+    EXPECT_EQ(painted->PaintPlain(), after) << c.what;  // painted again unchanged
+  }
 }
 
 TEST_F(GaugeTest, AnimationTimerStopsWhileUnskinned) {
