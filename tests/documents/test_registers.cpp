@@ -15,7 +15,9 @@
 #include "documents/bed_profile_register.h"
 #include "documents/document_run.h"
 #include "documents/document_workbook.h"
+#include "documents/register_rows.h"
 #include "documents/treated_patient_register.h"
+#include "domain/common.h"
 #include "domain/package_lists.h"
 #include "firebird/fb_database.h"
 #include "recording_run_user.h"
@@ -271,6 +273,38 @@ TEST(RegisterReportNumbers, FirstFourReportsTheLastRepeated) {
   }
 }
 
+// A register's texts made from a row's UTF-8 bytes are the UTF-8 of the
+// texts its QString forms make: trimmed of blanks and control characters,
+// cut after whole characters, the patient's short name.
+TEST(RegisterRowsUtf8, AsTheQStringFormsGiveThem) {
+  const QStringList texts = {QString(),
+                             QStringLiteral("   "),
+                             QStringLiteral(" Иванов "),
+                             QStringLiteral("\tПетров\n"),
+                             QStringLiteral("Константинопольский-Длинный "),
+                             QStringLiteral("A"),
+                             QStringLiteral("ab c "),
+                             QStringLiteral("Ёж"),
+                             QStringLiteral("\x01Имя\x1f"),
+                             QStringLiteral("  очень  длинная фамилия с пробелами  "),
+                             QStringLiteral("Д’Артаньян №5 «Ü»")};
+  const auto utf8 = [](const QString& text) { return text.toStdString(); };
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    const std::string bytes = utf8(text);
+    EXPECT_EQ(std::string(TrimmedUtf8(bytes)), utf8(TrimText(text)));
+    EXPECT_EQ(Utf8Length(bytes), static_cast<size_t>(text.size()));
+    for (const size_t count : {0, 1, 2, 8, 15, 100})
+      EXPECT_EQ(std::string(LeftUtf8(bytes, count)), utf8(text.left(static_cast<qsizetype>(count))))
+          << count;
+    for (const QString& name : {texts[2], texts[7], texts[1]}) {
+      std::string made = "x";
+      AppendRegisterPatientName(made, bytes, utf8(name), utf8(texts[8]));
+      EXPECT_EQ(made, "x" + utf8(RegisterPatientName(text, name, texts[8])));
+    }
+  }
+}
+
 TEST_F(RegistersTest, BedProfileRegisterOfTheLocalSetSumsByProfileAndDopfond) {
   Formation();
   const QStringList saved =
@@ -419,6 +453,64 @@ TEST_F(RegistersTest, TreatedPatientRegisterFlatLayout) {
   EXPECT_EQ(Sides(s, 42, 1), "TT..");
   EXPECT_EQ(Sides(s, 45, 19), "..TT");
   EXPECT_EQ(Cell(s, "B47"), "Kelmo 1.0");
+}
+
+// The line for children adds up the sheets of the register's reports (by
+// the sheet's own report) of the compulsory insurance of patients under 18,
+// whatever the run's payment kind, the case's report and its MCOD: the
+// same figures whether they come from the register's own walk or, where
+// the walk did not meet every such sheet, from the engine's sums.
+TEST_F(RegistersTest, TreatedPatientRegisterLineForChildrenAsItsSheetsAddUp) {
+  struct Case {
+    const char* what;
+    std::vector<QString> changes;  // statements run on the fixture formation
+    PayKind payKind;
+    const char* days;  // G of the line
+    const char* cost;  // N of the line
+    int line;          // its row
+  } cases[] = {
+      {"the walk meets every sheet", {}, PayKind::Oms, "12", "1200", 45},
+      {"a child's sheet of the reports under a case of another report",
+       {QStringLiteral("update mtl set repn = 10 where id_ill = 6")},
+       PayKind::Oms,
+       "19",
+       "1270",
+       45},
+      {"a child's case of the reports without MCOD",
+       {QStringLiteral("update stacion set repn = 10, mcod = null where id_ill = 6"),
+        QStringLiteral("update mtl set repn = 10 where id_ill = 6")},
+       PayKind::Oms,
+       "19",
+       "1270",
+       45},
+      {"a child's sheet of another report under a case of the reports",
+       {QStringLiteral("update mtl set repn = 99 where id_ill = 2 and nom_mtl = 1")},
+       PayKind::Oms,
+       "9",
+       "900",
+       45},
+      {"a register of another payment kind", {}, PayKind::Vmp, "12", "1200", 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db.Exec(QStringLiteral("delete from mtl"));
+    db.Exec(QStringLiteral("delete from stacion"));
+    Formation();
+    // A child of another report, in no register of the reports.
+    CaseFixture child{.id = 6, .repn = 99, .family = QStringLiteral("Дмитриев")};
+    child.vozrast = 5;
+    child.sheets = {SheetFixture{.kd = 7, .ocn = 70}};
+    AddCase(child);
+    for (const QString& change : c.changes) db.Exec(change);
+    RegisterInputs in = Inputs(RegisterVariant::Local);
+    in.PayKind = c.payKind;
+    const QStringList saved = WriteTreatedPatientRegister(in, RegisterVariant::Local);
+    ASSERT_EQ(saved.size(), 1);
+    Worksheet& s = Read(saved[0]);
+    ASSERT_EQ(s.Text(c.line, 3), " в т.ч. по детям");
+    EXPECT_EQ(s.Text(c.line, 7), c.days);
+    EXPECT_EQ(s.Text(c.line, 14), c.cost);
+  }
 }
 
 // Some hundreds of cases, several sheets each, every amount 0.10: the cases
