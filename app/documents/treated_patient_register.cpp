@@ -59,6 +59,28 @@ const QString kOwnCases =
 const QString kOwnCaseCount = QStringLiteral("select count(*) from stacion s ") + kReportCondition +
                               kPolisCondition + kMcodCondition;
 
+// The same of one report (the out-of-region and insurer layouts write a
+// report at a time): the engine reads the insurer's cases alone from the
+// index of reports, policy codes and names, in the order of names, rather
+// than walking the names of every case of the database once for each
+// insurer. Given the plan, as the engine would rather sort the report's
+// cases: within one report and policy code the index keeps the order of
+// the index of names.
+const QString kOneReportCondition = QStringLiteral("where (s.REPN = :repn1)") + kPolisCondition;
+const QString kInsurerNameOrder = QStringLiteral(
+    " plan (s order IX_STACION_REPN_POLIS_NAME) order by s.REPN, s.POLIS, s.FAMILY, s.NAME, "
+    "s.FATHER, s.ID_ILL");
+const QString kInsurerCasesOfReport = CaseSheets(kOneReportCondition, kInsurerNameOrder);
+const QString kOwnCasesOfReport =
+    CaseSheets(kOneReportCondition + kMcodCondition, kInsurerNameOrder);
+const QString kOwnCaseCountOfReport =
+    QStringLiteral("select count(*) from stacion s ") + kOneReportCondition + kMcodCondition +
+    QStringLiteral(" plan (s index (IX_STACION_REPN_POLIS_NAME))");
+// The report numbers of such a register are its report's and three times
+// 0, which the statements of the reports also take: cases of a report 0.
+const QString kCasesOfReportZero =
+    QStringLiteral("select first 1 1 from stacion s where s.REPN = 0");
+
 // The children's line; its payment kind is the compulsory insurance's
 // whatever the run's.
 const QString kChildren = QStringLiteral(
@@ -311,6 +333,17 @@ QStringList WriteFlat(const RegisterInputs& in, RegisterVariant variant, const Q
   return saved;
 }
 
+// Whether the statements of one report read the cases the statements of
+// the report numbers `repn` (a report's and three times 0) read: unless
+// cases of a report 0 are there too.
+bool OneReport(const RegisterInputs& in, const std::array<int, 4>& repn) {
+  if (repn[0] == 0) return true;
+  FbQuery zero(in.Db, &in.Tr);
+  zero.setSql(kCasesOfReportZero);
+  zero.Open();
+  return zero.Eof();
+}
+
 QString OutOfRegionCareKind(int tipStac) {
   switch (tipStac) {
     case 2:
@@ -340,7 +373,7 @@ QString WriteOutOfRegionReport(const RegisterInputs& in, const QString& templ, c
   in.User.BeginPhase(QStringLiteral("Формирование реестра пролеченных больных..."),
                      insurers.RecordCount());
   FbStatement cases(in.Db, &in.Tr);
-  cases.Prepare(kInsurerCases);
+  cases.Prepare(OneReport(in, repn) ? kInsurerCasesOfReport : kInsurerCases);
   for (size_t k = 0; k < repn.size(); ++k) cases.Set(QStringLiteral("repn%1").arg(k + 1), repn[k]);
   cases.Set(QStringLiteral("oplat"), Code(in.PayKind));
   RegisterWriter writer(in, RegisterVariant::OutOfRegion, excel);
@@ -412,9 +445,10 @@ void WriteInsurerReport(const RegisterInputs& in, const rRepn& report, DocumentW
   FbQuery insurers(in.Db, &in.Tr);
   insurers.setSql(ownOnly ? kOwnInsurer : kInsurers);
   FbQuery count(in.Db, &in.Tr);
-  count.setSql(kOwnCaseCount);
+  const bool oneReport = OneReport(in, repn);
+  count.setSql(oneReport ? kOwnCaseCountOfReport : kOwnCaseCount);
   FbStatement cases(in.Db, &in.Tr);
-  cases.Prepare(kOwnCases);
+  cases.Prepare(oneReport ? kOwnCasesOfReport : kOwnCases);
   for (size_t k = 0; k < repn.size(); ++k) {
     const QString name = QStringLiteral("repn%1").arg(k + 1);
     insurers.setParam(name, repn[k]);

@@ -627,6 +627,56 @@ TEST_F(RegistersTest, TreatedPatientRegisterOutOfRegionGroupsByInsurerPerReport)
   EXPECT_EQ(Cell(Read(names[2]), "C8"), "Зайцев И.П.");
 }
 
+// An insurer's cases of an out-of-region report in name order, namesakes
+// by their id and policy codes that differ only by trailing blanks under
+// one insurer, as the register of all its reports lists them; a case of a
+// report numbered 0 is listed as the statements of the report numbers
+// (the report's and three times 0) have always read it.
+TEST_F(RegistersTest, TreatedPatientRegisterOutOfRegionListsAnInsurersCasesInNameOrder) {
+  struct Case {
+    const char* what;
+    bool reportZero;
+    std::vector<const char*> numbers;  // B of rows 31, 37, ...
+  } cases[] = {
+      {"one report", false, {"ИБ-16", "ИБ-17", "ИБ-11"}},
+      {"and a case of report 0", true, {"ИБ-16", "ИБ-17", "ИБ-18", "ИБ-11"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db.Exec(QStringLiteral("delete from mtl"));
+    db.Exec(QStringLiteral("delete from stacion"));
+    Formation();
+    AddCase({.id = 17,
+             .repn = 20,
+             .family = QStringLiteral("Абрамов"),
+             .polis = QStringLiteral("77011"),
+             .sheets = {SheetFixture{.ocn = 10}}});
+    AddCase({.id = 16,
+             .repn = 20,
+             .family = QStringLiteral("Абрамов"),
+             .polis = QStringLiteral("77011 "),
+             .sheets = {SheetFixture{.ocn = 20}}});
+    if (c.reportZero)
+      AddCase({.id = 18,
+               .repn = 0,
+               .family = QStringLiteral("Борисова"),
+               .polis = QStringLiteral("77011"),
+               .sheets = {SheetFixture{.ocn = 30}}});
+    RegisterInputs in = Inputs(RegisterVariant::OutOfRegion);
+    in.XmlPackageMode = true;
+    const QStringList saved = WriteTreatedPatientRegister(in, RegisterVariant::OutOfRegion);
+    ASSERT_FALSE(saved.isEmpty());
+    Worksheet& s = Read(saved[0]);
+    EXPECT_EQ(Cell(s, "B27"), "Страховая компания «Мерона»");
+    int row = 31;
+    for (const char* number : c.numbers) {
+      EXPECT_EQ(s.Text(row, 2), number) << row;
+      row += 6;
+    }
+    EXPECT_EQ(s.Text(row + 1, 3), "Итого по страх. компании");
+  }
+}
+
 TEST_F(RegistersTest, LibreOfficeReadsTheRegisters) {
   Formation();
   const QStringList saved =

@@ -190,7 +190,7 @@ TEST_F(RowsAheadTest, MadeOnTheSecondThreadFromTheCopiesInOrder) {
   int seenAtEnd = -1;
   ForEachMadeAhead<MadeRows>(
       statement,
-      [&](const CopiedRows* rows, const std::function<bool(MadeRows&&)>& hand) {
+      [&](const CopiedRows* rows, const std::function<bool(MadeRows &&)>& hand) {
         if (!rows) {
           pending.SeenAtEnd = seen;
           hand(std::move(pending));
@@ -220,7 +220,7 @@ TEST_F(RowsAheadTest, MadeOnTheSecondThreadFromTheCopiesInOrder) {
   FbStatement blob(db_, &tr);
   blob.Prepare(QStringLiteral("select cast('текст' as blob sub_type text) from rdb$database"));
   EXPECT_THROW(ForEachMadeAhead<MadeRows>(
-                   blob, [](const CopiedRows*, const std::function<bool(MadeRows&&)>&) {},
+                   blob, [](const CopiedRows*, const std::function<bool(MadeRows &&)>&) {},
                    [](MadeRows&) {}),
                std::invalid_argument);
 }
@@ -236,7 +236,7 @@ TEST_F(RowsAheadTest, MadeRowsStopAtAFailureOfEitherSide) {
     std::vector<int> numbers;
     ForEachMadeAhead<std::vector<int>>(
         statement,
-        [&](const CopiedRows* rows, const std::function<bool(std::vector<int>&&)>& hand) {
+        [&](const CopiedRows* rows, const std::function<bool(std::vector<int> &&)>& hand) {
           if (!rows) return;
           std::vector<int> made;
           for (size_t r = 0; r < rows->size(); ++r) {
@@ -259,7 +259,8 @@ TEST_F(RowsAheadTest, MadeRowsStopAtAFailureOfEitherSide) {
   struct Case {
     const char* what;
     int zero, makeFails, useFails;
-  } failures[] = {{"the making", 5000, 600, 0}, {"the reader", 5000, 0, 300}, {"the engine", 700, 0, 0}};
+  } failures[] = {
+      {"the making", 5000, 600, 0}, {"the reader", 5000, 0, 300}, {"the engine", 700, 0, 0}};
   for (const Case& c : failures) {
     SCOPED_TRACE(c.what);
     EXPECT_ANY_THROW(walk(c.zero, c.makeFails, c.useFails));
