@@ -58,4 +58,45 @@ ConcomitantTexts ConcomitantDiagnosis(const QString& diagnosis, const QString& s
   return {accomp, mes + stage};
 }
 
+namespace {
+
+// A byte that starts a character (not a continuation of one).
+bool StartsCharacter(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+}
+
+}  // namespace
+
+std::string_view TrimmedUtf8(std::string_view text) {
+  // The characters below 33 are single bytes; no byte of a longer character
+  // is below 128.
+  size_t first = 0, last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) < 33) ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) < 33) --last;
+  return text.substr(first, last - first);
+}
+
+std::string_view LeftUtf8(std::string_view text, size_t count) {
+  size_t end = 0;
+  for (size_t seen = 0; end < text.size(); ++end)
+    if (StartsCharacter(text[end]) && seen++ == count) break;
+  return text.substr(0, end);
+}
+
+size_t Utf8Length(std::string_view text) {
+  size_t count = 0;
+  for (const char byte : text) count += StartsCharacter(byte) ? 1 : 0;
+  return count;
+}
+
+void AppendRegisterPatientName(std::string& out, std::string_view family, std::string_view name,
+                               std::string_view father) {
+  out += TrimmedUtf8(LeftUtf8(family, 15));
+  out += ' ';
+  out += LeftUtf8(TrimmedUtf8(name), 1);
+  out += '.';
+  out += LeftUtf8(TrimmedUtf8(father), 1);
+  out += '.';
+}
+
 }  // namespace kelmo

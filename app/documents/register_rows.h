@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <string_view>
 
 #include "domain/money.h"
 
@@ -48,5 +50,21 @@ struct ConcomitantTexts {
 };
 ConcomitantTexts ConcomitantDiagnosis(const QString& diagnosis, const QString& standard,
                                       const QString& stageMask);
+
+// The same pieces on a fetched row's UTF-8 bytes, for a walk that writes
+// its cells without making QStrings: each gives exactly the UTF-8 of its
+// QString form for a text of characters of the basic plane (every text of
+// the database's one-byte character set), counting characters where the
+// QString form counts its units. No allocation beyond `out`.
+//
+// TrimText's text: without the characters below code 33 at either end.
+std::string_view TrimmedUtf8(std::string_view text);
+// QString::left: the first `count` characters.
+std::string_view LeftUtf8(std::string_view text, size_t count);
+// QString::size: the number of characters.
+size_t Utf8Length(std::string_view text);
+// RegisterPatientName's text appended to `out`.
+void AppendRegisterPatientName(std::string& out, std::string_view family, std::string_view name,
+                               std::string_view father);
 
 }  // namespace kelmo

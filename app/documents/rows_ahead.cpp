@@ -6,6 +6,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "firebird/fb_statement.h"
@@ -65,7 +66,7 @@ class BatchQueue {
   std::exception_ptr error_;
 };
 
-using CopiedRows = std::vector<std::vector<char>>;
+using RowCopies = std::vector<std::vector<char>>;
 using ValueRows = std::vector<RowValues>;
 
 // The values of the current row.
@@ -78,12 +79,12 @@ RowValues ValuesOf(const FbRow& row) {
 // Fetches the rows: copied out into `copies` for the converting thread, or,
 // for a statement with a blob column (read through the engine), made into
 // values here and put straight into `values`.
-void FetchInto(FbStatement& statement, BatchQueue<CopiedRows>& copies,
-               BatchQueue<ValueRows>& values, std::atomic<bool>& makesValues) {
+void FetchInto(FbStatement& statement, BatchQueue<RowCopies>& copies, BatchQueue<ValueRows>& values,
+               std::atomic<bool>& makesValues) {
   std::exception_ptr error;
   bool copying = true;
   try {
-    CopiedRows copied;
+    RowCopies copied;
     ValueRows made;
     bool reading = true;
     while (reading && statement.Fetch()) {
@@ -117,11 +118,11 @@ void FetchInto(FbStatement& statement, BatchQueue<CopiedRows>& copies,
 }
 
 // Makes the copied rows into values, in order.
-void Convert(const FbStatement& statement, BatchQueue<CopiedRows>& copies,
+void Convert(const FbStatement& statement, BatchQueue<RowCopies>& copies,
              BatchQueue<ValueRows>& values, const std::atomic<bool>& fetcherMakesValues) {
   std::exception_ptr error;
   try {
-    CopiedRows copied;
+    RowCopies copied;
     while (copies.Take(copied)) {
       ValueRows made;
       made.reserve(copied.size());
@@ -144,33 +145,115 @@ void Convert(const FbStatement& statement, BatchQueue<CopiedRows>& copies,
   values.End(error);
 }
 
+// Fetches the rows into batches of copies; the first error ends them.
+void FetchCopies(FbStatement& statement, size_t rowSize, BatchQueue<CopiedRows>& copies) {
+  std::exception_ptr error;
+  try {
+    CopiedRows batch(rowSize, kBatchRows);
+    bool reading = true;
+    while (reading && statement.Fetch()) {
+      statement.Row().CopyInto(batch.Append());
+      if (batch.full()) {
+        reading = copies.Put(std::move(batch));
+        batch = CopiedRows(rowSize, kBatchRows);
+      }
+    }
+    if (reading && batch.size() > 0) copies.Put(std::move(batch));
+    statement.CloseCursor();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  copies.End(error);
+}
+
+// Hands the copies to `make` in order, and then the end, unless the fetch
+// failed or the reader stopped.
+void MakeBatches(BatchQueue<CopiedRows>& copies, BatchQueue<rows_ahead::Made>& made,
+                 const std::function<void(const CopiedRows*, const rows_ahead::Hand&)>& make) {
+  std::exception_ptr error;
+  try {
+    bool reading = true;
+    const rows_ahead::Hand hand = [&](rows_ahead::Made batch) {
+      reading = reading && made.Put(std::move(batch));
+      return reading;
+    };
+    CopiedRows rows;
+    while (reading && copies.Take(rows)) make(&rows, hand);
+    if (reading) {
+      error = copies.Error();
+      if (!error) make(nullptr, hand);
+    }
+    if (!reading) copies.Stop();
+  } catch (...) {
+    error = std::current_exception();
+    copies.Stop();
+  }
+  made.End(error);
+}
+
+// Runs the walk's two threads and hands what they give to `take` on this
+// one; stops both and joins them whatever ends the walk.
+template <typename Batch>
+void RunWalk(BatchQueue<Batch>& last, std::thread& fetching, std::thread& making,
+             const std::function<void(Batch&)>& take, const std::function<void()>& stopAll) {
+  const auto join = [&] {
+    making.join();
+    fetching.join();
+  };
+  try {
+    Batch batch;
+    while (last.Take(batch)) take(batch);
+  } catch (...) {
+    stopAll();
+    join();
+    throw;
+  }
+  join();
+  if (const std::exception_ptr error = last.Error()) std::rethrow_exception(error);
+}
+
 }  // namespace
+
+namespace rows_ahead {
+
+void Walk(FbStatement& statement, const std::function<void(const CopiedRows*, const Hand&)>& make,
+          const std::function<void(void*)>& use) {
+  const size_t rowSize = statement.Row().CopySize();
+  if (rowSize == 0)
+    throw std::invalid_argument("a statement with a blob column is not walked as copied rows");
+  statement.OpenCursor();
+  BatchQueue<CopiedRows> copies;
+  BatchQueue<Made> made;
+  std::thread fetching([&] { FetchCopies(statement, rowSize, copies); });
+  std::thread making([&] { MakeBatches(copies, made, make); });
+  RunWalk<Made>(
+      made, fetching, making, [&use](Made& batch) { use(batch.get()); },
+      [&] {
+        made.Stop();
+        copies.Stop();
+      });
+}
+
+}  // namespace rows_ahead
 
 void ForEachRowAhead(FbStatement& statement, const std::function<void(const RowValues&)>& use) {
   statement.OpenCursor();
-  BatchQueue<CopiedRows> copies;
+  BatchQueue<RowCopies> copies;
   BatchQueue<ValueRows> values;
   // Fetching and making the values of the rows take about as long as each
   // other: each has a thread of its own.
   std::atomic<bool> fetcherMakesValues = false;
   std::thread fetching([&] { FetchInto(statement, copies, values, fetcherMakesValues); });
   std::thread converting([&] { Convert(statement, copies, values, fetcherMakesValues); });
-  const auto join = [&] {
-    converting.join();
-    fetching.join();
-  };
-  try {
-    ValueRows batch;
-    while (values.Take(batch))
-      for (const RowValues& row : batch) use(row);
-  } catch (...) {
-    values.Stop();
-    copies.Stop();
-    join();
-    throw;
-  }
-  join();
-  if (const std::exception_ptr error = values.Error()) std::rethrow_exception(error);
+  RunWalk<ValueRows>(
+      values, fetching, converting,
+      [&use](ValueRows& batch) {
+        for (const RowValues& row : batch) use(row);
+      },
+      [&] {
+        values.Stop();
+        copies.Stop();
+      });
 }
 
 }  // namespace kelmo

@@ -4,14 +4,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <algorithm>
+#include <array>
 #include <charconv>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "document_header.h"
 #include "domain/common.h"
@@ -20,46 +17,24 @@
 #include "excel_range.h"
 #include "firebird/fb_query.h"
 #include "firebird/fb_statement.h"
-#include "register_rows.h"
-#include "rows_ahead.h"
+#include "treated_patient_blocks.h"
 #include "workbook/cell_address.h"
 
 namespace kelmo {
 
 namespace {
 
+using namespace treated_patient;
+
 const QString kReportCondition = QStringLiteral(
     "where ((s.REPN = :repn1) or (s.REPN = :repn2) or (s.REPN = :repn3) or (s.REPN = :repn4))");
 
-// A case with each of its treatment sheets of the payment kind, in one
-// statement over the cases that `condition` keeps: the cases in name order
-// (the case id parting namesakes), which the engine reads from its index of
-// names as it goes rather than sorting every sheet before the first row; a
-// case's sheets follow it (ForEachCase puts them in order of their number).
-// A case without such sheets gives no row, as it writes nothing.
-QString CaseSheets(const QString& condition) {
-  return QStringLiteral(
-             "select k.ID_ILL, k.FAMILY, k.NAME, k.FATHER, cast(k.DR as date), k.NOMIB, k.SERIA, "
-             "k.NUMBER, k.D_SERIA, k.D_NOMBER, m.STAC_DIAG, m.KOD_MES, m.KD, m.KDOMS, m.KDMES, "
-             "m.KDSVMES, m.KDNOT, m.RES_LECHEN, m.PROFIL_BED, m.ACCOMP1, m.ACCOMP2, "
-             "m.ACCOMP3, m.MES_ACC1, m.MES_ACC2, m.MES_ACC3, m.ACCOMP_L1, m.ACCOMP_L2, "
-             "m.ACCOMP_L3, "
-             "m.COP1COST, m.COP2COST, m.COP3COST, m.DOPCOST, m.OCNCOST, m.OCNCOSTPOMES, "
-             "m.OCNCOSTSVMES, m.NOM_MTL, cast(m.mod_ffoms_cost+m.mod_tfoms_cost as "
-             "numeric(15,2)) modern,m.mod_ffoms_cost ffoms, m.mod_tfoms_cost tfoms, "
-             "iif(k.dopfond=1,m.ocncost,0) cost_ncz from (select s.ID_ILL, s.FAMILY, s.NAME, "
-             "s.FATHER, s.DR, s.NOMIB, s.SERIA, s.NUMBER, s.D_SERIA, s.D_NOMBER, s.DOPFOND from "
-             "stacion s ") +
-         condition +
-         QStringLiteral(
-             " order by s.FAMILY, s.NAME, s.FATHER, s.ID_ILL) k left join mtl m on "
-             "m.id_ill=k.id_ill where (m.oplat=:oplat)");
-}
+const QString kNameOrder = QStringLiteral(" order by s.FAMILY, s.NAME, s.FATHER, s.ID_ILL");
 
 // The condition on MCOD of the flat layout leaves out the cases that carry
 // none.
 const QString kMcodCondition = QStringLiteral(" and ((s.MCOD=:mcod)or(s.MCOD<>:mcod))");
-const QString kFlatCases = CaseSheets(kReportCondition + kMcodCondition);
+const QString kFlatCases = CaseSheets(kReportCondition + kMcodCondition, kNameOrder);
 const QString kFlatCaseCount =
     QStringLiteral("select count(*) from stacion s ") + kReportCondition + kMcodCondition;
 
@@ -76,12 +51,35 @@ const QString kOwnInsurer =
 // The cases of one insurer; a case without a policy code is listed under
 // the insurer row that has none, not lost.
 const QString kPolisCondition = QStringLiteral(" and (s.POLIS is not distinct from :polis)");
-const QString kInsurerCases = CaseSheets(kReportCondition + kPolisCondition);
+const QString kInsurerCases = CaseSheets(kReportCondition + kPolisCondition, kNameOrder);
 // The cases of an insurer's register, which leaves out those without MCOD
 // as the flat layout does.
-const QString kOwnCases = CaseSheets(kReportCondition + kPolisCondition + kMcodCondition);
+const QString kOwnCases =
+    CaseSheets(kReportCondition + kPolisCondition + kMcodCondition, kNameOrder);
 const QString kOwnCaseCount = QStringLiteral("select count(*) from stacion s ") + kReportCondition +
                               kPolisCondition + kMcodCondition;
+
+// The same of one report (the out-of-region and insurer layouts write a
+// report at a time): the engine reads the insurer's cases alone from the
+// index of reports, policy codes and names, in the order of names, rather
+// than walking the names of every case of the database once for each
+// insurer. Given the plan, as the engine would rather sort the report's
+// cases: within one report and policy code the index keeps the order of
+// the index of names.
+const QString kOneReportCondition = QStringLiteral("where (s.REPN = :repn1)") + kPolisCondition;
+const QString kInsurerNameOrder = QStringLiteral(
+    " plan (s order IX_STACION_REPN_POLIS_NAME) order by s.REPN, s.POLIS, s.FAMILY, s.NAME, "
+    "s.FATHER, s.ID_ILL");
+const QString kInsurerCasesOfReport = CaseSheets(kOneReportCondition, kInsurerNameOrder);
+const QString kOwnCasesOfReport =
+    CaseSheets(kOneReportCondition + kMcodCondition, kInsurerNameOrder);
+const QString kOwnCaseCountOfReport =
+    QStringLiteral("select count(*) from stacion s ") + kOneReportCondition + kMcodCondition +
+    QStringLiteral(" plan (s index (IX_STACION_REPN_POLIS_NAME))");
+// The report numbers of such a register are its report's and three times
+// 0, which the statements of the reports also take: cases of a report 0.
+const QString kCasesOfReportZero =
+    QStringLiteral("select first 1 1 from stacion s where s.REPN = 0");
 
 // The children's line; its payment kind is the compulsory insurance's
 // whatever the run's.
@@ -93,133 +91,12 @@ const QString kChildren = QStringLiteral(
     "ffoms,sum(m.mod_tfoms_cost) tfoms from mtl m join stacion s on s.id_ill=m.id_ill where "
     "((m.repn=:repn1) or (m.repn=:repn2) or (m.repn=:repn3) or (m.repn=:repn4)) and m.oplat=1 "
     "and s.vozrast<18");
-
-// Columns of a sheet in CaseSheets, by index after the case's ten.
-enum SheetColumn {
-  kStacDiag,
-  kKodMes,
-  kKd,
-  kKdOms,
-  kKdMes,
-  kKdSvMes,
-  kKdNot,
-  kResultCode,
-  kProfileCode,
-  kAccomp1,
-  kMesAcc1 = kAccomp1 + 3,
-  kAccompL1 = kMesAcc1 + 3,
-  kCop1Cost = kAccompL1 + 3,
-  kDopCost = kCop1Cost + 3,
-  kOcnCost,
-  kOcnCostPoMes,
-  kOcnCostSvMes,
-  kNomMtl,
-  kModern,
-  kFfoms,
-  kTfoms,
-  kCostNcz,
-};
-
-constexpr int kCaseColumns = 10;
-
-// Columns of the register, 1 to 19 (A to S).
-enum Column { A = 1, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S };
-
-// One case as the case statements give it.
-struct CaseRow {
-  int IdIll = 0;
-  QString Family, Name, Father, Dr, Nomib, Seria, Number, DSeria, DNomber;
-};
-
-using SheetRow = std::vector<QVariant>;
-
-// Runs a case statement and hands every case with its sheets to `onCase`,
-// one case at a time, while the statement reads the next cases.
-void ForEachCase(FbStatement& statement,
-                 const std::function<void(const CaseRow&, const std::vector<SheetRow>&)>& onCase) {
-  CaseRow c;
-  std::vector<SheetRow> sheets;
-  // A case's sheets in order of their number, one without a number first.
-  auto hand = [&] {
-    std::stable_sort(sheets.begin(), sheets.end(), [](const SheetRow& a, const SheetRow& b) {
-      const QVariant &x = a[kNomMtl], &y = b[kNomMtl];
-      return x.isNull() ? !y.isNull() : !y.isNull() && x.toInt() < y.toInt();
-    });
-    onCase(c, sheets);
-    sheets.clear();
-  };
-  ForEachRowAhead(statement, [&](const RowValues& q) {
-    const int id = q[0].toInt();
-    if (!sheets.empty() && id != c.IdIll) hand();
-    if (sheets.empty()) {
-      c.IdIll = id;
-      c.Family = q[1].toString();
-      c.Name = q[2].toString();
-      c.Father = q[3].toString();
-      c.Dr = q[4].isNull() ? QString() : ShortDateText(q[4].toDate());
-      c.Nomib = q[5].toString();
-      c.Seria = q[6].toString();
-      c.Number = q[7].toString();
-      c.DSeria = q[8].toString();
-      c.DNomber = q[9].toString();
-    }
-    sheets.emplace_back(q.begin() + kCaseColumns, q.begin() + kCaseColumns + kCostNcz + 1);
-  });
-  if (!sheets.empty()) hand();
-}
-
-// The names of the bed profiles and treatment results, read once for a
-// register rather than looked up for each of its sheets by the engine.
-class ReferenceNames {
- public:
-  ReferenceNames(FbDatabase& db, FbTransaction& tr)
-      : profiles_(Read(db, tr, QStringLiteral("select TIP_PROF, NAME from Profil"))),
-        results_(Read(db, tr, QStringLiteral("select MYKEY, NAME from Res_lecen"))) {}
-  // The name of a code, empty for none or an unknown one.
-  QString Profile(const QVariant& code) const { return Find(profiles_, code); }
-  QString Result(const QVariant& code) const { return Find(results_, code); }
-
- private:
-  static QHash<qint64, QString> Read(FbDatabase& db, FbTransaction& tr, const QString& sql) {
-    QHash<qint64, QString> names;
-    FbStatement select(db, &tr);
-    select.Prepare(sql);
-    select.ExecRows([&names](const FbRow& q) {
-      if (!q.Value(0).isNull()) names.insert(q.Value(0).toLongLong(), q.Value(1).toString());
-    });
-    return names;
-  }
-  static QString Find(const QHash<qint64, QString>& names, const QVariant& code) {
-    return code.isNull() ? QString() : names.value(code.toLongLong());
-  }
-
-  QHash<qint64, QString> profiles_, results_;
-};
-
-// The sums of a case, an insurer group or a register.
-struct Sums {
-  qint64 Days[5] = {};  // KD, KDOMS, KDMES, KDSVMES, KDNOT
-  Money Ocn, Dop, Full, PoMes, SvMes, Ncz, Modern, Ffoms, Dorer;
-};
-
-// The values of one treatment sheet.
-struct SheetValues {
-  qint64 Days[5] = {};
-  Money Ocn, Dop, Full, PoMes, SvMes, Ncz, Modern, Ffoms, Dorer;
-
-  void AddTo(Sums& s) const {
-    for (int i = 0; i < 5; ++i) s.Days[i] += Days[i];
-    s.Ocn += Ocn;
-    s.Dop += Dop;
-    s.Full += Full;
-    s.PoMes += PoMes;
-    s.SvMes += SvMes;
-    s.Ncz += Ncz;
-    if (Modern > Money()) s.Modern += Modern;
-    if (Ffoms > Money()) s.Ffoms += Ffoms;
-    if (Dorer > Money()) s.Dorer += Dorer;
-  }
-};
+// The sheets the children's line reads from, whatever the patient's age:
+// when the walk of a register of the compulsory insurance met every one of
+// them, the walk's own sums of the children's sheets are the statement's.
+const QString kChildrenSheets = QStringLiteral(
+    "select count(*) from mtl m where ((m.repn=:repn1) or (m.repn=:repn2) or (m.repn=:repn3) or "
+    "(m.repn=:repn4)) and m.oplat=1");
 
 class RegisterWriter {
  public:
@@ -250,31 +127,15 @@ class RegisterWriter {
     Sheet().SetText(row, column, std::string_view(digits, static_cast<size_t>(end - digits)));
   }
 
-  // Writes one case's blocks (one a sheet) and its total rows; `group` also
-  // receives its sums.
-  void WriteCase(const CaseRow& c, const std::vector<SheetRow>& rows, Sums* group) {
-    const QString name = RegisterPatientName(c.Family, c.Name, c.Father);
-    Sums caseSums;
-    for (size_t index = 0; index < rows.size(); ++index) {
-      if (index > 0) row_ += 6;
-      if (!blockReady_) CopyRangeToCell(excel_, QStringLiteral("A8:S13"), row_, A);
-      blockReady_ = false;
-      const SheetValues v = Values(rows[index]);
-      FillBlock(c, name, rows[index], v);
-      v.AddTo(caseSums);
-      v.AddTo(total_);
-      if (group) v.AddTo(*group);
-    }
-    const bool caseTotal = rows.size() > 1;
-    if (caseTotal) WriteCaseTotal(name, caseSums);
-    row_ += caseTotal ? 9 : 6;
-    // The rows above are final (the out-of-region layout still writes its
-    // insurer's name four rows up) and leave memory, so that a register of
-    // any size is held in bounded memory. The template's rows down to its
-    // case block, which every case copies, stay.
-    constexpr int kTemplateRows = 13, kRowsStillWritten = 8;
-    if (row_ - kRowsStillWritten > kTemplateRows)
-      Sheet().WriteOutRows(kTemplateRows + 1, row_ - kRowsStillWritten);
+  // Walks a case statement whose parameters are set, writing each case;
+  // `group` also receives the sums; each case is a step of the phase when
+  // `steps`.
+  void WriteCases(FbStatement& cases, const std::array<int, 4>& repn, Sums* group, bool steps) {
+    ForEachCase(cases, names_, LayoutOf(variant_), repn, children_,
+                [&](const MadeCases& made, const MadeCase& c) {
+                  WriteCase(made, c, group);
+                  if (steps) in_.User.StepRecord();
+                });
   }
 
   // The register's total rows from `first` (the flat layout's and the
@@ -300,77 +161,38 @@ class RegisterWriter {
   }
 
  private:
-  SheetValues Values(const SheetRow& row) const {
-    SheetValues v;
-    for (int i = 0; i < 5; ++i) v.Days[i] = row[kKd + i].toLongLong();
-    v.Ncz = Money::OfField(row[kCostNcz]);
-    v.Ocn = Money::OfField(row[kOcnCost]) - v.Ncz;
-    v.Dop = Money::OfField(row[kDopCost]);
-    if (variant_ == RegisterVariant::OutOfRegion) {
-      v.Ocn = v.Ocn.RoundToKopecks();
-      v.Dop = v.Dop.RoundToKopecks();
+  // Writes one case's blocks (one a sheet) and its total rows.
+  void WriteCase(const MadeCases& made, const MadeCase& c, Sums* group) {
+    workbook::Worksheet& sheet = Sheet();
+    Sums caseSums;
+    for (quint32 index = 0; index < c.SheetCount; ++index) {
+      if (index > 0) row_ += 6;
+      if (!blockReady_) CopyRangeToCell(excel_, QStringLiteral("A8:S13"), row_, A);
+      blockReady_ = false;
+      const MadeSheet& block = made.Sheets[c.FirstSheet + index];
+      for (size_t k = 0; k < kBlockCells.size(); ++k)
+        sheet.SetText(row_ + kBlockCells[k].Row, kBlockCells[k].Column, made.At(block.Texts[k]));
+      block.Values.AddTo(caseSums);
+      block.Values.AddTo(total_);
+      if (group) block.Values.AddTo(*group);
     }
-    v.Full = v.Ocn + v.Dop;
-    v.PoMes = Money::OfField(row[kOcnCostPoMes]) - v.Ncz;
-    v.SvMes = Money::OfField(row[kOcnCostSvMes]);
-    v.Modern = Money::OfField(row[kModern]);
-    v.Ffoms = Money::OfField(row[kFfoms]);
-    v.Dorer = Money::OfField(row[kTfoms]);
-    return v;
+    const bool caseTotal = c.SheetCount > 1;
+    if (caseTotal) WriteCaseTotal(made.At(c.Name), caseSums);
+    row_ += caseTotal ? 9 : 6;
+    // The rows above are final (the out-of-region layout still writes its
+    // insurer's name four rows up) and leave memory, so that a register of
+    // any size is held in bounded memory. The template's rows down to its
+    // case block, which every case copies, stay.
+    constexpr int kTemplateRows = 13, kRowsStillWritten = 8;
+    if (row_ - kRowsStillWritten > kTemplateRows)
+      sheet.WriteOutRows(kTemplateRows + 1, row_ - kRowsStillWritten);
   }
 
-  void FillBlock(const CaseRow& c, const QString& name, const SheetRow& row, const SheetValues& v) {
-    const int r = row_;
-    auto field = [&row](int column) { return TrimText(row[column].toString()); };
-    // An amount that is not above zero leaves its cell empty.
-    auto positive = [this](int row, int column, Money value) {
-      if (value > Money())
-        PutMoney(row, column, value);
-      else
-        Sheet().SetText(row, column, std::string_view());
-    };
-    Put(r, A, TrimText(c.Seria));
-    Put(r, B, TrimText(c.Nomib));
-    Put(r, C, name);
-    Put(r, D, TrimText(c.Dr));
-    PutMoney(r, N, v.Full);
-    QString number = TrimText(c.Number);
-    const bool flat = variant_ == RegisterVariant::Local || variant_ == RegisterVariant::Closing;
-    if (flat && number.size() == 16) number = QStringLiteral("ЕНП:") + number;
-    Put(r + 1, A, number);
-    Put(r + 1, E, field(kStacDiag));
-    Put(r + 1, F, field(kKodMes));
-    for (int i = 0; i < 5; ++i) PutCount(r + 1, G + i, v.Days[i]);
-    Put(r + 1, L, TrimText(names_.Profile(row[kProfileCode])).left(8));
-    Put(r + 1, M, TrimText(names_.Result(row[kResultCode])).left(8));
-    PutMoney(r + 1, N, v.Ocn);
-    PutMoney(r + 1, O, v.PoMes);
-    PutMoney(r + 1, P, v.SvMes);
-    positive(r + 1, Q, v.Modern);
-    positive(r + 1, R, v.Ffoms);
-    const bool ncz = variant_ == RegisterVariant::Closing || variant_ == RegisterVariant::Insurer;
-    if (ncz)
-      PutMoney(r + 1, S, v.Ncz);
-    else
-      positive(r + 1, S, v.Dorer);
-    Put(r + 2, A, TrimText(c.DSeria));
-    PutMoney(r + 2, N, Money::OfField(row[kDopCost]));
-    Put(r + 3, A, TrimText(c.DNomber));
-    for (int k = 0; k < 3; ++k) {
-      const ConcomitantTexts accomp =
-          ConcomitantDiagnosis(row[kAccomp1 + k].toString(), row[kMesAcc1 + k].toString(),
-                               row[kAccompL1 + k].toString());
-      Put(r + 3 + k, E, accomp.Diagnosis);
-      Put(r + 3 + k, F, accomp.Standard);
-      PutMoney(r + 3 + k, N, Money::OfField(row[kCop1Cost + k]));
-    }
-  }
-
-  void WriteCaseTotal(const QString& name, const Sums& s) {
+  void WriteCaseTotal(std::string_view name, const Sums& s) {
     const int r = row_;
     workbook::Worksheet& sheet = Sheet();
     Put(r + 6, B, QStringLiteral("ИТОГО"));
-    Put(r + 6, C, name);
+    sheet.SetText(r + 6, C, name);
     for (int i = 0; i < 5; ++i) sheet.SetNumber(r + 6, G + i, static_cast<double>(s.Days[i]));
     PutMoney(r + 6, N, s.Full);
     Put(r + 7, C, QStringLiteral("в т.ч. по основн."));
@@ -387,26 +209,49 @@ class RegisterWriter {
     GridCells(excel_, r + 6, A, r + 8, S);
   }
 
-  void WriteChildren(int r, const std::array<int, 4>& repn) {
+  // The children's sums: the walks' own when they met every sheet the
+  // statement reads (a register of the compulsory insurance whose walks
+  // took in every sheet of its reports), else the statement's.
+  ChildrenSums Children(const std::array<int, 4>& repn) {
+    if (in_.PayKind == PayKind::Oms) {
+      FbQuery sheets(in_.Db, &in_.Tr);
+      sheets.setSql(kChildrenSheets);
+      for (size_t k = 0; k < repn.size(); ++k)
+        sheets.setParam(QStringLiteral("repn%1").arg(k + 1), repn[k]);
+      sheets.Open();
+      if (sheets.Value(0, 0).toLongLong() == children_.SheetsOfReports) return children_;
+    }
     FbQuery children(in_.Db, &in_.Tr);
     children.setSql(kChildren);
     for (size_t k = 0; k < repn.size(); ++k)
       children.setParam(QStringLiteral("repn%1").arg(k + 1), repn[k]);
     children.Open();
-    auto days = [&children](const char* name) {
-      return children.FieldByName(QString::fromLatin1(name)).toLongLong();
-    };
     auto money = [&children](const char* name) {
       return Money::OfField(children.FieldByName(QString::fromLatin1(name)));
     };
-    const bool outOfRegion = variant_ == RegisterVariant::OutOfRegion;
-    Put(r, C, QStringLiteral(" в т.ч. по детям"));
+    ChildrenSums sums;
     static const char* const kDays[] = {"KD", "KDOMS", "KDMES", "KDSVMES", "KDNOT"};
     for (int i = 0; i < 5; ++i)
-      if (days(kDays[i]) > 0) PutCount(r, G + i, days(kDays[i]));
-    const Money ncz = money("COST_NCZ");
-    const Money ocn = money("OCNCOST") - ncz;
-    const Money poMes = money("OCNCOSTPOMES") - ncz;
+      sums.Days[i] = children.FieldByName(QString::fromLatin1(kDays[i])).toLongLong();
+    sums.CostNcz = money("COST_NCZ");
+    sums.OcnCost = money("OCNCOST");
+    sums.PoMes = money("OCNCOSTPOMES");
+    sums.SvMes = money("OCNCOSTSVMES");
+    sums.Modern = money("MODERN");
+    sums.Ffoms = money("FFOMS");
+    sums.Tfoms = money("TFOMS");
+    return sums;
+  }
+
+  void WriteChildren(int r, const std::array<int, 4>& repn) {
+    const ChildrenSums sums = Children(repn);
+    const bool outOfRegion = variant_ == RegisterVariant::OutOfRegion;
+    Put(r, C, QStringLiteral(" в т.ч. по детям"));
+    for (int i = 0; i < 5; ++i)
+      if (sums.Days[i] > 0) PutCount(r, G + i, sums.Days[i]);
+    const Money ncz = sums.CostNcz;
+    const Money ocn = sums.OcnCost - ncz;
+    const Money poMes = sums.PoMes - ncz;
     if (outOfRegion)
       Put(r, N, MoneyStr(ocn));
     else if (ocn > Money())
@@ -415,13 +260,13 @@ class RegisterWriter {
     auto putPositive = [&](int column, Money value) {
       if (value > Money()) PutMoney(r, column, value);
     };
-    putPositive(P, money("OCNCOSTSVMES"));
-    putPositive(Q, money("MODERN"));
-    putPositive(R, money("FFOMS"));
+    putPositive(P, sums.SvMes);
+    putPositive(Q, sums.Modern);
+    putPositive(R, sums.Ffoms);
     if (ncz > Money())
       PutMoney(r, S, ncz);
     else
-      putPositive(S, money("TFOMS"));
+      putPositive(S, sums.Tfoms);
   }
 
   const RegisterInputs& in_;
@@ -431,7 +276,8 @@ class RegisterWriter {
   int row_ = 8;
   bool blockReady_ = true;
   Sums total_;
-  std::string text_;  // the text of the cell being written
+  ChildrenSums children_;  // the walks' children's sums
+  std::string text_;       // the text of the cell being written
 };
 
 std::unique_ptr<DocumentWorkbook> OpenTemplate(workbook::ExcelApplication& excel,
@@ -474,10 +320,7 @@ QStringList WriteFlat(const RegisterInputs& in, RegisterVariant variant, const Q
   in.User.BeginPhase(QStringLiteral("Формирование реестра пролеченных больных..."),
                      count.Value(0, 0).toInt());
   RegisterWriter writer(in, variant, excel);
-  ForEachCase(cases, [&](const CaseRow& c, const std::vector<SheetRow>& sheets) {
-    writer.WriteCase(c, sheets, nullptr);
-    in.User.StepRecord();
-  });
+  writer.WriteCases(cases, repn, nullptr, true);
   const int r = writer.Row();
   writer.WriteTotals(r + 1, QStringLiteral("Итого:"), repn);
   OutlineRange(excel, QStringLiteral("A%1").arg(r + 1), QStringLiteral("S%1").arg(r + 4));
@@ -488,6 +331,17 @@ QStringList WriteFlat(const RegisterInputs& in, RegisterVariant variant, const Q
                                         QStringLiteral("Sreestr") + n + QStringLiteral(".xlsx"));
   if (SaveRegister(*book, writer.Total().Full, name)) saved << name;
   return saved;
+}
+
+// Whether the statements of one report read the cases the statements of
+// the report numbers `repn` (a report's and three times 0) read: unless
+// cases of a report 0 are there too.
+bool OneReport(const RegisterInputs& in, const std::array<int, 4>& repn) {
+  if (repn[0] == 0) return true;
+  FbQuery zero(in.Db, &in.Tr);
+  zero.setSql(kCasesOfReportZero);
+  zero.Open();
+  return zero.Eof();
 }
 
 QString OutOfRegionCareKind(int tipStac) {
@@ -519,7 +373,7 @@ QString WriteOutOfRegionReport(const RegisterInputs& in, const QString& templ, c
   in.User.BeginPhase(QStringLiteral("Формирование реестра пролеченных больных..."),
                      insurers.RecordCount());
   FbStatement cases(in.Db, &in.Tr);
-  cases.Prepare(kInsurerCases);
+  cases.Prepare(OneReport(in, repn) ? kInsurerCasesOfReport : kInsurerCases);
   for (size_t k = 0; k < repn.size(); ++k) cases.Set(QStringLiteral("repn%1").arg(k + 1), repn[k]);
   cases.Set(QStringLiteral("oplat"), Code(in.PayKind));
   RegisterWriter writer(in, RegisterVariant::OutOfRegion, excel);
@@ -535,9 +389,7 @@ QString WriteOutOfRegionReport(const RegisterInputs& in, const QString& templ, c
     const QVariant polis = insurers.FieldByName(QStringLiteral("POLIS"));
     cases.Set(QStringLiteral("polis"), polis.isNull() ? QVariant() : polis);
     Sums group;
-    ForEachCase(cases, [&](const CaseRow& c, const std::vector<SheetRow>& sheets) {
-      writer.WriteCase(c, sheets, &group);
-    });
+    writer.WriteCases(cases, repn, &group, false);
     const int r = writer.Row();
     writer.Put(r + 1, C, QStringLiteral("Итого по страх. компании"));
     for (int i = 0; i < 5; ++i) writer.PutCount(r + 1, G + i, group.Days[i]);
@@ -593,9 +445,10 @@ void WriteInsurerReport(const RegisterInputs& in, const rRepn& report, DocumentW
   FbQuery insurers(in.Db, &in.Tr);
   insurers.setSql(ownOnly ? kOwnInsurer : kInsurers);
   FbQuery count(in.Db, &in.Tr);
-  count.setSql(kOwnCaseCount);
+  const bool oneReport = OneReport(in, repn);
+  count.setSql(oneReport ? kOwnCaseCountOfReport : kOwnCaseCount);
   FbStatement cases(in.Db, &in.Tr);
-  cases.Prepare(kOwnCases);
+  cases.Prepare(oneReport ? kOwnCasesOfReport : kOwnCases);
   for (size_t k = 0; k < repn.size(); ++k) {
     const QString name = QStringLiteral("repn%1").arg(k + 1);
     insurers.setParam(name, repn[k]);
@@ -620,10 +473,7 @@ void WriteInsurerReport(const RegisterInputs& in, const rRepn& report, DocumentW
     in.User.BeginPhase(QStringLiteral("Формирование реестра пролеченных больных..."),
                        count.Value(0, 0).toInt());
     count.Close();
-    ForEachCase(cases, [&](const CaseRow& c, const std::vector<SheetRow>& sheets) {
-      writer.WriteCase(c, sheets, nullptr);
-      in.User.StepRecord();
-    });
+    writer.WriteCases(cases, repn, nullptr, true);
   }
   const int r = writer.Row();
   writer.WriteTotals(r + 1, QStringLiteral("Итого:"), repn);

@@ -30,12 +30,17 @@
 // Amounts are exact (Money) from the database to the cell, shown in their
 // shortest text (1200.75, 0.1, 60).
 //
-// Cost: one statement for the cases (with the count of cases for the
-// progress and the children's line), which walks the index of names rather
-// than sorting, read on a thread of its own a few hundred rows ahead of the
-// cells; the workbook keeps in memory only the
-// rows still being written, the finished ones go to a temporary file. Each
-// out-of-region report is written in a spreadsheet session of its own.
+// Cost: one statement for the cases, which walks the index of names rather
+// than sorting (an out-of-region or insurer's register, for each insurer,
+// the index of reports, policy codes and names over that insurer's cases
+// alone), read a few hundred rows ahead of the cells on two threads of its
+// own, one fetching, the other making every text and figure of the blocks
+// (treated_patient_blocks.h); the count of cases for the progress; the line
+// for children summed in the walk when a count of the sheets it adds up
+// shows that the walk met them all, else read by a statement of its own.
+// The workbook keeps in memory only the rows still being written, the
+// finished ones go to a temporary file. Each out-of-region report is
+// written in a spreadsheet session of its own.
 #pragma once
 
 #include <QStringList>

@@ -127,6 +127,9 @@ CREATE INDEX IX_STACION_PERSON ON STACION (FAMILY, NAME, FATHER, DR);
 -- The treated-patient registers list a report's cases in this order: the
 -- engine walks the index instead of sorting every sheet of the registry.
 CREATE INDEX IX_STACION_NAME_ORDER ON STACION (FAMILY, NAME, FATHER, ID_ILL);
+-- The out-of-region and insurers' treated-patient registers list one
+-- insurer's cases of a report at a time, in the same order of names.
+CREATE INDEX IX_STACION_REPN_POLIS_NAME ON STACION (REPN, POLIS, FAMILY, NAME, FATHER, ID_ILL);
 
 -- A treatment sheet of a case: the 60 columns the loading inserts, then those
 -- of the bed profile and of the cost calculation.

@@ -22,6 +22,14 @@ bool FbRow::CopyTo(std::vector<char>& out) const {
   return statement_.CopyRow(out);
 }
 
+size_t FbRow::CopySize() const {
+  return statement_.Row().CopiedRowSize();
+}
+
+void FbRow::CopyInto(char* out) const {
+  statement_.Row().CopyRowInto(out);
+}
+
 FbStatement::FbStatement(FbDatabase& database, FbTransaction* transaction)
     : database_(database), transaction_(transaction) {}
 
@@ -177,6 +185,21 @@ FbRow FbStatement::Row() const {
 QVariant FbStatement::CopiedValue(int column, const std::vector<char>& row) const {
   if (!prepared_ || column < 0 || column >= prepared_->ColumnNames().size()) return {};
   return prepared_->CopiedColumn(column, row);
+}
+
+std::optional<std::string_view> FbStatement::CopiedText(int column, const char* row) const {
+  if (!prepared_ || column < 0 || column >= prepared_->ColumnNames().size()) return std::nullopt;
+  return prepared_->Row().CopiedText(column, row);
+}
+
+std::optional<FbDecimal> FbStatement::CopiedNumber(int column, const char* row) const {
+  if (!prepared_ || column < 0 || column >= prepared_->ColumnNames().size()) return std::nullopt;
+  return prepared_->Row().CopiedNumber(column, row);
+}
+
+std::optional<QDate> FbStatement::CopiedDate(int column, const char* row) const {
+  if (!prepared_ || column < 0 || column >= prepared_->ColumnNames().size()) return std::nullopt;
+  return prepared_->Row().CopiedDate(column, row);
 }
 
 QStringList FbStatement::ColumnNames() const {

@@ -17,12 +17,17 @@
 // Cost: one prepare per Prepare; one round trip per Exec.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
+
+#include "fb_decimal.h"
 
 namespace kelmo {
 
@@ -42,6 +47,12 @@ class FbRow {
   // CopiedValue) on another thread after the next fetch; false when a
   // column is a blob.
   bool CopyTo(std::vector<char>& out) const;
+  // The row copied into `out` as CopyTo copies it, into room the caller
+  // keeps: CopySize() bytes, the same for every row of the statement (0 when
+  // a column is a blob, which cannot be copied). A walk keeps many rows in
+  // one buffer so.
+  size_t CopySize() const;
+  void CopyInto(char* out) const;
 
  private:
   const PreparedStatement& statement_;
@@ -90,6 +101,14 @@ class FbStatement {
   // A column of a row that FbRow::CopyTo copied; the statement stays
   // prepared meanwhile.
   QVariant CopiedValue(int column, const std::vector<char>& row) const;
+  // A column of a row that FbRow::CopyInto copied, without a QVariant: a
+  // text's bytes as fetched (UTF-8; a CHAR column with its padding), a
+  // NUMERIC's or integer's scaled integer (an integer's with no decimals), a
+  // DATE's or TIMESTAMP's day; nothing for a null or a column of another
+  // type. The text's bytes lie in `row`. Cost: a few loads.
+  std::optional<std::string_view> CopiedText(int column, const char* row) const;
+  std::optional<FbDecimal> CopiedNumber(int column, const char* row) const;
+  std::optional<QDate> CopiedDate(int column, const char* row) const;
 
  private:
   int Index(const QString& name) const;

@@ -47,6 +47,7 @@ class PreparedStatement {
   QVariant CopiedColumn(int column, const std::vector<char>& row) const {
     return row_.ReadCopy(column, row);
   }
+  const SqlDescriptor& Row() const { return row_; }
 
   // Runs the statement as Run does but leaves a select's cursor open, so
   // that its rows are fetched one at a time; an executed procedure's one

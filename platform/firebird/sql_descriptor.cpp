@@ -274,6 +274,61 @@ QVariant SqlDescriptor::ReadCopy(int column, const std::vector<char>& row) const
   return Decode(d, indicator == -1, row.data() + at + sizeof indicator, nullptr, nullptr);
 }
 
+size_t SqlDescriptor::CopiedRowSize() const {
+  for (const Described& d : columns_)
+    if (d.Type == SQL_BLOB) return 0;
+  return columns_.empty() ? 0 : copyOffsets_.back() + sizeof(short) + buffers_.back().size();
+}
+
+void SqlDescriptor::CopyRowInto(char* out) const {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    char* at = out + copyOffsets_[i];
+    std::memcpy(at, &indicators_[i], sizeof(short));
+    std::memcpy(at + sizeof(short), buffers_[i].data(), buffers_[i].size());
+  }
+}
+
+const char* SqlDescriptor::CopiedData(int column, const char* row) const {
+  const char* at = row + copyOffsets_[static_cast<size_t>(column)];
+  return Load<short>(at) == -1 ? nullptr : at + sizeof(short);
+}
+
+std::optional<std::string_view> SqlDescriptor::CopiedText(int column, const char* row) const {
+  const Described& d = columns_[static_cast<size_t>(column)];
+  const char* data = CopiedData(column, row);
+  if (data == nullptr) return std::nullopt;
+  if (d.Type == SQL_VARYING)
+    return std::string_view(data + sizeof(short), static_cast<size_t>(Load<short>(data)));
+  if (d.Type == SQL_TEXT) return std::string_view(data, static_cast<size_t>(d.Length));
+  return std::nullopt;
+}
+
+std::optional<FbDecimal> SqlDescriptor::CopiedNumber(int column, const char* row) const {
+  const Described& d = columns_[static_cast<size_t>(column)];
+  const char* data = CopiedData(column, row);
+  if (data == nullptr) return std::nullopt;
+  const int scale = -d.Scale;
+  switch (d.Type) {
+    case SQL_SHORT:
+      return FbDecimal{Load<short>(data), scale};
+    case SQL_LONG:
+      return FbDecimal{Load<ISC_LONG>(data), scale};
+    case SQL_INT64:
+      return FbDecimal{Load<ISC_INT64>(data), scale};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<QDate> SqlDescriptor::CopiedDate(int column, const char* row) const {
+  const Described& d = columns_[static_cast<size_t>(column)];
+  const char* data = CopiedData(column, row);
+  if (data == nullptr) return std::nullopt;
+  if (d.Type == SQL_TYPE_DATE) return DateOf(Load<ISC_DATE>(data));
+  if (d.Type == SQL_TIMESTAMP) return DateOf(Load<ISC_TIMESTAMP>(data).timestamp_date);
+  return std::nullopt;
+}
+
 QVariant SqlDescriptor::Decode(const Described& d, bool null, const char* data, isc_db_handle* db,
                                isc_tr_handle* tr) {
   const short type = d.Type;

@@ -5,13 +5,17 @@
 // this folder include it.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "fb_client.h"
+#include "fb_decimal.h"
 
 namespace kelmo {
 
@@ -39,6 +43,19 @@ class SqlDescriptor {
   // A column of a copied row, as Read gives it; reads only the copy and
   // what the statement's description fixed.
   QVariant ReadCopy(int column, const std::vector<char>& row) const;
+  // The bytes of a copied row, the same for every row of the statement; 0
+  // when a column is a blob.
+  size_t CopiedRowSize() const;
+  // The row last fetched copied into `out` (CopiedRowSize() bytes), laid out
+  // as CopyRow lays it.
+  void CopyRowInto(char* out) const;
+  // A column of a row that CopyRowInto copied, read without a QVariant: a
+  // text's bytes as fetched (UTF-8; a CHAR column with its padding), a
+  // number's scaled integer (an integer column's with no decimals), a DATE's
+  // or TIMESTAMP's day. Nothing for a null or for a column of another type.
+  std::optional<std::string_view> CopiedText(int column, const char* row) const;
+  std::optional<FbDecimal> CopiedNumber(int column, const char* row) const;
+  std::optional<QDate> CopiedDate(int column, const char* row) const;
 
   // Parameters, after the statement described them: their types are kept,
   // every parameter starts NULL.
@@ -60,6 +77,8 @@ class SqlDescriptor {
     short SubType = 0;
   };
   void SetParameter(int parameter, short type, short scale, const void* data, size_t size);
+  // A column's bytes in a copied row; nullptr for a null.
+  const char* CopiedData(int column, const char* row) const;
   static QVariant Decode(const Described& column, bool null, const char* data, isc_db_handle* db,
                          isc_tr_handle* tr);
 

@@ -15,7 +15,9 @@
 #include "documents/bed_profile_register.h"
 #include "documents/document_run.h"
 #include "documents/document_workbook.h"
+#include "documents/register_rows.h"
 #include "documents/treated_patient_register.h"
+#include "domain/common.h"
 #include "domain/package_lists.h"
 #include "firebird/fb_database.h"
 #include "recording_run_user.h"
@@ -271,6 +273,38 @@ TEST(RegisterReportNumbers, FirstFourReportsTheLastRepeated) {
   }
 }
 
+// A register's texts made from a row's UTF-8 bytes are the UTF-8 of the
+// texts its QString forms make: trimmed of blanks and control characters,
+// cut after whole characters, the patient's short name.
+TEST(RegisterRowsUtf8, AsTheQStringFormsGiveThem) {
+  const QStringList texts = {QString(),
+                             QStringLiteral("   "),
+                             QStringLiteral(" Иванов "),
+                             QStringLiteral("\tПетров\n"),
+                             QStringLiteral("Константинопольский-Длинный "),
+                             QStringLiteral("A"),
+                             QStringLiteral("ab c "),
+                             QStringLiteral("Ёж"),
+                             QStringLiteral("\x01Имя\x1f"),
+                             QStringLiteral("  очень  длинная фамилия с пробелами  "),
+                             QStringLiteral("Д’Артаньян №5 «Ü»")};
+  const auto utf8 = [](const QString& text) { return text.toStdString(); };
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    const std::string bytes = utf8(text);
+    EXPECT_EQ(std::string(TrimmedUtf8(bytes)), utf8(TrimText(text)));
+    EXPECT_EQ(Utf8Length(bytes), static_cast<size_t>(text.size()));
+    for (const size_t count : {0, 1, 2, 8, 15, 100})
+      EXPECT_EQ(std::string(LeftUtf8(bytes, count)), utf8(text.left(static_cast<qsizetype>(count))))
+          << count;
+    for (const QString& name : {texts[2], texts[7], texts[1]}) {
+      std::string made = "x";
+      AppendRegisterPatientName(made, bytes, utf8(name), utf8(texts[8]));
+      EXPECT_EQ(made, "x" + utf8(RegisterPatientName(text, name, texts[8])));
+    }
+  }
+}
+
 TEST_F(RegistersTest, BedProfileRegisterOfTheLocalSetSumsByProfileAndDopfond) {
   Formation();
   const QStringList saved =
@@ -421,6 +455,64 @@ TEST_F(RegistersTest, TreatedPatientRegisterFlatLayout) {
   EXPECT_EQ(Cell(s, "B47"), "Kelmo 1.0");
 }
 
+// The line for children adds up the sheets of the register's reports (by
+// the sheet's own report) of the compulsory insurance of patients under 18,
+// whatever the run's payment kind, the case's report and its MCOD: the
+// same figures whether they come from the register's own walk or, where
+// the walk did not meet every such sheet, from the engine's sums.
+TEST_F(RegistersTest, TreatedPatientRegisterLineForChildrenAsItsSheetsAddUp) {
+  struct Case {
+    const char* what;
+    std::vector<QString> changes;  // statements run on the fixture formation
+    PayKind payKind;
+    const char* days;  // G of the line
+    const char* cost;  // N of the line
+    int line;          // its row
+  } cases[] = {
+      {"the walk meets every sheet", {}, PayKind::Oms, "12", "1200", 45},
+      {"a child's sheet of the reports under a case of another report",
+       {QStringLiteral("update mtl set repn = 10 where id_ill = 6")},
+       PayKind::Oms,
+       "19",
+       "1270",
+       45},
+      {"a child's case of the reports without MCOD",
+       {QStringLiteral("update stacion set repn = 10, mcod = null where id_ill = 6"),
+        QStringLiteral("update mtl set repn = 10 where id_ill = 6")},
+       PayKind::Oms,
+       "19",
+       "1270",
+       45},
+      {"a child's sheet of another report under a case of the reports",
+       {QStringLiteral("update mtl set repn = 99 where id_ill = 2 and nom_mtl = 1")},
+       PayKind::Oms,
+       "9",
+       "900",
+       45},
+      {"a register of another payment kind", {}, PayKind::Vmp, "12", "1200", 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db.Exec(QStringLiteral("delete from mtl"));
+    db.Exec(QStringLiteral("delete from stacion"));
+    Formation();
+    // A child of another report, in no register of the reports.
+    CaseFixture child{.id = 6, .repn = 99, .family = QStringLiteral("Дмитриев")};
+    child.vozrast = 5;
+    child.sheets = {SheetFixture{.kd = 7, .ocn = 70}};
+    AddCase(child);
+    for (const QString& change : c.changes) db.Exec(change);
+    RegisterInputs in = Inputs(RegisterVariant::Local);
+    in.PayKind = c.payKind;
+    const QStringList saved = WriteTreatedPatientRegister(in, RegisterVariant::Local);
+    ASSERT_EQ(saved.size(), 1);
+    Worksheet& s = Read(saved[0]);
+    ASSERT_EQ(s.Text(c.line, 3), " в т.ч. по детям");
+    EXPECT_EQ(s.Text(c.line, 7), c.days);
+    EXPECT_EQ(s.Text(c.line, 14), c.cost);
+  }
+}
+
 // Some hundreds of cases, several sheets each, every amount 0.10: the cases
 // in name order (namesakes by their id) with each of their blocks and
 // totals where the layout puts them, and the register's totals exact (600
@@ -533,6 +625,56 @@ TEST_F(RegistersTest, TreatedPatientRegisterOutOfRegionGroupsByInsurerPerReport)
             "Городская больница №1 (дневной стационар при "
             "поликлинике, иногороднее население)");
   EXPECT_EQ(Cell(Read(names[2]), "C8"), "Зайцев И.П.");
+}
+
+// An insurer's cases of an out-of-region report in name order, namesakes
+// by their id and policy codes that differ only by trailing blanks under
+// one insurer, as the register of all its reports lists them; a case of a
+// report numbered 0 is listed as the statements of the report numbers
+// (the report's and three times 0) have always read it.
+TEST_F(RegistersTest, TreatedPatientRegisterOutOfRegionListsAnInsurersCasesInNameOrder) {
+  struct Case {
+    const char* what;
+    bool reportZero;
+    std::vector<const char*> numbers;  // B of rows 31, 37, ...
+  } cases[] = {
+      {"one report", false, {"ИБ-16", "ИБ-17", "ИБ-11"}},
+      {"and a case of report 0", true, {"ИБ-16", "ИБ-17", "ИБ-18", "ИБ-11"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db.Exec(QStringLiteral("delete from mtl"));
+    db.Exec(QStringLiteral("delete from stacion"));
+    Formation();
+    AddCase({.id = 17,
+             .repn = 20,
+             .family = QStringLiteral("Абрамов"),
+             .polis = QStringLiteral("77011"),
+             .sheets = {SheetFixture{.ocn = 10}}});
+    AddCase({.id = 16,
+             .repn = 20,
+             .family = QStringLiteral("Абрамов"),
+             .polis = QStringLiteral("77011 "),
+             .sheets = {SheetFixture{.ocn = 20}}});
+    if (c.reportZero)
+      AddCase({.id = 18,
+               .repn = 0,
+               .family = QStringLiteral("Борисова"),
+               .polis = QStringLiteral("77011"),
+               .sheets = {SheetFixture{.ocn = 30}}});
+    RegisterInputs in = Inputs(RegisterVariant::OutOfRegion);
+    in.XmlPackageMode = true;
+    const QStringList saved = WriteTreatedPatientRegister(in, RegisterVariant::OutOfRegion);
+    ASSERT_FALSE(saved.isEmpty());
+    Worksheet& s = Read(saved[0]);
+    EXPECT_EQ(Cell(s, "B27"), "Страховая компания «Мерона»");
+    int row = 31;
+    for (const char* number : c.numbers) {
+      EXPECT_EQ(s.Text(row, 2), number) << row;
+      row += 6;
+    }
+    EXPECT_EQ(s.Text(row + 1, 3), "Итого по страх. компании");
+  }
 }
 
 TEST_F(RegistersTest, LibreOfficeReadsTheRegisters) {
