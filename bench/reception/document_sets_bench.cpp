@@ -112,6 +112,24 @@ int main(int argc, char** argv) {
                       "s where s.id_ill = m.id_ill and s.repn = %1)")
            .arg(outOfRegion));
   tr.Commit();
+  // The updates above leave an older version of every sheet and case. In a
+  // formation the pass totals read the costed sheets of the pass's reports
+  // with their cases right after the cost phase commits, which removes such
+  // versions before the document sets run; read here the same way, they stay
+  // out of the first set's time (the local set's first statements spent
+  // 0.1-0.4 s removing them; a read of the whole tables was not enough, the
+  // reports' index walks still paid for it).
+  FbTransaction sweep(*db);
+  Scalar(*db, sweep,
+         QStringLiteral("select count(*) from mtl m join stacion s on s.id_ill = m.id_ill "
+                        "where m.repn in (%1, %2)")
+             .arg(local)
+             .arg(outOfRegion));
+  Scalar(*db, sweep,
+         QStringLiteral("select count(*) from stacion s where s.repn in (%1, %2)")
+             .arg(local)
+             .arg(outOfRegion));
+  sweep.Commit();
 
   PackageLists& lists = ThePackageLists();
   lists.ReportLists[Population::Local] = {rRepn{local, 1, {}, {}, {}}};
