@@ -4,29 +4,12 @@
 // always saved in the registry folder.
 #include "document_workbook.h"
 #include "excel_range.h"
-#include "firebird/fb_query.h"
 #include "invoice_documents.h"
+#include "pass_profile_sums.h"
 
 namespace kelmo {
 
 namespace {
-
-// Every figure of a report's additional-tariff invoices in one walk of its
-// sheets: the FF and TF parts of the sheets that carry either, those of the
-// children among them (a patient's sheet is looked up for those sheets
-// only), and the training part with the bed days of every sheet.
-const QString kTariffSums =
-    QStringLiteral(
-        "select coalesce(sum(case when %1 then m.mod_ffoms_cost end),0) ffoms, "
-        "coalesce(sum(case when %1 then m.mod_tfoms_cost end),0) tfoms, "
-        "coalesce(sum(case when %1 then m.mod_kd end),0) kdoms, "
-        "coalesce(sum(case when %1 and s.vozrast<18 then m.mod_ffoms_cost end),0) child_ffoms, "
-        "coalesce(sum(case when %1 and s.vozrast<18 then m.mod_tfoms_cost end),0) child_tfoms, "
-        "coalesce(sum(case when %1 and s.vozrast<18 then m.mod_kd end),0) child_kdoms, "
-        "coalesce(sum(m.mod_train_cost),0) train, coalesce(sum(m.kdoms),0) train_kdoms "
-        "from mtl m left join stacion s on s.id_ill=m.id_ill and %1 "
-        "where m.repn=:repn")
-        .arg(QStringLiteral("(m.mod_ffoms_cost>0 or m.mod_tfoms_cost>0)"));
 
 struct Sums {
   int BedDays = 0;
@@ -37,19 +20,21 @@ struct ReportSums {
   Sums All, Children, Training;
 };
 
-ReportSums SumsOf(DocumentRun& run, int repn) {
-  FbQuery q(run.Db, &run.Tr);
-  q.setSql(kTariffSums);
-  q.setParam(QStringLiteral("repn"), repn);
-  q.Open();
-  auto money = [&q](const char* name) {
-    return Money::OfField(q.FieldByName(QString::fromLatin1(name)));
-  };
-  auto count = [&q](const char* name) { return q.FieldByName(QString::fromLatin1(name)).toInt(); };
+// Every figure of a report's additional-tariff invoices, from the set's walk
+// of its pass's sheets (every sheet of the report, with its case or not).
+ReportSums SumsOf(DocumentRun& run, DocumentSet set, int repn) {
+  const QList<int> reports{repn};
+  std::optional<PassProfileSums> own;
+  const PassProfileSums& read =
+      SumsFor(run.Db, run.Tr,
+              set == DocumentSet::OutOfRegion ? run.OutOfRegionProfileSums : run.LocalProfileSums,
+              reports, {false, false, true}, own);
+  const SheetSums of = SumOf(read, reports, [](const ProfileGroup&) { return true; });
+  const AdditionalTariffSums& t = of.Tariffs;
   ReportSums s;
-  s.All = {count("KDOMS"), money("FFOMS"), money("TFOMS"), {}};
-  s.Children = {count("CHILD_KDOMS"), money("CHILD_FFOMS"), money("CHILD_TFOMS"), {}};
-  s.Training = {count("TRAIN_KDOMS"), {}, {}, money("TRAIN")};
+  s.All = {static_cast<int>(t.BedDays), t.Ff, t.Tf, {}};
+  s.Children = {static_cast<int>(t.ChildBedDays), t.ChildFf, t.ChildTf, {}};
+  s.Training = {static_cast<int>(of.Profile.KdOms), {}, {}, t.Training};
   return s;
 }
 
@@ -142,7 +127,7 @@ void WriteFundInvoice(DocumentRun& run, DocumentSet set, const QString& kind, in
 void WriteAdditionalTariffInvoices(DocumentRun& run, DocumentSet set, int repn, int stacType,
                                    int index, int count) {
   run.CurrentReportNumber = repn;
-  const ReportSums sums = SumsOf(run, repn);
+  const ReportSums sums = SumsOf(run, set, repn);
   if (sums.All.Ff > Money())
     WriteFundInvoice(run, set, QStringLiteral("FF"), repn, stacType, sums, index, count);
   if (sums.All.Tf > Money())

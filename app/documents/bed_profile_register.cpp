@@ -71,21 +71,22 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
     // in order of their code, a sheet without a bed profile under a row of
     // its own (no name, first) rather than left out of the total; an
     // insurer's register lists every insurer's profiles and sums its own.
+    const SheetGrouping asked{true, byInsurer, false};
     const PassProfileSums* sums = in.PassSums;
     std::optional<PassProfileSums> read;
-    if (!sums || sums->Reports != reports || sums->PayKind != in.PayKind ||
-        sums->ByInsurer != byInsurer) {
-      read = ReadPassProfileSums(in.Db, in.Tr, reports, in.PayKind, byInsurer);
+    if (!sums || !SumsHold(*sums, reports, asked)) {
+      read = ReadPassProfileSums(in.Db, in.Tr, reports, asked);
       sums = &*read;
     }
     for (const ProfileGroup& group : sums->Groups) {
+      if (!reports.contains(group.Repn) || !CountsForPayKind(group, in.PayKind)) continue;
       if (group.Dopfond < 0 || group.Dopfond >= passes) continue;
       auto& profiles = byPass[static_cast<size_t>(group.Dopfond)];
       auto found = profiles.find(group.Profile);
       if (found == profiles.end())
         found = profiles.emplace(group.Profile, Profile{group.ProfileName, {}}).first;
-      if (byInsurer && TrimText(group.Polis) != ownCode) continue;
-      found->second.Sums.Add(group.Sums);
+      if (byInsurer && TrimText(group.Polis.toString()) != ownCode) continue;
+      found->second.Sums.Add(group.Sums.Profile);
     }
   }
   for (int dopfond = 0; dopfond < passes; ++dopfond) {
@@ -123,7 +124,12 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
 }
 
 QStringList WriteBedProfileRegister(DocumentRun& run, DocumentSet set) {
-  return WriteBedProfileRegister(RegisterInputsOf(run, set), RegisterVariantOf(set));
+  RegisterInputs in = RegisterInputsOf(run, set);
+  // The out-of-region set's walk of its reports' sheets serves its register
+  // too.
+  if (set == DocumentSet::OutOfRegion && run.OutOfRegionProfileSums)
+    in.PassSums = &*run.OutOfRegionProfileSums;
+  return WriteBedProfileRegister(in, RegisterVariantOf(set));
 }
 
 }  // namespace kelmo

@@ -21,7 +21,7 @@
 // name>.xlsx", otherwise "Profils<N>.xlsx" and "Profils<N>_NCZ.xlsx". Its
 // missing template skips it without a message.
 //
-// Cost: the sums by bed profile that the set's local invoices have read
+// Cost: the sums by bed profile that the set has read for its invoices
 // (see pass_profile_sums.h), or one statement of its own for both its
 // registers; memory and the workbook hold one row per profile.
 #pragma once

@@ -67,44 +67,48 @@ QString CareKindCaption(const DocumentRun& run, int stacType, bool byPackage) {
   return caption;
 }
 
+namespace {
+
+// The policy codes of a derived table "p" (its column POLIS, and `%1` its
+// other columns) with their names, in the order of the codes; `%3` a
+// condition on "p". The codes are found first and named after: the names'
+// tables are looked up once a code rather than once a case, and the sort
+// that makes the list distinct sorts codes rather than codes with their
+// names.
+const QString kInsurerNames = QStringLiteral(
+    "select distinct p.polis, coalesce(c.comp_name, smo.name) comp_name%1 from (%2) p "
+    "left join company c on c.comp_code = trim(p.polis) "
+    "left join smo on cast(smo.o_cod as varchar(20)) = trim(p.polis) %3"
+    "order by p.polis");
+// The codes of the reports' cases with a sheet of the payment kind.
+const QString kInsurerCodes = QStringLiteral(
+    "select distinct s.polis from stacion s "
+    "left join mtl m on m.id_ill = s.id_ill "
+    "where s.repn in %1 and (m.oplat = :oplat) "
+    "and (cast(:dopfond as integer) < 0 or coalesce(s.dopfond, 0) = :dopfond)%2");
+// The codes of the reports' cases, whether one has a sheet of the payment
+// kind (LISTED), and the sums `%2` over their sheets.
+const QString kInsurerCodesWithSums = QStringLiteral(
+    "select s.polis, max(iif(m.oplat = :oplat, 1, 0)) listed, %2 from stacion s "
+    "left join mtl m on m.id_ill = s.id_ill where s.repn in %1 group by s.polis");
+
+}  // namespace
+
 QString InsurerListStatement(const QList<int>& reports, const QString& caseFilter) {
-  // The policy codes are found first and named after: the names' tables are
-  // looked up once a code rather than once a case, and the sort that makes
-  // the list distinct sorts codes rather than codes with their names.
-  return QStringLiteral(
-             "select distinct p.polis, coalesce(c.comp_name, smo.name) comp_name "
-             "from (select distinct s.polis from stacion s "
-             "left join mtl m on m.id_ill = s.id_ill "
-             "where s.repn in %1 and (m.oplat = :oplat) "
-             "and (cast(:dopfond as integer) < 0 or coalesce(s.dopfond, 0) = :dopfond)%2) p "
-             "left join company c on c.comp_code = trim(p.polis) "
-             "left join smo on cast(smo.o_cod as varchar(20)) = trim(p.polis) "
-             "order by p.polis")
-      .arg(ReportParameterList(reports), caseFilter);
+  return kInsurerNames.arg(QString(), kInsurerCodes.arg(ReportParameterList(reports), caseFilter),
+                           QString());
 }
 
-InsurerGroups::InsurerGroups(const FbQuery& grouped) {
-  const int column = grouped.FieldIndex(QStringLiteral("POLIS"));
-  for (int row = 0; row < grouped.RecordCount(); ++row) {
-    const QVariant polis = grouped.Value(row, column);
-    if (polis.isNull())
-      missing_ = row;
-    else
-      rows_.insert(Key(polis), row);
+QString InsurerLinesStatement(const QList<int>& reports, const QList<LineSum>& lineSums) {
+  QStringList outer, inner;
+  for (const LineSum& sum : lineSums) {
+    outer << QStringLiteral(", p.") + sum.Name;
+    inner << sum.Expression + QLatin1Char(' ') + sum.Name;
   }
-}
-
-void InsurerGroups::Select(FbQuery& grouped, const QVariant& polis) const {
-  const int row = polis.isNull() ? missing_ : rows_.value(Key(polis), -1);
-  grouped.setRecNo(row < 0 ? grouped.RecordCount() : row);
-}
-
-QString InsurerGroups::Key(const QVariant& polis) {
-  QString code = polis.toString();
-  qsizetype end = code.size();
-  while (end > 0 && code.at(end - 1) == QLatin1Char(' ')) --end;
-  code.truncate(end);
-  return code;
+  return kInsurerNames.arg(
+      outer.join(QString()),
+      kInsurerCodesWithSums.arg(ReportParameterList(reports), inner.join(QStringLiteral(", "))),
+      QStringLiteral("where p.listed = 1 "));
 }
 
 QString InsurerLineText(const DocumentRun& run, const FbQuery& insurer) {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -62,9 +61,13 @@ struct DocumentRun {
   PerPopulation<int> ReportNumberCopy;
   // The report the single-report statements take (CurrentReportNumber).
   int CurrentReportNumber = 0;
-  // The local pass's sums by bed profile, once the set's local invoices have
-  // read them for its bed-profile register.
+  // The sums of the pass's sheets that the set reads once for its invoices
+  // and its bed-profile register (pass_profile_sums.h): the local pass's in
+  // the local and the closing set, the out-of-region pass's in the
+  // out-of-region set. A document that finds them missing, or lacking what
+  // it sums, reads its own.
   std::optional<PassProfileSums> LocalProfileSums;
+  std::optional<PassProfileSums> OutOfRegionProfileSums;
   // The spreadsheet application of the set (ExcelApp); empty when none.
   std::unique_ptr<workbook::ExcelApplication> Excel;
 
@@ -99,21 +102,15 @@ QString CareKindCaption(const DocumentRun& run, int stacType, bool byPackage);
 // DOPFOND). Insurer codes are compared as text. `caseFilter`, a condition
 // on the case "s" that begins with " and", narrows the cases.
 QString InsurerListStatement(const QList<int>& reports, const QString& caseFilter = QString());
-// The rows of a statement grouped by policy code (its column POLIS), found
-// by an insurer's code as the engine compares codes: trailing blanks do not
-// count, a missing code is a code of its own.
-class InsurerGroups {
- public:
-  explicit InsurerGroups(const FbQuery& grouped);
-  // Makes the group of `polis` the current row of `grouped`; without one
-  // there is no current row and every field reads null.
-  void Select(FbQuery& grouped, const QVariant& polis) const;
-
- private:
-  static QString Key(const QVariant& polis);
-  QHash<QString, int> rows_;
-  int missing_ = -1;
+// The same insurers, whatever their cases' DOPFOND, with the sums of each
+// one's line read in the same walk of their cases and sheets (a sum over the
+// sheets "m" of the cases "s", and the name of its column); parameters: the
+// reports', "oplat".
+struct LineSum {
+  QString Expression;
+  QString Name;
 };
+QString InsurerLinesStatement(const QList<int>& reports, const QList<LineSum>& lineSums);
 
 // An insurer line of an invoice: the insurer's trimmed name ("Иногородние"
 // when it is not known) + " с " + first day + " по " + last day.

@@ -6,6 +6,7 @@
 #include "excel_range.h"
 #include "firebird/fb_query.h"
 #include "invoice_documents.h"
+#include "pass_profile_sums.h"
 
 namespace kelmo {
 
@@ -15,23 +16,26 @@ const QString kOneChannelSums = QStringLiteral(
     "select sum(m.kdoms) kdoms, sum(m.onech_cost) onech_cost from mtl m "
     "where m.repn in %1 and (m.oplat=1)");
 
-// One insurer's part (its policy code a parameter), or every insurer's
-// grouped by policy code; a sheet is found by its case alone (see the
-// insurers' sums of the out-of-region invoice).
-const QString kInsurerOneChannelSums = QStringLiteral(
-    "select %2 sum(m.kdoms) kdoms, sum(m.onech_cost) onech_cost "
-    "from stacion s left join mtl m on ((m.repn+0=s.repn) and (s.id_ill=m.id_ill)) "
-    "where s.repn in %1 and (m.oplat=1)%3");
-const QString kOnePolis = QStringLiteral(" and (s.polis is not distinct from :polis)");
+// An insurer's line: the one-channel part of its cases' sheets of payment
+// kind 1 that lie in their case's report.
+const QList<LineSum> kInsurerOneChannelLines = {
+    {QStringLiteral("sum(iif(m.oplat = 1 and m.repn = s.repn, m.kdoms, null))"),
+     QStringLiteral("kdoms")},
+    {QStringLiteral("sum(iif(m.oplat = 1 and m.repn = s.repn, m.onech_cost, null))"),
+     QStringLiteral("onech_cost")}};
 
-OneChannelSums SumsOf(DocumentRun& run, const QList<int>& reports, const QVariant* polis) {
-  return OneChannelSumsOf(run.Db, run.Tr, reports, polis);
-}
+// One insurer's part (its policy code a parameter); a sheet is found by its
+// case alone (see the insurers' sums of the out-of-region invoice).
+const QString kInsurerOneChannelSums = QStringLiteral(
+    "select sum(m.kdoms) kdoms, sum(m.onech_cost) onech_cost "
+    "from stacion s left join mtl m on ((m.repn+0=s.repn) and (s.id_ill=m.id_ill)) "
+    "where s.repn in %1 and (m.oplat=1) and (s.polis is not distinct from :polis)");
 
 OneChannelSums OneChannelSumsOfRow(const FbQuery& q) {
   return {q.FieldByName(QStringLiteral("KDOMS")).toInt(),
           Money::OfField(q.FieldByName(QStringLiteral("ONECH_COST")))};
 }
+
 // The steps before the template is filled: a new application, the old files
 // of the invoice deleted, the template tested.
 QString Prepare(DocumentRun& run, DocumentSet set, bool outOfRegion) {
@@ -55,8 +59,7 @@ OneChannelSums OneChannelSumsOf(FbDatabase& db, FbTransaction& tr, const QList<i
                                 const QVariant* polis) {
   FbQuery q(db, &tr);
   const QString list = ReportParameterList(reports);
-  q.setSql(polis ? kInsurerOneChannelSums.arg(list, QString(), kOnePolis)
-                 : kOneChannelSums.arg(list));
+  q.setSql(polis ? kInsurerOneChannelSums.arg(list) : kOneChannelSums.arg(list));
   SetReportParameters(q, reports);
   if (polis) q.setParam(QStringLiteral("polis"), *polis);
   q.Open();
@@ -79,7 +82,13 @@ void WriteLocalOneChannelInvoice(DocumentRun& run, DocumentSet set) {
   const QString templ = Prepare(run, set, false);
   DocumentWorkbook doc(*run.Excel, templ, kInvoiceLayout);
   WriteInvoiceHead(run, doc.Sheet(), CareKindCaption(run, run.StacType, true), false, true);
-  const OneChannelSums sums = SumsOf(run, run.ReportNumbers(Population::Local), nullptr);
+  // The set's walk of the local reports' sheets has read it.
+  const QList<int> reports = run.ReportNumbers(Population::Local);
+  std::optional<PassProfileSums> own;
+  const PassProfileSums& read =
+      SumsFor(run.Db, run.Tr, run.LocalProfileSums, reports, {false, false, false}, own);
+  const SheetSums part = SumOf(read, reports, CountsForOneChannel);
+  const OneChannelSums sums{static_cast<int>(part.Profile.KdOms), part.OneChannelCost};
   WriteOneChannelTable(doc, run.DayUnitText, sums, run.Lpu);
   if (sums.Cost > Money())
     SaveDocument(run, doc, OneChannelInvoiceName(run, set, false), set == DocumentSet::Closing);
@@ -93,27 +102,19 @@ void WriteOutOfRegionOneChannelInvoice(DocumentRun& run, DocumentSet set) {
                    CareKindCaption(run, run.StacType, true) + QStringLiteral(", иногородние"),
                    false, true);
   const QList<int> reports = run.ReportNumbers(Population::OutOfRegion);
-  const OneChannelSums total = SumsOf(run, reports, nullptr);
+  const OneChannelSums total = OneChannelSumsOf(run.Db, run.Tr, reports, nullptr);
   // Every insurer of the reports gets its line, whatever its cases' DOPFOND:
-  // the lines' sums and the total cover all cases.
+  // the lines' sums and the total cover all cases. The list and the lines
+  // come from one walk of the reports' cases.
   FbQuery insurers(run.Db, &run.Tr);
-  insurers.setSql(InsurerListStatement(reports));
+  insurers.setSql(InsurerLinesStatement(reports, kInsurerOneChannelLines));
   SetReportParameters(insurers, reports);
   insurers.setParam(QStringLiteral("oplat"), Code(run.PayKind));
-  insurers.setParam(QStringLiteral("dopfond"), -1);
   insurers.Open();
   run.User.BeginPhase(QStringLiteral("Формирование счет-фактуры..."), insurers.RecordCount());
-  // Every insurer's part in one statement.
-  FbQuery lines(run.Db, &run.Tr);
-  lines.setSql(kInsurerOneChannelSums.arg(ReportParameterList(reports), QStringLiteral("s.polis,"),
-                                          QStringLiteral(" group by s.polis")));
-  SetReportParameters(lines, reports);
-  lines.Open();
-  const InsurerGroups groups(lines);
   int row = 16;
   for (insurers.First(); !insurers.Eof(); insurers.Next(), ++row) {
-    groups.Select(lines, insurers.FieldByName(QStringLiteral("POLIS")));
-    const OneChannelSums line = OneChannelSumsOfRow(lines);
+    const OneChannelSums line = OneChannelSumsOfRow(insurers);
     doc.Text(row, 1, InsurerLineText(run, insurers));
     doc.Text(row, 2, run.DayUnitText);
     doc.Text(row, 3, QString::number(line.BedDays));

@@ -62,10 +62,10 @@ const QString kAttachedSums = QStringLiteral(
     "where m.repn in %1 and (m.oplat = 1) and "
     "((s.mcod = :mcod) or (s.mcod <> :mcod)) and coalesce(s.dopfond,0)=:dopfond%2");
 
-// The sums of an out-of-region report's insurers: one insurer's (its
-// policy code a parameter), or every insurer's grouped by policy code (POLIS
-// first). A sheet is found by its case alone: with the report's index on
-// both sides the engine would read every sheet of the report for each case.
+// The sums of one insurer's cases of the reports (its policy code a
+// parameter), for the insurer's invoices. A sheet is found by its case alone:
+// with the report's index on both sides the engine would read every sheet of
+// the report for each case.
 const QString kInsurerSumsColumns = QStringLiteral(
     "sum(m.kdoms) kdoms, sum(iif(m.mtl_onco_status = 1, m.kdoms, 0)) kd_onco, "
     "sum((m.ocncost-coalesce(m.mod_tfoms_cost,0)-coalesce(m.mod_ffoms_cost,0))) ocncost, "
@@ -77,14 +77,6 @@ const QString kInsurerSumsCases = QStringLiteral(
     "from stacion s left join mtl m on ((m.repn+0=s.repn) and (s.id_ill=m.id_ill)) "
     "where s.repn in %1 and (m.oplat=:oplat) and coalesce(s.dopfond,0)=:dopfond");
 
-Money MoneyField(const FbQuery& q, const char* name) {
-  return Money::OfField(q.FieldByName(QString::fromLatin1(name)));
-}
-
-int IntField(const FbQuery& q, const char* name) {
-  return q.FieldByName(QString::fromLatin1(name)).toInt();
-}
-
 }  // namespace
 
 QString InsurerSumsStatement(const QList<int>& reports, bool lessTraining) {
@@ -93,11 +85,6 @@ QString InsurerSumsStatement(const QList<int>& reports, bool lessTraining) {
                                               : QString()) +
          kInsurerSumsCases.arg(ReportParameterList(reports)) +
          QStringLiteral(" and (s.polis is not distinct from :polis)");
-}
-
-QString InsurerGroupSumsStatement(const QList<int>& reports) {
-  return QStringLiteral("select s.polis, ") + kInsurerSumsColumns.arg(QString()) +
-         kInsurerSumsCases.arg(ReportParameterList(reports)) + QStringLiteral(" group by s.polis");
 }
 
 QString AttachedSumsStatement(const QList<int>& reports, bool byInsurer) {
@@ -152,15 +139,15 @@ void WriteLocalInvoices(DocumentRun& run, DocumentSet set) {
   if (!attached) {
     // The sums by bed profile, which the set's bed-profile register lists,
     // add up to the invoices' figures.
-    run.LocalProfileSums =
-        ReadPassProfileSums(run.Db, run.Tr, DistinctReports(reports), run.PayKind, false);
-    for (const ProfileGroup& g : run.LocalProfileSums->Groups) {
-      if (g.Dopfond != 0 && g.Dopfond != 1) continue;
-      LocalSums& s = sums[static_cast<size_t>(g.Dopfond)];
-      s.BedDays += g.Sums.KdOms;
-      s.OncoBedDays += g.OncoBedDays;
-      s.OncoCost += g.OncoCost;
-      s.Total += g.WithoutOneChannel + g.Sums.DopCost;
+    if (!run.LocalProfileSums || !SumsHold(*run.LocalProfileSums, reports, {}))
+      run.LocalProfileSums = ReadPassProfileSums(run.Db, run.Tr, DistinctReports(reports), {});
+    for (const int dopfond : {0, 1}) {
+      const SheetSums of =
+          SumOf(*run.LocalProfileSums, reports, [&run, dopfond](const ProfileGroup& g) {
+            return CountsForPayKind(g, run.PayKind) && g.Dopfond == dopfond;
+          });
+      sums[static_cast<size_t>(dopfond)] = {of.Profile.KdOms, of.OncoBedDays, of.OncoCost,
+                                            of.WithoutOneChannel + of.Profile.DopCost};
     }
   } else {
     FbQuery q(run.Db, &run.Tr);
@@ -201,23 +188,26 @@ void WriteOutOfRegionInvoice(DocumentRun& run, const rRepn& report, int dopfond)
   insurers.Open();
   run.User.BeginPhase(QStringLiteral("Формирование счет-фактуры..."), insurers.RecordCount());
 
-  // Every insurer's sums in one statement; an insurer without sheets of the
-  // report has none and its line shows zeros.
-  FbQuery sums(run.Db, &run.Tr);
-  OpenPassSums(sums, InsurerGroupSumsStatement(reports), reports,
-               {false, {}, run.PayKind, dopfond});
-  const InsurerGroups groups(sums);
+  // Every insurer's sums from the set's walk of its reports' sheets: those of
+  // the report's cases of the DOPFOND value and the payment kind; an insurer
+  // without such sheets has none and its line shows zeros.
+  std::optional<PassProfileSums> own;
+  const PassProfileSums& read =
+      SumsFor(run.Db, run.Tr, run.OutOfRegionProfileSums, reports, {false, true, false}, own);
+  const SumsByInsurer lines(read, reports, [&run, dopfond](const ProfileGroup& g) {
+    return g.CaseOfReport && CountsForPayKind(g, run.PayKind) && g.Dopfond == dopfond;
+  });
   int row = 16;
-  int bedDays = 0;
-  int oncoBedDays = 0;
+  qint64 bedDays = 0;
+  qint64 oncoBedDays = 0;
   Money oncoCost;
   Money saveTotal;
   for (insurers.First(); !insurers.Eof(); insurers.Next(), ++row) {
-    groups.Select(sums, insurers.FieldByName(QStringLiteral("POLIS")));
-    oncoBedDays += IntField(sums, "KD_ONCO");
-    oncoCost += MoneyField(sums, "COST_ONCO");
-    const int rowBedDays = IntField(sums, "KDOMS");
-    const Money rowSum = MoneyField(sums, "WITHOUTONECH") + MoneyField(sums, "DOPCOST");
+    const SheetSums line = lines.Of(insurers.FieldByName(QStringLiteral("POLIS")));
+    oncoBedDays += line.OncoBedDays;
+    oncoCost += line.OncoCost;
+    const qint64 rowBedDays = line.Profile.KdOms;
+    const Money rowSum = line.WithoutOneChannelKeepingTraining + line.Profile.DopCost;
     saveTotal = RoundToKopecks(saveTotal + rowSum);
     doc.Text(row, 1, InsurerLineText(run, insurers));
     doc.Text(row, 2, DayUnitOf(report.TipStac));

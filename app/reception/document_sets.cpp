@@ -4,6 +4,7 @@
 #include "documents/bed_profile_register.h"
 #include "documents/document_workbook.h"
 #include "documents/invoice_documents.h"
+#include "documents/pass_profile_sums.h"
 #include "documents/treated_patient_register.h"
 #include "domain/package_lists.h"
 
@@ -16,6 +17,14 @@ void RemoveLocalOutputs(const DocumentRun& run) {
   for (const char* suffix : {"", "_NSZ", "_FF", "_TF", "_Neprik"})
     RemoveOldOutput(run.RegistryFile(QStringLiteral("Sfakt") + n + QString::fromLatin1(suffix) +
                                      QStringLiteral(".xlsx")));
+}
+
+// The one walk of a pass's sheets that the set's invoices and its
+// bed-profile register take their sums from.
+void ReadSetSums(DocumentRun& run, Population pass, SheetGrouping grouping) {
+  PassProfileSums sums =
+      ReadPassProfileSums(run.Db, run.Tr, DistinctReports(run.ReportNumbers(pass)), grouping);
+  (pass == Population::Local ? run.LocalProfileSums : run.OutOfRegionProfileSums) = std::move(sums);
 }
 
 // The one-channel invoices of the local and the closing set.
@@ -45,6 +54,8 @@ void Registers(DocumentRun& run, DocumentSet set) {
 }
 
 void LocalSet(DocumentRun& run) {
+  // The additional tariffs' invoices sum the local reports' sheets too.
+  ReadSetSums(run, Population::Local, {true, false, true});
   OneChannelInvoices(run, DocumentSet::Local);
   LocalInvoices(run, DocumentSet::Local);
   WriteAdditionalTariffInvoices(run, DocumentSet::Local, run.CurrentReportNumber, run.StacType);
@@ -59,6 +70,9 @@ void OutOfRegionSet(DocumentRun& run) {
       RemoveOldOutput(run.RegistryFile(QStringLiteral("Sfakti") + n + QString::fromLatin1(suffix) +
                                        QStringLiteral(".xlsx")));
     const QList<rRepn>& reports = run.Reports[Population::OutOfRegion];
+    // Every report's invoices by insurer and additional tariffs, and the
+    // bed-profile register, from one walk.
+    if (!reports.isEmpty()) ReadSetSums(run, Population::OutOfRegion, {true, true, true});
     // Without the invoice template or out-of-region reports the set writes
     // no invoice and says nothing.
     if (TemplatePresent(run.Template(QStringLiteral("sfakt.xlsx")))) {
@@ -77,6 +91,9 @@ void OutOfRegionSet(DocumentRun& run) {
 }
 
 void ClosingSet(DocumentRun& run) {
+  // Read anew: the out-of-region pass has run and committed since the local
+  // set read them.
+  ReadSetSums(run, Population::Local, {true, false, false});
   OneChannelInvoices(run, DocumentSet::Closing);
   LocalInvoices(run, DocumentSet::Closing);
   Registers(run, DocumentSet::Closing);

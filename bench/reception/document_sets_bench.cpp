@@ -12,8 +12,15 @@
 // set's time against the cost phase's. Aim: the whole set in under a third
 // of the cost phase.
 //
-// Usage: document_sets_bench [cases (2000)] [runs (3)]
+// Usage: document_sets_bench [cases (2000)] [runs (3)] [folder] [earlier (0)]
+// With a folder ("-" for none), the workbooks of the last run are copied into
+// it as each set left them, "<n>-<set>/<path in the registry folder>", to
+// compare the documents of two versions. `earlier` months of the same
+// registry are loaded and costed first, so that the sets run on a database
+// that holds other reports' sheets as well.
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -48,18 +55,36 @@ int Scalar(FbDatabase& db, FbTransaction& tr, const QString& sql) {
   return q.Value(0, 0).toInt();
 }
 
+// Copies the workbooks of the registry folder (and its "temp") into `keep`.
+void KeepWorkbooks(const QString& registry, const QString& keep) {
+  QDirIterator it(registry, {QStringLiteral("*.xlsx")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString copy = QDir(keep).filePath(QDir(registry).relativeFilePath(file));
+    QDir().mkpath(QFileInfo(copy).path());
+    QFile::remove(copy);
+    QFile::copy(file, copy);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int cases = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const QString keep =
+      argc > 3 && std::string(argv[3]) != "-" ? QString::fromLocal8Bit(argv[3]) : QString();
+  const int earlier = argc > 4 ? std::max(0, std::atoi(argv[4])) : 0;
   QTemporaryDir dir;
   const QString registry = QDir(dir.path()).filePath(QStringLiteral("registry"));
   QDir().mkpath(registry);
   bench::GenerateRegistry(registry, cases);
   auto db = bench::CreateDatabase(dir.path(), QStringLiteral("invoices"));
-  bench::LoadOnce(registry, *db, QDir(dir.path()).filePath(QStringLiteral("act.txt")));
+  // The earlier months are the same registry under report numbers of their
+  // own; the last report loaded is the run's.
+  for (int month = 0; month <= earlier; ++month)
+    bench::LoadOnce(registry, *db, QDir(dir.path()).filePath(QStringLiteral("act.txt")));
   bench::AddReferenceTables(*db);
   Money costTotal;
   int zeroCost = 0;
@@ -68,6 +93,7 @@ int main(int argc, char** argv) {
   FbTransaction tr(*db);
   const int local = Scalar(*db, tr, QStringLiteral("select max(repn) from stacion"));
   const int outOfRegion = local + 1;
+  const int sheets = Scalar(*db, tr, QStringLiteral("select count(*) from mtl"));
   Exec(*db, tr,
        QStringLiteral("update mtl set oplat = 1, kdoms = 5 + mod(id, 9), ocncost = 10000.0050 + "
                       "mod(id, 97), dopcost = mod(id, 3) * 100, onech_cost = mod(id, 5) * 10, "
@@ -78,12 +104,32 @@ int main(int argc, char** argv) {
        QStringLiteral("update stacion set dopfond = iif(mod(id_ill, 20) in (0, 7), 1, 0), polis = "
                       "iif(mod(id_ill, 3) = 0, '2778', iif(mod(id_ill, 3) = 1, '2779', 'X1'))"));
   Exec(*db, tr,
-       QStringLiteral("update stacion set repn = %1 where mod(id_ill, 10) = 0").arg(outOfRegion));
+       QStringLiteral("update stacion set repn = %1 where repn = %2 and mod(id_ill, 10) = 0")
+           .arg(outOfRegion)
+           .arg(local));
   Exec(*db, tr,
        QStringLiteral("update mtl m set repn = %1 where exists (select 1 from stacion "
                       "s where s.id_ill = m.id_ill and s.repn = %1)")
            .arg(outOfRegion));
   tr.Commit();
+  // The updates above leave an older version of every sheet and case. In a
+  // formation the pass totals read the costed sheets of the pass's reports
+  // with their cases right after the cost phase commits, which removes such
+  // versions before the document sets run; read here the same way, they stay
+  // out of the first set's time (the local set's first statements spent
+  // 0.1-0.4 s removing them; a read of the whole tables was not enough, the
+  // reports' index walks still paid for it).
+  FbTransaction sweep(*db);
+  Scalar(*db, sweep,
+         QStringLiteral("select count(*) from mtl m join stacion s on s.id_ill = m.id_ill "
+                        "where m.repn in (%1, %2)")
+             .arg(local)
+             .arg(outOfRegion));
+  Scalar(*db, sweep,
+         QStringLiteral("select count(*) from stacion s where s.repn in (%1, %2)")
+             .arg(local)
+             .arg(outOfRegion));
+  sweep.Commit();
 
   PackageLists& lists = ThePackageLists();
   lists.ReportLists[Population::Local] = {rRepn{local, 1, {}, {}, {}}};
@@ -119,9 +165,14 @@ int main(int argc, char** argv) {
       times[set].push_back(Seconds(t0));
       peak = std::max(peak, PeakSinceResetMb());
       setTr.Commit();
+      if (!keep.isEmpty() && run == runs - 1)
+        KeepWorkbooks(registry, QDir(keep).filePath(QStringLiteral("%1-%2").arg(set + 1).arg(
+                                    QString::fromLatin1(names[set]).replace(' ', '-'))));
     }
   }
-  std::printf("%d cases (%d out-of-region), %d runs\n", cases, cases / 10, runs);
+  std::printf(
+      "%d cases (%d out-of-region), %d earlier months (%d sheets in the database), %d runs\n",
+      cases, cases / 10, earlier, sheets, runs);
   std::printf("document set        min s    median s\n");
   for (int set = 0; set < 3; ++set)
     std::printf("%-19s %-8.3f %.3f\n", names[set],

@@ -31,6 +31,11 @@ namespace {
 constexpr int kLocal = 7101;
 constexpr int kOutOfRegion = 7102;
 
+// The report of a sheet's case: the sheet's own, or none (the sheet lacks
+// its case).
+constexpr int kOwnReport = -1;
+constexpr int kNoCase = 0;
+
 struct Sheet {
   int id;
   int repn;
@@ -46,13 +51,58 @@ struct Sheet {
   const char* train;
   int modKd;
   int onco;
+  int oplat = 1;
+  int caseRepn = kOwnReport;
+  const char* socium = nullptr;
 };
+
+// A text column's value; none is NULL.
+QVariant TextValue(const char* text) {
+  return text ? QVariant(QString(text)) : QVariant();
+}
+
+// Inserts the sheets and their cases.
+void InsertSheets(FbQuery& q, const std::vector<Sheet>& sheets) {
+  for (const Sheet& s : sheets) {
+    if (s.caseRepn != kNoCase) {
+      q.setSql(
+          "insert into stacion (id_ill, repn, polis, dopfond, vozrast, socium, mcod) "
+          "values (:id, :repn, :polis, :dopfond, :age, :socium, '450001')");
+      q.setParam("id", s.id);
+      q.setParam("repn", s.caseRepn == kOwnReport ? s.repn : s.caseRepn);
+      q.setParam("polis", TextValue(s.polis));
+      q.setParam("dopfond", s.dopfond);
+      q.setParam("age", s.age);
+      q.setParam("socium", TextValue(s.socium));
+      q.ExecSQL();
+    }
+    q.setSql(
+        "insert into mtl (id, id_ill, repn, oplat, kdoms, ocncost, dopcost, onech_cost, "
+        "mod_ffoms_cost, mod_tfoms_cost, mod_train_cost, mod_kd, mtl_onco_status) values "
+        "(:id, :id, :repn, :oplat, :kdoms, cast(:ocn as numeric(18,4)), cast(:dop as "
+        "numeric(18,4)), cast(:onech as numeric(18,4)), cast(:ff as numeric(18,4)), "
+        "cast(:tf as numeric(18,4)), cast(:train as numeric(18,4)), :modkd, :onco)");
+    q.setParam("id", s.id);
+    q.setParam("repn", s.repn);
+    q.setParam("oplat", s.oplat);
+    q.setParam("kdoms", s.kdoms);
+    q.setParam("ocn", TextValue(s.ocncost));
+    q.setParam("dop", TextValue(s.dopcost));
+    q.setParam("onech", TextValue(s.onech));
+    q.setParam("ff", TextValue(s.ff));
+    q.setParam("tf", TextValue(s.tf));
+    q.setParam("train", TextValue(s.train));
+    q.setParam("modkd", s.modKd);
+    q.setParam("onco", s.onco);
+    q.ExecSQL();
+  }
+}
 
 // The local report: two insurers' cases of DOPFOND 0 (one a child with
 // oncology) and one of DOPFOND 1. The out-of-region report: three insurers
 // with sums of half a kopeck, one of them unknown, and one case of DOPFOND 1
 // with the federal additional tariff.
-const Sheet kSheets[] = {
+const std::vector<Sheet> kSheets = {
     {71011, kLocal, "2778", 0, 40, 10, "12000", "500", "1000", "300", "200", "100", 10, 0},
     {71012, kLocal, "2779", 0, 10, 5, "6000.125", "0", "0", "0", "150", "0", 5, 1},
     {71013, kLocal, "2778", 1, 50, 3, "3000", "0", "0", "0", "0", "0", 0, 0},
@@ -64,6 +114,31 @@ const Sheet kSheets[] = {
     {71031, kOutOfRegion + 1, "2779", 0, 30, 2, "900", "0", "0", "70", "30", "0", 2, 0},
 };
 
+// The sheets and their cases in the database while it lives.
+class InsertedSheets {
+ public:
+  InsertedSheets(FbDatabase& db, std::vector<Sheet> sheets) : db_(db), sheets_(std::move(sheets)) {
+    FbTransaction tr(db_);
+    FbQuery q(db_, &tr);
+    InsertSheets(q, sheets_);
+    tr.Commit();
+  }
+  ~InsertedSheets() {
+    FbTransaction tr(db_);
+    for (const Sheet& s : sheets_) {
+      FbExecute(db_, &tr, QString("delete from mtl where id = %1").arg(s.id));
+      FbExecute(db_, &tr, QString("delete from stacion where id_ill = %1").arg(s.id));
+    }
+    tr.Commit();
+  }
+  InsertedSheets(const InsertedSheets&) = delete;
+  InsertedSheets& operator=(const InsertedSheets&) = delete;
+
+ private:
+  FbDatabase& db_;
+  std::vector<Sheet> sheets_;
+};
+
 class DocumentSets : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -72,33 +147,7 @@ class DocumentSets : public ::testing::Test {
     db_->Open();
     FbTransaction tr(*db_);
     FbQuery q(*db_, &tr);
-    for (const Sheet& s : kSheets) {
-      q.setSql(
-          "insert into stacion (id_ill, repn, polis, dopfond, vozrast, mcod) "
-          "values (:id, :repn, :polis, :dopfond, :age, '450001')");
-      q.setParam("id", s.id);
-      q.setParam("repn", s.repn);
-      q.setParam("polis", s.polis);
-      q.setParam("dopfond", s.dopfond);
-      q.setParam("age", s.age);
-      q.ExecSQL();
-      q.setSql(
-          "insert into mtl (id, id_ill, repn, oplat, kdoms, ocncost, dopcost, onech_cost, "
-          "mod_ffoms_cost, mod_tfoms_cost, mod_train_cost, mod_kd, mtl_onco_status) values "
-          "(:id, :id, :repn, 1, :kdoms, cast(:ocn as numeric(18,4)), cast(:dop as "
-          "numeric(18,4)), cast(:onech as numeric(18,4)), cast(:ff as numeric(18,4)), "
-          "cast(:tf as numeric(18,4)), cast(:train as numeric(18,4)), :modkd, :onco)");
-      q.setParam("kdoms", s.kdoms);
-      q.setParam("ocn", s.ocncost);
-      q.setParam("dop", s.dopcost);
-      q.setParam("onech", s.onech);
-      q.setParam("ff", s.ff);
-      q.setParam("tf", s.tf);
-      q.setParam("train", s.train);
-      q.setParam("modkd", s.modKd);
-      q.setParam("onco", s.onco);
-      q.ExecSQL();
-    }
+    InsertSheets(q, kSheets);
     q.setSql("insert into company (comp_code, comp_name) values ('2779', 'АО «Тальви-Мед»')");
     q.ExecSQL();
     tr.Commit();
@@ -568,49 +617,16 @@ TEST_F(DocumentSets, EachOutOfRegionReportHasItsOwnInvoices) {
 // line of their own (the first: a missing code sorts first).
 TEST_F(DocumentSets, InsurerLinesMatchTheListsCodes) {
   constexpr int kReport = kOutOfRegion + 2;
-  struct Case {
-    int id;
-    const char* polis;
-    int kdoms;
-    const char* ocncost;
-    const char* onech;
-  };
-  const Case cases[] = {{71041, "2778", 3, "100", "10"},
-                        {71042, "2778 ", 2, "50", "5"},
-                        {71043, nullptr, 1, "20", "2"}};
-  {
-    FbTransaction tr(*db_);
-    FbQuery q(*db_, &tr);
-    for (const Case& c : cases) {
-      q.setSql(
-          "insert into stacion (id_ill, repn, polis, dopfond, vozrast, mcod) "
-          "values (:id, :repn, :polis, 0, 30, '450001')");
-      q.setParam("id", c.id);
-      q.setParam("repn", kReport);
-      q.setParam("polis", c.polis ? QVariant(QString(c.polis)) : QVariant());
-      q.ExecSQL();
-      q.setSql(
-          "insert into mtl (id, id_ill, repn, oplat, kdoms, ocncost, onech_cost) values "
-          "(:id, :id, :repn, 1, :kdoms, cast(:ocn as numeric(18,4)), "
-          "cast(:onech as numeric(18,4)))");
-      q.setParam("kdoms", c.kdoms);
-      q.setParam("ocn", c.ocncost);
-      q.setParam("onech", c.onech);
-      q.ExecSQL();
-    }
-    tr.Commit();
-  }
+  const InsertedSheets sheets(
+      *db_,
+      {{71041, kReport, "2778", 0, 30, 3, "100", nullptr, "10", nullptr, nullptr, nullptr, 0, 0},
+       {71042, kReport, "2778 ", 0, 30, 2, "50", nullptr, "5", nullptr, nullptr, nullptr, 0, 0},
+       {71043, kReport, nullptr, 0, 30, 1, "20", nullptr, "2", nullptr, nullptr, nullptr, 0, 0}});
   ThePackageLists().ReportLists[Population::OutOfRegion] = {rRepn{kReport, 1, {}, {}, {}}};
   state_.ReportNumberCopy[Population::OutOfRegion] = kReport;
   Write(DocumentSet::Local);
   state_.XmlPackageMode = true;
   Write(DocumentSet::OutOfRegion);
-  {
-    FbTransaction tr(*db_);
-    FbExecute(*db_, &tr, QString("delete from mtl where repn = %1").arg(kReport));
-    FbExecute(*db_, &tr, QString("delete from stacion where repn = %1").arg(kReport));
-    tr.Commit();
-  }
 
   // The out-of-region invoice: the cost less the one-channel part.
   auto book = Open("temp/Иногородние/Sfakti1(ОМС).xlsx");
@@ -634,4 +650,157 @@ TEST_F(DocumentSets, InsurerLinesMatchTheListsCodes) {
   EXPECT_EQ(T(o, "C17"), "5");
   EXPECT_EQ(T(o, "E17"), "15.00");
   EXPECT_EQ(o.Value(18, 8).number, 17);
+}
+
+// A set reads its pass's sheets once for all its invoices and its
+// bed-profile register; each document still counts its own sheets: the
+// local invoices and the register those of the run's payment kind with their
+// case, of both local reports; the one-channel invoice those of payment kind
+// 1, with their case or not; the additional tariffs every sheet of the
+// report the set's costs started with, and no other report's.
+TEST_F(DocumentSets, EachLocalInvoiceCountsItsOwnSheetsOfTheSetsOneRead) {
+  constexpr int kFirst = 7201, kSecond = 7202, kOther = 7209;
+  const InsertedSheets sheets(
+      *db_,
+      {
+          // The first report: an adult of DOPFOND 0 with oncology, a child of
+          // DOPFOND 1, a sheet of payment kind 2, a sheet without its case.
+          {72011, kFirst, "2778", 0, 40, 10, "1000", "100", "50", "30", "20", "10", 10, 1, 1,
+           kOwnReport, "05"},
+          {72012, kFirst, "2779", 1, 10, 4, "400", "0", "0", "0", "40", "0", 4, 0, 1, kOwnReport,
+           "05"},
+          {72013, kFirst, "2778", 0, 30, 6, "600", "0", "60", "0", "0", "5", 0, 0, 2, kOwnReport,
+           "05"},
+          {72014, kFirst, "", 0, 0, 3, "300", "0", "30", "15", "0", "3", 3, 0, 1, kNoCase, "05"},
+          // The second report: billed with the first, its tariffs not.
+          {72021, kSecond, "2778", 0, 50, 5, "500", "50", "20", "10", "0", "2", 5, 0, 1, kOwnReport,
+           "05"},
+          // A sheet of another report whose case is of the first: not the set's.
+          {72091, kOther, "2778", 0, 50, 8, "800", "0", "80", "40", "0", "4", 8, 0, 1, kFirst,
+           "05"},
+      });
+  ThePackageLists().ReportLists[Population::Local] = {rRepn{kFirst, 1, {}, {}, {}},
+                                                      rRepn{kSecond, 1, {}, {}, {}}};
+  state_.ReportNumberCopy[Population::Local] = kFirst;
+  state_.ReportNumberCopy[Population::OutOfRegion] = 0;
+  struct Cell {
+    const char* cell;
+    std::string text;
+  };
+  const auto expect = [this](const char* file, const std::vector<Cell>& cells) {
+    auto book = Open(file);
+    ASSERT_TRUE(book) << file;
+    for (const Cell& c : cells)
+      EXPECT_EQ(T(book->Sheet(0), c.cell), c.text) << file << " " << c.cell;
+  };
+  // DOPFOND 0: (1000 - 50 - 30 - 20 - 10 + 100) + (500 - 20 - 10 - 2 + 50).
+  const std::vector<Cell> dopfond0 = {
+      {"C17", "15"}, {"H17", "1508.00"}, {"C18", "10"}, {"H18", "1000.00"}};
+  const std::vector<Cell> dopfond1 = {{"C17", "4"}, {"H17", "360.00"}};
+  // The registers: the sheets of payment kind 1 with their case.
+  const std::vector<Cell> profiles = {{"C8", "15"}, {"D8", "1650.00"}, {"G8", "2"}, {"H8", "2"}};
+  const auto oneChannel = [this](const char* file) {
+    // Payment kind 1 over both reports, the sheet without its case too.
+    auto on = Open(file);
+    ASSERT_TRUE(on) << file;
+    EXPECT_EQ(on->Sheet(0).Value(16, 3).number, 22) << file;
+    EXPECT_EQ(on->Sheet(0).Value(17, 8).number, 100) << file;
+  };
+
+  Write(DocumentSet::Local);
+  EXPECT_EQ(Files(), (QStringList{"Profils1.xlsx", "Profils1_NCZ.xlsx", "Sfakt1.xlsx",
+                                  "Sfakt1_FF.xlsx", "Sfakt1_NSZ.xlsx", "Sfakt1_ON.xlsx",
+                                  "Sfakt1_TF.xlsx", "Sfakt1_TR.xlsx", "Sreestr1.xlsx"}));
+  expect("Sfakt1.xlsx", dopfond0);
+  expect("Sfakt1_NSZ.xlsx", dopfond1);
+  oneChannel("Sfakt1_ON.xlsx");
+  // FF and TF of the first report's sheets that carry either, the child of
+  // DOPFOND 1 apart; the training tariff over all its sheets.
+  expect("Sfakt1_FF.xlsx", {{"C16", "17"}, {"I16", "45"}, {"C17", "4"}, {"I17", "0"}});
+  expect("Sfakt1_TF.xlsx", {{"I16", "60"}, {"I17", "40"}});
+  expect("Sfakt1_TR.xlsx", {{"C16", "23"}, {"I16", "18"}});
+  expect("Profils1.xlsx", profiles);
+  expect("Profils1_NCZ.xlsx", {{"D8", "400.00"}});
+
+  state_.XmlPackageMode = true;
+  Write(DocumentSet::Closing);
+  expect("temp/Sfakt(ОМС).xlsx", dopfond0);
+  expect("temp/Sfakt_NSZ(ОМС).xlsx", dopfond1);
+  oneChannel("temp/Sfakt(ОМС)_ON.xlsx");
+  expect("temp/Profils(ОМС).xlsx", profiles);
+}
+
+// The out-of-region set reads its reports' sheets once for every report's
+// invoices, additional tariffs and its bed-profile register: an insurer's
+// line counts the sheets of its cases in their own report (the training
+// tariff kept in the cost), the additional tariffs every sheet of the
+// report, the register every sheet of the reports with its case. The
+// one-channel invoice of the local and the closing set: the total over
+// every sheet of the reports, the lines over the insurers' cases.
+TEST_F(DocumentSets, EachOutOfRegionInvoiceCountsItsOwnSheetsOfTheSetsOneRead) {
+  constexpr int kFirst = 7301, kSecond = 7302, kOther = 7309;
+  const InsertedSheets sheets(
+      *db_,
+      {
+          // An adult of DOPFOND 0 with the training tariff; a sheet
+          // whose case lies in another report; a sheet without its
+          // case; a child of DOPFOND 1.
+          {73011, kFirst, "2778", 0, 40, 7, "700", "0", "70", "0", "0", "7", 0, 0, 1, kOwnReport},
+          {73012, kFirst, "2779", 0, 40, 2, "200", "0", "20", "25", "0", "0", 2, 0, 1, kOther},
+          {73013, kFirst, "", 0, 0, 1, "100", "0", "10", "5", "0", "0", 1, 0, 1, kNoCase},
+          {73015, kFirst, "2778", 1, 5, 3, "300", "30", "0", "0", "10", "0", 3, 0, 1, kOwnReport},
+          // A case of the first report whose sheet lies in another:
+          // its insurer is listed, with nothing to bill.
+          {73014, kOther, "2779", 0, 40, 9, "900", "0", "90", "0", "0", "0", 0, 0, 1, kFirst},
+          // The second report.
+          {73021, kSecond, "2778", 0, 40, 4, "400", "0", "40", "12", "0", "0", 4, 0, 1, kOwnReport},
+      });
+  ThePackageLists().ReportLists[Population::OutOfRegion] = {rRepn{kFirst, 1, {}, {}, {}},
+                                                            rRepn{kSecond, 1, {}, {}, {}}};
+  state_.ReportNumberCopy[Population::OutOfRegion] = kFirst;
+  struct Cell {
+    const char* cell;
+    std::string text;
+  };
+  const auto expect = [this](const QString& file, const std::vector<Cell>& cells) {
+    auto book = Open(file);
+    ASSERT_TRUE(book) << file.toStdString();
+    for (const Cell& c : cells)
+      EXPECT_EQ(T(book->Sheet(0), c.cell), c.text) << file.toStdString() << " " << c.cell;
+  };
+  // Over both reports: payment kind 1, 70 + 20 + 10 + 40 in all; the lines
+  // of the cases in their own report.
+  const std::vector<Cell> oneChannel = {
+      {"A16", "Страховая компания «Бервинта» с 01.03.2024 по 31.03.2024"},
+      {"C16", "14"},
+      {"E16", "110.00"},
+      {"A17", "АО «Тальви-Мед» с 01.03.2024 по 31.03.2024"},
+      {"C17", "0"},
+      {"E17", "0.00"},
+      {"A18", "Всего"}};
+
+  Write(DocumentSet::Local);
+  expect("Sfakti1_ON.xlsx", oneChannel);
+  EXPECT_EQ(Open("Sfakti1_ON.xlsx")->Sheet(0).Value(18, 8).number, 140);
+  state_.XmlPackageMode = true;
+  Write(DocumentSet::OutOfRegion);
+  const QString folder = "temp/Иногородние/";
+  expect(folder + "Sfakti1(ОМС).xlsx",
+         {{"A16", "Страховая компания «Бервинта» с 01.03.2024 по 31.03.2024"},
+          {"C16", "7"},
+          {"H16", "630.00"},
+          {"A17", "АО «Тальви-Мед» с 01.03.2024 по 31.03.2024"},
+          {"C17", "0"},
+          {"H17", "0.00"},
+          {"C18", "7"},
+          {"H18", "630.00"}});
+  expect(folder + "Sfakti1_NSZ(ОМС).xlsx", {{"C16", "3"}, {"H16", "320.00"}, {"H17", "320.00"}});
+  expect(folder + QString("Sfakti1_%1(ОМС).xlsx").arg(kSecond), {{"C16", "4"}, {"H16", "348.00"}});
+  expect("Sfakti1_FF.xlsx", {{"C16", "6"}, {"I16", "30"}, {"C17", "3"}, {"I17", "0"}});
+  expect("Sfakti1_TF.xlsx", {{"I16", "10"}, {"I17", "10"}});
+  expect(QString("Sfakti1_FF_%1.xlsx").arg(kSecond), {{"I16", "12"}});
+  expect(folder + "Profilsi(ОМС).xlsx", {{"C8", "13"}, {"D8", "1300.00"}, {"G8", "3"}});
+  expect(folder + "Profilsi_NCZ(ОМС).xlsx", {{"C8", "3"}, {"D8", "330.00"}});
+  Write(DocumentSet::Closing);
+  expect(folder + "Sfakti(ОМС)_ON.xlsx", oneChannel);
 }
