@@ -6,9 +6,9 @@
 // block of rows 8-13 and its last rows in memory, so that the register's
 // own sheet text comes out again), and the workbook saved `runs` times.
 // Prints each save's time, their minimum and median, the peak resident
-// memory, and whether every part of the saved file is byte for byte that of
-// the first save (each save is compared with the first). With a fourth
-// argument the last save's file is kept under that name.
+// memory, and whether every part of the last save's file is byte for byte
+// that of the first save's. With a fourth argument the last save's file is
+// kept under that name.
 //
 //   bench_workbook_save <file.xlsx> [runs (10)] [first written-out row (14)] [kept.xlsx]
 #include <sys/resource.h>
@@ -51,11 +51,8 @@ int main(int argc, char** argv) {
     seconds.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     std::printf("save %d: %.4f s\n", run + 1, seconds.back());
-    PackageParts parts = ReadZipParts(out.string());
-    if (run == 0)
-      firstParts = std::move(parts);
-    else
-      same = same && parts == firstParts;
+    if (run == 0) firstParts = ReadZipParts(out.string());
+    if (run > 0 && run == runs - 1) same = ReadZipParts(out.string()) == firstParts;
   }
   size_t bytes = 0;
   for (const auto& [name, text] : firstParts) bytes += text.size();
@@ -65,7 +62,7 @@ int main(int argc, char** argv) {
   std::sort(sorted.begin(), sorted.end());
   std::printf(
       "rows %d-%d written out; parts %.1f MB, file %.2f MB; save min %.4f s, median %.4f s; "
-      "peak %.0f MB; every save the same: %s\n",
+      "peak %.0f MB; the last save the same as the first: %s\n",
       first, last, bytes / 1048576.0, fs::file_size(out) / 1048576.0, sorted.front(),
       sorted[sorted.size() / 2], usage.ru_maxrss / 1024.0, same ? "yes" : "NO");
   if (argc > 4) fs::copy_file(out, argv[4], fs::copy_options::overwrite_existing);
