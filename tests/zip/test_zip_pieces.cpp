@@ -190,50 +190,51 @@ TEST(ZipPieces, AFailedPieceLeavesNoArchive) {
   }
 }
 
-// Pieces whose jobs wait until they are let go: the writer, held by the
-// first piece, asks for a few more (two a thread, and the one it waits to
-// add), not for all.
+// A gate that jobs wait at until it is opened; it outlives the pieces that
+// wait at it (the writer drops them at the end of its run).
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  std::atomic<int> asked{0};
+};
+
+// Pieces whose jobs wait at a gate: the writer, held by the first piece,
+// asks for a few more (two a thread, and the one it waits to add), not for
+// all.
 class HeldPieces : public PieceSource {
  public:
   static constexpr int kPieces = 200;
+  explicit HeldPieces(Gate& gate) : gate_(gate) {}
   Job Next() override {
-    if (asked_ == kPieces) return {};
-    ++asked_;
-    return [this](std::string& piece) {
-      std::unique_lock lock(mutex_);
-      let_go_.wait(lock, [this] { return free_; });
+    if (gate_.asked == kPieces) return {};
+    ++gate_.asked;
+    return [&gate = gate_](std::string& piece) {
+      std::unique_lock lock(gate.mutex);
+      gate.opened.wait(lock, [&gate] { return gate.open; });
       piece.assign(100000, 'y');
     };
   }
-  void LetGo() {
-    {
-      const std::lock_guard lock(mutex_);
-      free_ = true;
-    }
-    let_go_.notify_all();
-  }
-  std::atomic<int> asked_{0};
 
  private:
-  std::mutex mutex_;
-  std::condition_variable let_go_;
-  bool free_ = false;
+  Gate& gate_;
 };
 
 TEST(ZipPieces, OnlyAFewPiecesAreInWorkAtATime) {
   TempDir dir;
-  auto source = std::make_unique<HeldPieces>();
-  HeldPieces& held = *source;
+  Gate gate;
   int askedWhileHeld = 0;
-  std::thread letGo([&] {
+  std::thread letGo([&gate, &askedWhileHeld] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    askedWhileHeld = held.asked_;
-    held.LetGo();
+    askedWhileHeld = gate.asked;
+    const std::lock_guard lock(gate.mutex);
+    gate.open = true;
+    gate.opened.notify_all();
   });
   TQorZip z;
   z.SetPackLevel(1);
   z.SetZipName(dir / "held.zip");
-  z.AddFromPieces("held.xml", std::move(source));
+  z.AddFromPieces("held.xml", std::make_unique<HeldPieces>(gate));
   EXPECT_EQ(z.Compress(), 1);
   letGo.join();
   EXPECT_GE(askedWhileHeld, 1);
