@@ -14,11 +14,11 @@
 // a piece at a time, which zlib deflates as if it came at once.
 //
 // Cost: each input byte is deflated once and read once more for its CRC, in
-// the chunk's job; pieces are handed over without copying (only the 32 KB a
-// chunk is primed with are copied out of the chunk before it). The caller's
-// thread only cuts and orders: a few pieces and chunks are in work at a time
-// (about two megabytes a thread at most), and the threads' zlib states and
-// buffers serve one chunk after another.
+// the chunk's job; pieces are handed over without copying (the 32 KB a chunk
+// is primed with are copied only when they lie across two pieces). The
+// caller's thread only cuts and orders: two pieces or chunks a thread are in
+// work at most (a few megabytes), and the threads' zlib states and buffers
+// serve one chunk after another.
 // Errors: EZCompressionError when zlib refuses a chunk; a job's own error.
 #pragma once
 
