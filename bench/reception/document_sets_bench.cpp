@@ -12,15 +12,8 @@
 // set's time against the cost phase's. Aim: the whole set in under a third
 // of the cost phase.
 //
-// Usage: document_sets_bench [cases (2000)] [runs (3)] [folder]
-// With a folder, the workbooks that each set of the last run leaves in the
-// registry's folder are copied into it (under <set>/, each set's as they
-// stand after it), to compare the documents of two versions.
+// Usage: document_sets_bench [cases (2000)] [runs (3)]
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -61,7 +54,6 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int cases = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  const QString keep = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
   QTemporaryDir dir;
   const QString registry = QDir(dir.path()).filePath(QStringLiteral("registry"));
   QDir().mkpath(registry);
@@ -127,19 +119,6 @@ int main(int argc, char** argv) {
       times[set].push_back(Seconds(t0));
       peak = std::max(peak, PeakSinceResetMb());
       setTr.Commit();
-      if (!keep.isEmpty() && run == runs - 1) {
-        const QDir to(QDir(keep).filePath(QString::number(set + 1)));
-        to.mkpath(QStringLiteral("."));
-        for (QDirIterator it(registry, {QStringLiteral("*.xlsx")}, QDir::Files,
-                             QDirIterator::Subdirectories);
-             it.hasNext();) {
-          const QString file = it.next();
-          const QString copy = to.filePath(QDir(registry).relativeFilePath(file));
-          QDir().mkpath(QFileInfo(copy).absolutePath());
-          QFile::remove(copy);
-          QFile::copy(file, copy);
-        }
-      }
     }
   }
   std::printf("%d cases (%d out-of-region), %d runs\n", cases, cases / 10, runs);
