@@ -47,6 +47,7 @@ set(_kelmo_test_costs
   domain_test_case_removal 12
   xmlload_test_xml_package_loading 15
   zip_test_zip_writer 7
+  zip_test_zip_pieces 6
   platform_firebird_test_fb_database 7
   dbf_test_dbf_interop 6
   platform_workbook_test_workbook_xls_child 5

@@ -5,8 +5,9 @@
 // the closing document set are written from the program's templates, each
 // `runs` times. It prints each document's time (minimum and median) and peak
 // resident memory, the size of the written file, and the ratio of the whole
-// set's time to the cost phase's time of the same registry. Aim: the whole
-// set takes under a third of the cost phase.
+// set's time to the cost phase's time of the same registry, and the time
+// each document spent saving its workbook. Aim: the whole set takes under a
+// third of the cost phase.
 //
 // Usage: formation_documents_bench [cases (2000)] [runs (3)] [folder]
 // With a folder, the files of the last run are copied into it (each under
@@ -28,6 +29,7 @@
 #include "documents/treated_patient_register.h"
 #include "domain/package_lists.h"
 #include "recording_run_user.h"
+#include "workbook/workbook.h"
 
 using namespace kelmo;
 using bench::Clock;
@@ -43,6 +45,7 @@ struct Document {
 
 struct Figures {
   std::vector<double> seconds;
+  std::vector<double> saving;  // of those, in the workbook's save
   long peakMb = 0;
   qint64 bytes = 0;
 };
@@ -103,11 +106,13 @@ int main(int argc, char** argv) {
     double set = 0;
     for (size_t d = 0; d < documents.size(); ++d) {
       bench::ResetPeak();
+      const double savingBefore = workbook::Workbook::SecondsSaving();
       const auto start = Clock::now();
       const QStringList saved = documents[d].write();
       const double seconds = Seconds(start);
       set += seconds;
       figures[d].seconds.push_back(seconds);
+      figures[d].saving.push_back(workbook::Workbook::SecondsSaving() - savingBefore);
       figures[d].peakMb = std::max(figures[d].peakMb, bench::PeakSinceResetMb());
       figures[d].bytes = 0;
       for (const QString& file : saved) figures[d].bytes += QFileInfo(file).size();
@@ -125,9 +130,12 @@ int main(int argc, char** argv) {
   std::printf("\n%d cases, %d runs\n", cases, runs);
   for (size_t d = 0; d < documents.size(); ++d) {
     const Figures& f = figures[d];
-    std::printf("%-34s min %6.2f s, median %6.2f s, peak %5ld MB, file %.1f MB\n",
-                documents[d].name, *std::min_element(f.seconds.begin(), f.seconds.end()),
-                Median(f.seconds), f.peakMb, f.bytes / 1048576.0);
+    std::printf(
+        "%-34s min %6.2f s, median %6.2f s (save min %.3f s, median %.3f s), peak %5ld MB, "
+        "file %.1f MB\n",
+        documents[d].name, *std::min_element(f.seconds.begin(), f.seconds.end()), Median(f.seconds),
+        *std::min_element(f.saving.begin(), f.saving.end()), Median(f.saving), f.peakMb,
+        f.bytes / 1048576.0);
   }
   const double best = *std::min_element(setSeconds.begin(), setSeconds.end());
   std::printf("whole set: min %.2f s, median %.2f s; cost phase %.2f s\n", best, Median(setSeconds),

@@ -33,8 +33,6 @@ std::string Trim(const std::string& s) {
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 constexpr std::size_t kDeflateBuffer = 65535;
-// Input of more than this is deflated in chunks of this size, in parallel.
-constexpr std::size_t kParallelChunk = 1 << 20;
 constexpr std::size_t kStoreBlock = 32768;
 constexpr std::size_t kCopyBlock = 16384;
 }  // namespace
@@ -91,14 +89,71 @@ void TQorZip::SetStoreVolumes(bool v) {
 void TQorZip::AddFromMemory(const std::string& name, std::vector<std::uint8_t> data,
                             std::time_t date_time) {
   memory_sources_.push_back(
-      {name, std::move(data), date_time ? date_time : std::time(nullptr), nullptr});
+      {name, std::move(data), date_time ? date_time : std::time(nullptr), nullptr, nullptr});
 }
 
 void TQorZip::AddFromStream(const std::string& name, std::unique_ptr<TStream> stream,
                             std::time_t date_time) {
   memory_sources_.push_back(
-      {name, {}, date_time ? date_time : std::time(nullptr), std::move(stream)});
+      {name, {}, date_time ? date_time : std::time(nullptr), std::move(stream), nullptr});
 }
+
+void TQorZip::AddFromPieces(const std::string& name, std::unique_ptr<PieceSource> pieces,
+                            std::time_t date_time) {
+  memory_sources_.push_back(
+      {name, {}, date_time ? date_time : std::time(nullptr), nullptr, std::move(pieces)});
+}
+
+namespace {
+
+// An entry's pieces read as a stream, each made when the one before it has
+// been read: for an entry that is stored or encrypted rather than deflated
+// on the threads. It reads forward only.
+class PiecesInOrder : public TStream {
+ public:
+  explicit PiecesInOrder(PieceSource& source) : source_(source) {}
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    auto* to = static_cast<char*>(buffer);
+    std::int64_t done = 0;
+    while (done < count) {
+      if (offset_ == piece_.size()) {
+        if (ended_) break;
+        const PieceSource::Job job = source_.Next();
+        piece_.clear();
+        offset_ = 0;
+        if (!job) {
+          ended_ = true;
+          break;
+        }
+        job(piece_);
+        continue;
+      }
+      const auto n = static_cast<std::size_t>(
+          std::min<std::int64_t>(count - done, static_cast<std::int64_t>(piece_.size() - offset_)));
+      std::memcpy(to + done, piece_.data() + offset_, n);
+      offset_ += n;
+      done += static_cast<std::int64_t>(n);
+      position_ += static_cast<std::int64_t>(n);
+    }
+    return done;
+  }
+  std::int64_t Write(const void*, std::int64_t) override { return 0; }
+  std::int64_t Seek(std::int64_t offset, int origin) override {
+    if (offset == 0 && origin == soCurrent) return position_;
+    throw EStreamError("Stream seek error");
+  }
+  std::int64_t Size() override { return 0; }  // not known before the end
+  void SetSize(std::int64_t) override { throw EStreamError("Stream write error"); }
+
+ private:
+  PieceSource& source_;
+  std::string piece_;
+  std::size_t offset_ = 0;
+  std::int64_t position_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace
 
 // One Compress.
 class ZipRun {
@@ -120,6 +175,11 @@ class ZipRun {
   void AddNewEntry(const TZipHeaderInfoRef& e, const std::string& path);
   std::uint64_t StoreFile(TStream& in, std::uint64_t& bytes_read);
   std::uint64_t DeflateFile(TStream& in, std::uint64_t& bytes_read);
+  std::uint64_t DeflatePieces(PieceSource& pieces, std::uint64_t& bytes_read);
+  // The deflation of the entry being zipped, begun.
+  ParallelDeflate& Deflation(ParallelDeflate::Taken taken);
+  // Counts bytes taken in for the progress events.
+  void Taken(std::int64_t count);
   std::int64_t ReadInput(TStream& in, std::uint8_t* buf, std::int64_t count);
   void WriteOutput(std::uint8_t* buf, std::int64_t count);
   void WriteEncryptionHeader(std::uint32_t crc);
@@ -156,6 +216,7 @@ class ZipRun {
   ZipKeys keys_;
   bool encrypt_ = false;
   int added_ = 0;
+  std::unique_ptr<ParallelDeflate> deflation_;  // made at the first deflated entry
 };
 
 bool ZipRun::MatchList(const std::vector<std::string>& list, const std::string& path) {
@@ -422,15 +483,16 @@ void ZipRun::CopyExistingEntry(TZipHeaderInfo& e) {
 
 std::int64_t ZipRun::ReadInput(TStream& in, std::uint8_t* buf, std::int64_t count) {
   std::int64_t n = in.Read(buf, count);
-  if (n > 0) {
-    file_read_ += n;
-    done_bytes_ += n;
-    crc_ = UpdateCrc(crc_, buf, static_cast<std::size_t>(n));
-    if (z_.events.OnFilePercentDone) z_.events.OnFilePercentDone(PercentOf(file_read_, file_size_));
-    if (z_.events.OnTotalPercentDone)
-      z_.events.OnTotalPercentDone(PercentOf(done_bytes_, total_bytes_));
-  }
+  if (n > 0) Taken(n);
   return n;
+}
+
+void ZipRun::Taken(std::int64_t count) {
+  file_read_ += count;
+  done_bytes_ += count;
+  if (z_.events.OnFilePercentDone) z_.events.OnFilePercentDone(PercentOf(file_read_, file_size_));
+  if (z_.events.OnTotalPercentDone)
+    z_.events.OnTotalPercentDone(PercentOf(done_bytes_, total_bytes_));
 }
 
 void ZipRun::WriteOutput(std::uint8_t* buf, std::int64_t count) {
@@ -451,6 +513,7 @@ std::uint64_t ZipRun::StoreFile(TStream& in, std::uint64_t& bytes_read) {
   for (;;) {
     std::int64_t n = ReadInput(in, buf.data(), static_cast<std::int64_t>(buf.size()));
     if (n <= 0) break;
+    crc_ = UpdateCrc(crc_, buf.data(), static_cast<std::size_t>(n));
     WriteOutput(buf.data(), n);
     bytes_read += static_cast<std::uint64_t>(n);
     written += static_cast<std::uint64_t>(n);
@@ -458,80 +521,52 @@ std::uint64_t ZipRun::StoreFile(TStream& in, std::uint64_t& bytes_read) {
   return written;
 }
 
+ParallelDeflate& ZipRun::Deflation(ParallelDeflate::Taken taken) {
+  if (!deflation_)
+    deflation_ = std::make_unique<ParallelDeflate>(z_.pack_level_, ParallelDeflate::UsableCores());
+  ParallelDeflate& d = *deflation_;
+  d.Begin(
+      [this](const std::uint8_t* bytes, std::size_t count) {
+        WriteOutput(const_cast<std::uint8_t*>(bytes), static_cast<std::int64_t>(count));
+      },
+      std::move(taken));
+  return d;
+}
+
 std::uint64_t ZipRun::DeflateFile(TStream& in, std::uint64_t& bytes_read) {
-  // The input a chunk at a time; one that ends within its first chunk is
-  // deflated as one stream, a longer one (a large sheet of a workbook) in
-  // chunks on the cores the process may use.
-  auto readChunk = [&](std::vector<std::uint8_t>& chunk) {
-    chunk.resize(kParallelChunk);
+  // The input a megabyte at a time (the size the stream is cut into chunks
+  // at), read in blocks of 64 KB.
+  ParallelDeflate& d = Deflation(nullptr);  // ReadInput counts
+  for (;;) {
+    std::string chunk = d.Room();
+    chunk.resize(ParallelDeflate::kChunk);
     std::size_t filled = 0;
     while (filled < chunk.size()) {
       const std::int64_t n =
-          ReadInput(in, chunk.data() + filled,
+          ReadInput(in, reinterpret_cast<std::uint8_t*>(chunk.data()) + filled,
                     static_cast<std::int64_t>(std::min(kDeflateBuffer, chunk.size() - filled)));
       if (n <= 0) break;
       filled += static_cast<std::size_t>(n);
     }
     chunk.resize(filled);
-    bytes_read += filled;
-    return filled == kParallelChunk;
-  };
-  std::vector<std::uint8_t> chunk;
-  bool more = readChunk(chunk);
-  std::uint64_t written = 0;
-  auto out = [&](std::vector<std::uint8_t>& bytes) {
-    WriteOutput(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    written += bytes.size();
-  };
-  const std::size_t cores = ParallelDeflate::UsableCores();
-  ParallelDeflate chunks(z_.pack_level_, cores);
-  if (!more || cores < 2) {
-    // One stream: the chunk read, then the rest as it comes.
-    z_stream s{};
-    if (deflateInit2(&s, z_.pack_level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      throw EZCompressionError();
-    struct Ender {
-      z_stream* s;
-      ~Ender() { deflateEnd(s); }
-    } ender{&s};
-    std::vector<std::uint8_t> outbuf(kDeflateBuffer);
-    s.next_in = chunk.data();
-    s.avail_in = static_cast<uInt>(chunk.size());
-    int flush = more ? Z_NO_FLUSH : Z_FINISH;
-    for (;;) {
-      if (s.avail_in == 0 && flush == Z_NO_FLUSH) {
-        more = readChunk(chunk);
-        if (!more) flush = Z_FINISH;
-        s.next_in = chunk.data();
-        s.avail_in = static_cast<uInt>(chunk.size());
-      }
-      s.next_out = outbuf.data();
-      s.avail_out = static_cast<uInt>(outbuf.size());
-      const int r = deflate(&s, flush);
-      if (r < 0 && r != Z_BUF_ERROR) throw EZCompressionError();
-      const std::int64_t produced = static_cast<std::int64_t>(outbuf.size() - s.avail_out);
-      WriteOutput(outbuf.data(), produced);
-      written += static_cast<std::uint64_t>(produced);
-      if (r == Z_STREAM_END) break;
-    }
-    return written;
+    const bool more = filled == ParallelDeflate::kChunk;
+    if (filled > 0) d.Add(std::move(chunk));
+    if (!more) break;
   }
-  // A chunk is known to be the last only once the next read finds nothing.
-  for (;;) {
-    std::vector<std::uint8_t> next;
-    more = readChunk(next);
-    if (next.empty()) {
-      chunks.Add(std::move(chunk), true, out);
-      break;
-    }
-    chunks.Add(std::move(chunk), false, out);
-    chunk = std::move(next);
-    if (!more) {
-      chunks.Add(std::move(chunk), true, out);
-      break;
-    }
-  }
-  return written;
+  const ParallelDeflate::Totals totals = d.Finish();
+  bytes_read += totals.read;
+  crc_ = ~totals.crc;
+  return totals.written;
+}
+
+std::uint64_t ZipRun::DeflatePieces(PieceSource& pieces, std::uint64_t& bytes_read) {
+  ParallelDeflate& d =
+      Deflation([this](std::size_t count) { Taken(static_cast<std::int64_t>(count)); });
+  for (PieceSource::Job job = pieces.Next(); job; job = pieces.Next()) d.AddJob(std::move(job));
+  const ParallelDeflate::Totals totals = d.Finish();
+  bytes_read += totals.read;
+  crc_ = ~totals.crc;
+  return totals.written;
 }
 
 void ZipRun::WriteEncryptionHeader(std::uint32_t crc) {
@@ -564,7 +599,7 @@ bool ZipRun::ZipFile(const std::string& path, TZipHeaderInfo& e,
     e.SetFileName(ExtractFileName(name));
     size = memory->stream
                ? static_cast<std::uint64_t>(std::max<std::int64_t>(0, memory->stream->Size()))
-               : memory->data.size();
+               : (memory->pieces ? 0 : memory->data.size());  // pieces: not known before
   } else if (folder_entry) {
     std::string p = WithoutTrailingBackslash(path);
     e.date_time = FolderExists(p) ? FileDosDateTimeOf(p) : TimeToDosDateTime(std::time(nullptr));
@@ -599,9 +634,12 @@ bool ZipRun::ZipFile(const std::string& path, TZipHeaderInfo& e,
     e.SetDirectory(StoredPathOf(path));
     e.SetFileName(ExtractFileName(path));
   }
-  if (memory && !memory->stream) mem = std::make_unique<TMemoryStream>(memory->data);
-  TStream* in = memory ? (memory->stream ? memory->stream.get() : static_cast<TStream*>(mem.get()))
-                       : source.get();
+  if (memory && memory->pieces)
+    source = std::make_unique<PiecesInOrder>(*memory->pieces);
+  else if (memory && !memory->stream)
+    mem = std::make_unique<TMemoryStream>(memory->data);
+  TStream* in = memory && memory->stream ? memory->stream.get()
+                                         : (mem ? static_cast<TStream*>(mem.get()) : source.get());
   e.internal_attributes = 0;
   e.SetDiskStart(static_cast<std::uint32_t>(z_.current_disk_));
   if (!folder_entry) {
@@ -675,6 +713,9 @@ bool ZipRun::ZipFile(const std::string& path, TZipHeaderInfo& e,
     StoreFile(*in, bytes_read);
     compressed = size;
     e.compression_method = 0;
+  } else if (memory && memory->pieces && !encrypt_) {
+    compressed = DeflatePieces(*memory->pieces, bytes_read);
+    e.compression_method = 8;
   } else {
     compressed = DeflateFile(*in, bytes_read);
     e.compression_method = 8;

@@ -22,9 +22,10 @@
 // Cost: each file is read once (twice with a password, for its CRC), in 64 KB
 // blocks; a file of more than a megabyte is deflated a megabyte at a time on
 // as many threads as the process has cores (parallel_deflate.h), a few
-// megabytes held; kept entries of an update are copied without
-// recompression; memory is flat in the archive size (plus ~200 bytes per
-// entry).
+// megabytes a thread held; an entry given as pieces (AddFromPieces) has its
+// pieces made on the same threads; kept entries of an update are copied
+// without recompression; memory is flat in the archive size (plus ~200 bytes
+// per entry).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "piece_source.h"
 #include "zip_reader.h"
 
 namespace kelmo::zip {
@@ -133,6 +135,13 @@ class TQorZip : public TQorUnZip {
   // beforehand (it serves the progress events only).
   void AddFromStream(const std::string& name, std::unique_ptr<TStream> stream,
                      std::time_t date_time = 0);
+  // The same with the entry's bytes made as pieces, several at a time on
+  // the cores that deflate them (piece_source.h), when the entry is
+  // deflated without a password; stored or encrypted, its pieces are made
+  // one after another, as a stream that cannot go back (a password then
+  // raises EStreamError "Stream seek error", as for such a stream).
+  void AddFromPieces(const std::string& name, std::unique_ptr<PieceSource> pieces,
+                     std::time_t date_time = 0);
 
   // Runs the list (and the memory entries); returns the entries added.
   int Compress();
@@ -160,7 +169,8 @@ class TQorZip : public TQorUnZip {
     std::string name;
     std::vector<std::uint8_t> data;
     std::time_t date_time;
-    std::unique_ptr<TStream> stream;  // the bytes, when not `data`
+    std::unique_ptr<TStream> stream;      // the bytes, when not `data`
+    std::unique_ptr<PieceSource> pieces;  // or these
   };
 
   int pack_level_ = 6;

@@ -2,6 +2,8 @@
 #include "cell_address.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "workbook_error.h"
 
@@ -88,6 +90,33 @@ CellRange MakeRange(int row1, int column1, int row2, int column2) {
 
 std::string FormatCell(int row, int column) {
   return ColumnName(column) + std::to_string(row);
+}
+
+namespace {
+
+// A cell's address at `at`, which has room for 24 characters.
+char* PutCell(char* at, int row, int column) {
+  char letters[8];
+  char* first = letters + sizeof letters;
+  while (column > 0) {
+    *--first = static_cast<char>('A' + (column - 1) % 26);
+    column = (column - 1) / 26;
+  }
+  const auto count = static_cast<size_t>(letters + sizeof letters - first);
+  std::memcpy(at, first, count);
+  return std::to_chars(at + count, at + 24, row).ptr;
+}
+
+}  // namespace
+
+void AppendRange(std::string& out, const CellRange& range) {
+  char text[64];
+  char* end = PutCell(text, range.first.row, range.first.column);
+  if (!(range.first == range.last)) {
+    *end++ = ':';
+    end = PutCell(end, range.last.row, range.last.column);
+  }
+  out.append(text, static_cast<size_t>(end - text));
 }
 
 std::string FormatRange(const CellRange& range) {

@@ -43,6 +43,9 @@ CellRange ParseRange(std::string_view text);
 std::pair<std::string, std::string> SplitSheetPrefix(std::string_view text);
 std::string FormatCell(int row, int column);
 std::string FormatRange(const CellRange& range);
+// Appends FormatRange's text to `out` without a string of its own between
+// (a register's save writes hundreds of thousands of merges).
+void AppendRange(std::string& out, const CellRange& range);
 CellRange MakeRange(int row1, int column1, int row2, int column2);
 
 }  // namespace kelmo::workbook

@@ -2,15 +2,9 @@
 #include "package_zip.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <cstring>
-#include <deque>
-#include <exception>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <random>
-#include <thread>
 #include <utility>
 
 #include "workbook_error.h"
@@ -24,117 +18,34 @@ namespace {
 
 constexpr const char* kContentTypes = "[Content_Types].xml";
 
-// The bytes of a produced part as the zip writer reads them. The pieces are
-// produced on a thread of their own, a few pieces ahead of the compression,
-// so that making a large sheet's text and deflating it take the time of the
-// slower of the two rather than of both. Nothing else touches the workbook
-// while it is saved; the producer's error is raised to the reader.
-class ProducedStream : public zip::TStream {
+// A produced part as the zip writer asks for its pieces.
+class ProducedPieces : public zip::PieceSource {
  public:
-  explicit ProducedStream(PartProducer produce) : produce_(std::move(produce)) {}
-  ~ProducedStream() override { Stop(); }
-
-  std::int64_t Read(void* buffer, std::int64_t count) override {
-    auto* to = static_cast<char*>(buffer);
-    std::int64_t done = 0;
-    while (done < count) {
-      if (offset_ == piece_.size() && !NextPiece()) break;
-      const auto n =
-          static_cast<size_t>(std::min<std::int64_t>(count - done, piece_.size() - offset_));
-      std::memcpy(to + done, piece_.data() + offset_, n);
-      offset_ += n;
-      done += static_cast<std::int64_t>(n);
-      position_ += static_cast<std::int64_t>(n);
-    }
-    return done;
-  }
-  std::int64_t Write(const void*, std::int64_t) override { return 0; }
-  // Read forward only: the position can be asked, not moved.
-  std::int64_t Seek(std::int64_t offset, int origin) override {
-    if (offset == 0 && origin == zip::soCurrent) return position_;
-    throw zip::EStreamError("Stream seek error");
-  }
-  std::int64_t Size() override { return 0; }  // not known before the end
-  void SetSize(std::int64_t) override { throw zip::EStreamError("Stream write error"); }
+  explicit ProducedPieces(PartProducer produce) : produce_(std::move(produce)) {}
+  Job Next() override { return produce_(); }
 
  private:
-  static constexpr size_t kPiecesAhead = 3;
-
-  // Makes the next produced piece current; false after the last.
-  bool NextPiece() {
-    if (!worker_.joinable() && !ended_) worker_ = std::thread([this] { Produce(); });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
-    if (ready_.empty()) {
-      lock.unlock();
-      if (worker_.joinable()) worker_.join();
-      if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-      return false;
-    }
-    piece_ = std::move(ready_.front());
-    ready_.pop_front();
-    offset_ = 0;
-    changed_.notify_all();
-    return true;
-  }
-
-  void Produce() {
-    try {
-      for (bool more = true; more;) {
-        std::string piece;
-        more = produce_(piece);
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return ready_.size() < kPiecesAhead || stop_; });
-        if (stop_) break;
-        if (!piece.empty()) ready_.push_back(std::move(piece));
-        changed_.notify_all();
-      }
-    } catch (...) {
-      const std::lock_guard lock(mutex_);
-      error_ = std::current_exception();
-    }
-    const std::lock_guard lock(mutex_);
-    ended_ = true;
-    changed_.notify_all();
-  }
-
-  // A stream given up before its end (a failed save) stops its producer.
-  void Stop() {
-    {
-      const std::lock_guard lock(mutex_);
-      stop_ = true;
-      changed_.notify_all();
-    }
-    if (worker_.joinable()) worker_.join();
-  }
-
   PartProducer produce_;
-  std::string piece_;
-  size_t offset_ = 0;
-  std::int64_t position_ = 0;
-  std::thread worker_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::string> ready_;
-  std::exception_ptr error_;
-  bool ended_ = false, stop_ = false;
 };
 
 }  // namespace
 
 PartProducer WholePart(std::string text) {
-  return [text = std::move(text)](std::string& out) mutable {
-    out.swap(text);
-    std::string().swap(text);
-    return false;
+  auto held = std::make_shared<std::string>(std::move(text));
+  return [held, given = false]() mutable -> PieceMaker {
+    if (std::exchange(given, true)) return {};
+    return [held](std::string& piece) {
+      piece.swap(*held);
+      std::string().swap(*held);
+    };
   };
 }
 
 std::string WholeText(const PartProducer& produce) {
   std::string text, piece;
-  for (bool more = true; more;) {
+  for (PieceMaker make = produce(); make; make = produce()) {
     piece.clear();
-    more = produce(piece);
+    make(piece);
     text += piece;
   }
   return text;
@@ -175,7 +86,7 @@ void WritePackage(const std::string& path, std::vector<PackageEntry> entries) {
     zip.SetPackLevel(1);
     zip.SetZipName(temp.string());
     for (PackageEntry& e : entries)
-      zip.AddFromStream(e.name, std::make_unique<ProducedStream>(std::move(e.produce)));
+      zip.AddFromPieces(e.name, std::make_unique<ProducedPieces>(std::move(e.produce)));
     zip.Compress();
     std::error_code ec;
     fs::rename(temp, target, ec);

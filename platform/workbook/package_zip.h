@@ -4,8 +4,8 @@
 // Errors: WorkbookError "<path>: файл не является книгой Excel" for a file the
 // zip library cannot read, "Не удалось сохранить книгу <path>: <reason>".
 // Cost: reading holds every part in memory; writing deflates each part once,
-// at the fastest level, while a thread of its own produces the part's next
-// few pieces (a few hundred kilobytes held at a time).
+// at the fastest level, the part's pieces made and deflated on the cores the
+// process may use, several at a time (a few megabytes held at a time).
 #pragma once
 
 #include <functional>
@@ -13,11 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "zip/piece_source.h"
+
 namespace kelmo::workbook {
 
-// Produces a part: each call appends the next piece of it to `out` (which
-// the caller has emptied) and returns whether more pieces follow.
-using PartProducer = std::function<bool(std::string& out)>;
+// Makes one piece of a part: appends its text to `piece` (which comes
+// empty). It may run on any thread, beside the makers of other pieces.
+using PieceMaker = zip::PieceSource::Job;
+// Produces a part: each call gives the maker of the part's next piece, or
+// an empty one after the last. The calls come in order on one thread; the
+// makers may run on others, several at once, and their pieces join in the
+// order the calls gave them. Nothing may change the workbook until the last
+// piece is made.
+using PartProducer = std::function<PieceMaker()>;
 
 struct PackageEntry {
   std::string name;

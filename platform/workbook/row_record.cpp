@@ -111,6 +111,8 @@ bool ReadRowRecord(std::string_view record, Worksheet::Row& row) {
     if (!in.Byte(head) || (head & ~(kTypeBits | kStyled | kFormula)) ||
         (head & kTypeBits) > static_cast<uint8_t>(CellType::Error) || !in.Number(step))
       return false;
+    // Columns ascend within the sheet's bounds, as the row's cells did.
+    if (step == 0 || step > static_cast<uint32_t>(kMaxColumns) - column) return false;
     Worksheet::Cell& c = row.cells.emplace_back();
     c.type = static_cast<CellType>(head & kTypeBits);
     column += step;

@@ -1,14 +1,16 @@
 // Worksheet parts of .xlsx packages (see sheet_part.h).
 #include "sheet_part.h"
 
-#include <charconv>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "number_text.h"
+#include "row_text.h"
 #include "workbook_error.h"
 #include "xml_stream.h"
 
@@ -21,161 +23,8 @@ const std::set<std::string_view> kBeforeMerges = {
     "sheetData",  "sheetCalcPr", "sheetProtection", "protectedRanges", "scenarios",
     "autoFilter", "sortState",   "dataConsolidate", "customSheetViews"};
 
-std::string Num(double v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 bool Truthy(const std::string& v) {
   return v == "1" || v == "true";
-}
-
-// Element names with the prefix that the part's root element uses for the
-// spreadsheet namespace ("" when it is the default namespace).
-struct Tags {
-  explicit Tags(const std::string& p)
-      : c("<" + p + "c r=\""),
-        cUnaddressed("<" + p + "c"),
-        cEnd("</" + p + "c>"),
-        f("<" + p + "f>"),
-        fEnd("</" + p + "f>"),
-        v("<" + p + "v>"),
-        vEnd("</" + p + "v>"),
-        row("<" + p + "row r=\""),
-        rowEnd("</" + p + "row>"),
-        prefix(p) {}
-  std::string c, cUnaddressed, cEnd, f, fEnd, v, vEnd, row, rowEnd, prefix;
-};
-
-// A cell without a formula whose value is a number or a shared string (most
-// cells of a large sheet), its text put together in one buffer and appended
-// at once; false, with nothing appended, for the others and for a template
-// whose element names would not fit.
-bool AppendPlainCell(std::string& out, const Tags& tags, std::string_view column,
-                     std::string_view row, bool addressed, const Worksheet::Cell& c,
-                     const std::vector<int32_t>& sstIndex) {
-  constexpr size_t kLongestPrefix = 16, kLongestColumn = 8;
-  if (c.formula || c.type == CellType::Error || tags.prefix.size() > kLongestPrefix ||
-      column.size() > kLongestColumn)
-    return false;
-  char buf[256];  // the longest such cell is well under it
-  char* p = buf;
-  const auto put = [&p](std::string_view text) {
-    std::memcpy(p, text.data(), text.size());
-    p += text.size();
-  };
-  const auto number = [&p](auto value) { p = std::to_chars(p, p + 32, value).ptr; };
-  if (addressed) {
-    put(tags.c);
-    put(column);
-    put(row);
-    *p++ = '"';
-  } else {
-    put(tags.cUnaddressed);
-  }
-  if (c.style) {
-    put(" s=\"");
-    number(c.style);
-    *p++ = '"';
-  }
-  switch (c.type) {
-    case CellType::Empty:
-      put("/>");
-      out.append(buf, static_cast<size_t>(p - buf));
-      return true;
-    case CellType::Text:
-      put(" t=\"s\">");
-      put(tags.v);
-      number(sstIndex[c.text]);
-      break;
-    case CellType::Boolean:
-      put(" t=\"b\">");
-      put(tags.v);
-      number(c.number);
-      break;
-    default:
-      *p++ = '>';
-      put(tags.v);
-      number(c.number);
-      break;
-  }
-  put(tags.vEnd);
-  put(tags.cEnd);
-  out.append(buf, static_cast<size_t>(p - buf));
-  return true;
-}
-
-// A cell of the row whose number's digits are `row`; a plain cell that is
-// not `addressed` goes without its address (see the rows' loop below).
-void AppendCell(std::string& out, const Tags& tags, std::string_view column, std::string_view row,
-                bool addressed, const Worksheet::Cell& c, const StringPool& strings,
-                const std::vector<int32_t>& sstIndex) {
-  if (AppendPlainCell(out, tags, column, row, addressed, c, sstIndex)) return;
-  out += tags.c;
-  out += column;
-  out += row;
-  out += '"';
-  char num[16];
-  std::to_chars_result r;
-  if (c.style) {
-    out += " s=\"";
-    r = std::to_chars(num, num + sizeof num, c.style);
-    out.append(num, r.ptr);
-    out += '"';
-  }
-  switch (c.type) {
-    case CellType::Text:
-      out += c.formula ? " t=\"str\"" : " t=\"s\"";
-      break;
-    case CellType::Boolean:
-      out += " t=\"b\"";
-      break;
-    case CellType::Error:
-      out += " t=\"e\"";
-      break;
-    default:
-      break;
-  }
-  if (!c.formula && c.type == CellType::Empty) {
-    out += "/>";
-    return;
-  }
-  out += '>';
-  if (c.formula) {
-    out += tags.f;
-    AppendEscaped(out, strings.At(c.formula - 1));
-    out += tags.fEnd;
-  }
-  switch (c.type) {
-    case CellType::Number:
-    case CellType::Boolean: {
-      char buf[32];
-      auto res = std::to_chars(buf, buf + sizeof buf, c.number);
-      out += tags.v;
-      out.append(buf, res.ptr);
-      out += tags.vEnd;
-      break;
-    }
-    case CellType::Text:
-      out += tags.v;
-      if (c.formula) {
-        AppendEscaped(out, strings.At(c.text));
-      } else {
-        r = std::to_chars(num, num + sizeof num, sstIndex[c.text]);
-        out.append(num, r.ptr);
-      }
-      out += tags.vEnd;
-      break;
-    case CellType::Error:
-      out += tags.v;
-      AppendEscaped(out, strings.At(c.text));
-      out += tags.vEnd;
-      break;
-    default:
-      break;
-  }
-  out += tags.cEnd;
 }
 
 void ApplySelection(Worksheet& sheet) {
@@ -487,110 +336,94 @@ void ReadSheetPart(Worksheet& sheet, const std::string& bytes,
 PartProducer SheetPartProducer(Worksheet& sheet,
                                std::shared_ptr<const std::vector<int32_t>> sstIndex) {
   ApplySelection(sheet);
-  auto tags = std::make_shared<const Tags>(RootPrefix(sheet.Part()));
-  const std::string& p = tags->prefix;
-  // The part around the cells, whole: the sheet data's place in it is
-  // where the mark's writer is called.
-  std::map<std::string, std::string> texts;
-  const auto merges = sheet.Merges();
-  if (!merges.empty()) {
-    std::string m = "<" + p + "mergeCells count=\"" + std::to_string(merges.size()) + "\">";
-    for (const auto& r : merges) m += "<" + p + "mergeCell ref=\"" + FormatRange(r) + "\"/>";
-    m += "</" + p + "mergeCells>";
-    texts["mergeCells"] = std::move(m);
-  }
+  const std::string p = RootPrefix(sheet.Part());
   const int lastRow = sheet.LastRow(), lastColumn = sheet.LastColumn();
-  texts["dimension"] =
+  const std::string dimension =
       "<" + p + "dimension ref=\"" +
       (lastRow > 0 && lastColumn > 0 ? FormatRange(MakeRange(1, 1, lastRow, lastColumn))
                                      : std::string("A1")) +
       "\"/>";
-  std::map<std::string, MarkWriter> writers;
-  size_t dataAt = std::string::npos;
-  writers["sheetData"] = [&dataAt](std::string& out) { dataAt = out.size(); };
-  for (auto& [name, text] : texts)
-    writers[name] = [&text = text](std::string& out) { out += text; };
-  std::string around = DumpWithWriters(sheet.Part(), writers, 0);
-  if (dataAt == std::string::npos) dataAt = around.size();
-
-  // Then the rows, a batch of them to a piece.
-  constexpr size_t kPieceBytes = 256 * 1024;
-  struct State {
-    explicit State(const Worksheet& sheet) : rows(sheet) {}
-    std::string around;
-    size_t dataAt;
-    Worksheet::RowReader rows;
-    bool rowsDone = false;
-    bool headDone = false;
-    std::vector<std::string> columnNames;
+  // The part around the cells, whole, and where in it the rows and the
+  // merges go: the rows at the sheet data's mark (the last, should a part
+  // have more), the merges at each of theirs.
+  enum class Step { Rows, Merges };
+  struct Mark {
+    size_t at;
+    Step step;
   };
+  std::vector<Mark> marks;
+  auto merges = std::make_shared<const std::vector<CellRange>>(sheet.Merges());
+  std::map<std::string, MarkWriter> writers;
+  writers["dimension"] = [&dimension](std::string& out) { out += dimension; };
+  writers["sheetData"] = [&marks](std::string& out) {
+    std::erase_if(marks, [](const Mark& m) { return m.step == Step::Rows; });
+    marks.push_back({out.size(), Step::Rows});
+  };
+  if (!merges->empty())
+    writers["mergeCells"] = [&marks](std::string& out) {
+      marks.push_back({out.size(), Step::Merges});
+    };
+  auto around = std::make_shared<const std::string>(DumpWithWriters(sheet.Part(), writers, 0));
+  if (std::none_of(marks.begin(), marks.end(), [](const Mark& m) { return m.step == Step::Rows; }))
+    marks.push_back({around->size(), Step::Rows});
+
+  // The pieces, in order: the part's text up to a mark, then what goes
+  // there; a range of rows or a batch of merges to a piece, each made on
+  // whichever thread is free (several at once).
+  struct State {
+    explicit State(const Worksheet& sheet) : ranges(sheet) {}
+    std::vector<Mark> marks;
+    size_t mark = 0, at = 0;  // the next mark, and how far the part's text is given
+    bool opened = false;      // the element of the mark is open
+    size_t merge = 0;         // the next merge to give
+    Worksheet::RowRanges ranges;
+  };
+  constexpr size_t kMergesAPiece = 8192;
+  auto text = std::make_shared<const RowText>(sheet, p, std::move(sstIndex));
   auto state = std::make_shared<State>(sheet);
-  state->around = std::move(around);
-  state->dataAt = dataAt;
-  state->columnNames.resize(64);
-  for (size_t k = 1; k < state->columnNames.size(); ++k)
-    state->columnNames[k] = ColumnName(static_cast<int>(k));
-  return [&sheet, sstIndex, tags, state](std::string& data) {
+  state->marks = std::move(marks);
+  const auto fixed = [](std::string tag) -> PieceMaker {
+    return [tag = std::move(tag)](std::string& piece) { piece += tag; };
+  };
+  return [p, text, around, merges, state, fixed]() -> PieceMaker {
     State& st = *state;
-    const Tags& t = *tags;
-    if (!st.headDone) {
-      data.append(st.around, 0, st.dataAt);
-      data += "<" + t.prefix + "sheetData>";
-      st.headDone = true;
+    const size_t until = st.mark < st.marks.size() ? st.marks[st.mark].at : around->size();
+    if (st.at < until) {
+      const size_t from = std::exchange(st.at, until);
+      return
+          [around, from, until](std::string& piece) { piece.append(*around, from, until - from); };
     }
-    std::string far;
-    int rowNumber = 0;
-    const Worksheet::Row* next = nullptr;
-    while (data.size() < kPieceBytes) {
-      if (!st.rows.Next(rowNumber, next)) {
-        st.rowsDone = true;
-        break;
-      }
-      const Worksheet::Row& row = *next;
-      if (row.cells.empty() && row.height == 0 && !row.hidden && !row.customFormat) continue;
-      data += t.row;
-      char number[16];
-      const std::string_view digits(
-          number, static_cast<size_t>(std::to_chars(number, number + sizeof number, rowNumber).ptr -
-                                      number));
-      data += digits;
-      data += '"';
-      if (row.customFormat) data += " s=\"" + std::to_string(row.style) + "\" customFormat=\"1\"";
-      if (row.height > 0) data += " ht=\"" + Num(row.height) + "\"";
-      if (row.customHeight) data += " customHeight=\"1\"";
-      if (row.hidden) data += " hidden=\"1\"";
-      if (row.cells.empty()) {
-        data += "/>";
-        continue;
-      }
-      data += '>';
-      // A cell of a written-out row that follows the one before it in its
-      // row goes without its own address, which the format leaves optional
-      // and readers take to be the next column: a register's sheet text is
-      // two fifths smaller, deflates in less time and to a quarter of the
-      // bytes, and reads back cell for cell as before.
-      const bool writtenOut =
-          rowNumber >= sheet.WrittenOutFirst() && rowNumber <= sheet.WrittenOutLast();
-      uint32_t previous = 0;
-      for (const auto& c : row.cells) {
-        const bool addressed = !writtenOut || c.column != previous + 1;
-        previous = c.column;
-        std::string_view col;
-        if (c.column < st.columnNames.size()) {
-          col = st.columnNames[c.column];
-        } else {
-          far = ColumnName(static_cast<int>(c.column));
-          col = far;
-        }
-        AppendCell(data, t, col, digits, addressed, c, sheet.Strings(), *sstIndex);
-      }
-      data += t.rowEnd;
+    if (st.mark == st.marks.size()) return {};
+    if (st.marks[st.mark].step == Step::Rows) {
+      if (!std::exchange(st.opened, true)) return fixed("<" + p + "sheetData>");
+      Worksheet::RowRange range;
+      if (st.ranges.Next(range))
+        return [text, range = std::move(range)](std::string& piece) mutable {
+          text->Append(piece, range);
+        };
+      st.opened = false;
+      ++st.mark;
+      return fixed("</" + p + "sheetData>");
     }
-    if (!st.rowsDone) return true;
-    data += "</" + t.prefix + "sheetData>";
-    data.append(st.around, st.dataAt, std::string::npos);
-    std::string().swap(st.around);
-    return false;
+    if (!std::exchange(st.opened, true)) {
+      st.merge = 0;
+      return fixed("<" + p + "mergeCells count=\"" + std::to_string(merges->size()) + "\">");
+    }
+    if (st.merge < merges->size()) {
+      const size_t from = st.merge;
+      st.merge = std::min(merges->size(), from + kMergesAPiece);
+      return
+          [open = "<" + p + "mergeCell ref=\"", merges, from, to = st.merge](std::string& piece) {
+            for (size_t k = from; k < to; ++k) {
+              piece += open;
+              AppendRange(piece, (*merges)[k]);
+              piece += "\"/>";
+            }
+          };
+    }
+    st.opened = false;
+    ++st.mark;
+    return fixed("</" + p + "mergeCells>");
   };
 }
 

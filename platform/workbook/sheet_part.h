@@ -1,7 +1,8 @@
 // The worksheet part of an .xlsx package: reading the sheet data and merges of
 // a sheet's XML into a Worksheet, and writing them back into the kept XML.
 // Cost: linear in the sheet's cells both ways; memory for reading is the cells
-// themselves; writing holds the part without its cells plus one batch of rows.
+// themselves; writing holds the part without its cells plus the ranges of
+// rows whose text is being made (about a hundred kilobytes of text each).
 #pragma once
 
 #include <memory>
@@ -22,9 +23,10 @@ void ReadSheetPart(Worksheet& sheet, const std::string& bytes,
                    const std::vector<uint32_t>& sharedStrings, const std::string& file,
                    const std::string& part);
 
-// The part's XML with the sheet's cells, produced a batch of rows at a time
-// (the sheet must not change until the last piece is out); `sstIndex` maps a
-// pool index to its shared-string index.
+// The part's XML with the sheet's cells, produced a range of rows a piece
+// (Worksheet::RowRanges), the pieces' text made on any thread, several at
+// once (the sheet must not change until the last piece is made); `sstIndex`
+// maps a pool index to its shared-string index.
 PartProducer SheetPartProducer(Worksheet& sheet,
                                std::shared_ptr<const std::vector<int32_t>> sstIndex);
 

@@ -63,7 +63,7 @@ void SpoolFile::Load(std::int64_t offset, std::int64_t count) {
   }
 }
 
-std::int64_t SpoolFile::ReadAt(std::int64_t offset, std::string& record) {
+std::string_view SpoolFile::RecordAt(std::int64_t offset) {
   const std::int64_t end = written_ + static_cast<std::int64_t>(pending_.size());
   if (offset < 0 || end - offset < static_cast<std::int64_t>(sizeof(Size)))
     throw WorkbookError(kReadError);
@@ -81,8 +81,55 @@ std::int64_t SpoolFile::ReadAt(std::int64_t offset, std::string& record) {
     Load(offset, static_cast<std::int64_t>(sizeof size + size));
     bytes = read_.data() + (offset - readAt_);
   }
-  record.assign(bytes + sizeof size, static_cast<size_t>(size));
-  return offset + static_cast<std::int64_t>(sizeof size + size);
+  return {bytes + sizeof size, static_cast<size_t>(size)};
+}
+
+std::int64_t SpoolFile::ReadAt(std::int64_t offset, std::string& record) {
+  const std::string_view bytes = RecordAt(offset);
+  record.assign(bytes);
+  return offset + static_cast<std::int64_t>(sizeof(Size) + bytes.size());
+}
+
+std::int64_t SpoolFile::ReadBlock(std::int64_t offset, size_t bytes, std::string& block,
+                                  size_t& count) {
+  block.clear();
+  count = 0;
+  const std::int64_t end = written_ + static_cast<std::int64_t>(pending_.size());
+  while (offset < end) {
+    // A record made whole in memory, then those after it that lie whole in
+    // the same bytes, taken at once.
+    const std::string_view first = RecordAt(offset);
+    if (count > 0 && block.size() + sizeof(Size) + first.size() > bytes) break;
+    const char* from = first.data() - sizeof(Size);
+    const char* limit =
+        offset >= written_ ? pending_.data() + pending_.size() : read_.data() + read_.size();
+    const char* at = first.data() + first.size();
+    ++count;
+    bool full = false;
+    for (Size size = 0; static_cast<size_t>(limit - at) >= sizeof size; ++count) {
+      std::memcpy(&size, at, sizeof size);
+      if (size > static_cast<size_t>(limit - at) - sizeof size) break;  // not whole here
+      full = block.size() + static_cast<size_t>(at - from) + sizeof size + size > bytes;
+      if (full) break;
+      at += sizeof size + size;
+    }
+    block.append(from, static_cast<size_t>(at - from));
+    offset += at - from;
+    if (full) break;
+  }
+  return offset;
+}
+
+bool SpoolFile::NextInBlock(std::string_view block, size_t& at, std::string_view& record) {
+  if (at == block.size()) return false;
+  Size size = 0;
+  if (block.size() - at < sizeof size) throw WorkbookError(kReadError);
+  std::memcpy(&size, block.data() + at, sizeof size);
+  at += sizeof size;
+  if (size > block.size() - at) throw WorkbookError(kReadError);
+  record = block.substr(at, static_cast<size_t>(size));
+  at += static_cast<size_t>(size);
+  return true;
 }
 
 }  // namespace kelmo::workbook

@@ -26,8 +26,19 @@ class SpoolFile {
   // Reads the record at `offset` (0: the first) into `record` and returns the
   // offset of the next one.
   std::int64_t ReadAt(std::int64_t offset, std::string& record);
+  // Reads whole records from `offset` on into `block` as they lie in the
+  // file: one, and then more while the block stays within `bytes`; `count`
+  // is set to the records read. Returns the offset after them.
+  std::int64_t ReadBlock(std::int64_t offset, size_t bytes, std::string& block, size_t& count);
+  // Takes the record at `at` of a block that ReadBlock read and moves `at`
+  // past it; false at the block's end. Reads only the block, so that blocks
+  // can be read on several threads at once.
+  static bool NextInBlock(std::string_view block, size_t& at, std::string_view& record);
 
  private:
+  // The bytes of the record at `offset`, in the file's read buffer or among
+  // the pending ones, valid until the next read.
+  std::string_view RecordAt(std::int64_t offset);
   void Flush();
   // Makes the bytes [offset, offset + count) of the file lie in read_.
   void Load(std::int64_t offset, std::int64_t count);

@@ -3,6 +3,8 @@
 #include "workbook.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -460,9 +462,23 @@ std::vector<PackageEntry> Workbook::Entries() {
   return entries;
 }
 
+namespace {
+
+std::atomic<std::int64_t> savingNanoseconds{0};
+
+}  // namespace
+
 void Workbook::SaveAs(const std::string& path) {
+  const auto start = std::chrono::steady_clock::now();
   WritePackage(path, Entries());
   path_ = path;
+  savingNanoseconds +=
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+          .count();
+}
+
+double Workbook::SecondsSaving() {
+  return static_cast<double>(savingNanoseconds.load()) * 1e-9;
 }
 
 }  // namespace kelmo::workbook

@@ -79,6 +79,11 @@ class Workbook {
   void SaveAs(const std::string& path);
   PackageParts ToParts();
 
+  // The time this process has spent in SaveAs, every workbook's finished
+  // saves added up: a benchmark tells a document's save from the rest of
+  // its writing by the difference before and after.
+  static double SecondsSaving();
+
  private:
   Workbook() = default;
   void Load(PackageParts parts, const std::string& label);

@@ -630,16 +630,50 @@ void Worksheet::WriteOutRows(int first, int last) {
   }
 }
 
-bool Worksheet::RowReader::Next(int& number, const Row*& row) {
+namespace {
+
+// The size of a range of rows (Worksheet::RowRanges): a register's
+// written-out row is about 70 bytes of record and 300 of text.
+constexpr size_t kRangeRecordBytes = 64 * 1024;
+constexpr size_t kRangeCells = 16 * 1024;
+
+}  // namespace
+
+bool Worksheet::RowRanges::Next(RowRange& range) {
   const auto& rows = sheet_.rows_;
   if (next_ >= rows.size()) return false;
-  number = static_cast<int>(++next_);
-  if (!sheet_.WrittenOut(number)) {
-    row = &rows[next_ - 1];
+  range.sheet_ = &sheet_;
+  range.next_ = static_cast<int>(next_) + 1;
+  range.records_.clear();
+  range.read_ = 0;
+  if (sheet_.WrittenOut(range.next_)) {
+    size_t count = 0;
+    offset_ = sheet_.spool_->ReadBlock(offset_, kRangeRecordBytes, range.records_, count);
+    // The file holds the written-out rows' records and no more.
+    if (count > static_cast<size_t>(sheet_.outLast_ - range.next_ + 1))
+      throw WorkbookError("Не удалось прочитать строки листа из временного файла");
+    next_ += count;
+  } else {
+    size_t cells = 0;
+    do {
+      cells += rows[next_].cells.size();
+      ++next_;
+    } while (next_ < rows.size() && cells < kRangeCells &&
+             !sheet_.WrittenOut(static_cast<int>(next_) + 1));
+  }
+  range.end_ = static_cast<int>(next_) + 1;
+  return true;
+}
+
+bool Worksheet::RowRange::Next(int& number, const Row*& row) {
+  if (next_ >= end_) return false;
+  number = next_++;
+  if (records_.empty()) {
+    row = &sheet_->rows_[static_cast<size_t>(number) - 1];
     return true;
   }
-  offset_ = sheet_.spool_->ReadAt(offset_, record_);
-  if (!ReadRowRecord(record_, scratch_))
+  std::string_view record;
+  if (!SpoolFile::NextInBlock(records_, read_, record) || !ReadRowRecord(record, scratch_))
     throw WorkbookError("Не удалось прочитать строки листа из временного файла");
   row = &scratch_;
   return true;

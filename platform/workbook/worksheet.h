@@ -172,20 +172,40 @@ class Worksheet {
   // inserting or deleting rows above one.
   void WriteOutRows(int first, int last);
 
-  // The rows in order, the written-out ones read back from their file.
-  class RowReader {
+  // A range of the sheet's rows that a thread of its own can read while
+  // others read other ranges (a sheet's save makes the text of several at
+  // once): rows in memory, or written-out rows whose records came from
+  // their file with the range. Nothing may change the sheet while a range
+  // is read.
+  class RowRange {
    public:
-    explicit RowReader(const Worksheet& sheet) : sheet_(sheet) {}
-    // The next row and its number; false after the last. The row stays as it
-    // is until the next call.
+    // The next row of the range and its number; false after the last. The
+    // row stays as it is until the next call. WorkbookError "Не удалось
+    // прочитать строки листа из временного файла" when a record is damaged.
     bool Next(int& number, const Row*& row);
+
+   private:
+    friend class Worksheet;
+    const Worksheet* sheet_ = nullptr;
+    int next_ = 0, end_ = 0;  // row numbers: the next one, and the one after the range
+    std::string records_;     // the written-out rows' records, or none
+    size_t read_ = 0;         // bytes of them read
+    Row scratch_;
+  };
+  // The rows in order, cut into ranges of about a hundred kilobytes of
+  // text: written-out rows by the bytes of their records, rows in memory by
+  // their cells. Each call reads the next range's records from the file (on
+  // the caller's thread: the file is read in order).
+  class RowRanges {
+   public:
+    explicit RowRanges(const Worksheet& sheet) : sheet_(sheet) {}
+    // The next range; false after the last row.
+    bool Next(RowRange& range);
 
    private:
     const Worksheet& sheet_;
     size_t next_ = 0;  // index of the next row
     std::int64_t offset_ = 0;
-    std::string record_;
-    Row scratch_;
   };
 
   // Where the written-out rows lie: WrittenOutFirst() through
@@ -198,7 +218,7 @@ class Worksheet {
   const std::vector<uint32_t>& WrittenOutTexts() const { return outTexts_; }
 
   // Package reading and writing (xlsx_package.cpp); a sheet with written-out
-  // rows is read through RowReader.
+  // rows is read through RowRanges.
   const RowList<Row>& Rows() const { return rows_; }
   RowList<Row>& MutableRows() { return rows_; }
   void SetPart(XmlDocPtr doc) { doc_ = std::move(doc); }

@@ -16,6 +16,7 @@ namespace kelmo::zip {
 namespace {
 
 namespace fs = std::filesystem;
+using test::PieceStream;
 using test::Quote;
 using test::ReadFile;
 using test::Shell;
@@ -53,30 +54,6 @@ TEST(ZipWriter, ExportPackageUse) {
     EXPECT_EQ(u.Entry(i).version_needed, 20);
   }
 }
-
-// A stream that hands out a text in small reads and does not know its size;
-// it fails after `failAt` bytes when that is set.
-class PieceStream : public TStream {
- public:
-  PieceStream(std::string text, std::int64_t failAt = -1)
-      : text_(std::move(text)), fail_at_(failAt) {}
-  std::int64_t Read(void* buffer, std::int64_t count) override {
-    if (fail_at_ >= 0 && pos_ >= fail_at_) throw EStreamError("Stream read error");
-    const std::int64_t n =
-        std::min<std::int64_t>({count, 1000, static_cast<std::int64_t>(text_.size()) - pos_});
-    std::memcpy(buffer, text_.data() + pos_, static_cast<std::size_t>(n));
-    pos_ += n;
-    return n;
-  }
-  std::int64_t Write(const void*, std::int64_t) override { return 0; }
-  std::int64_t Seek(std::int64_t, int) override { return pos_; }
-  std::int64_t Size() override { return 0; }
-  void SetSize(std::int64_t) override {}
-
- private:
-  std::string text_;
-  std::int64_t pos_ = 0, fail_at_;
-};
 
 TEST(ZipWriter, EntriesFromStreamsOfUnknownSize) {
   TempDir dir;

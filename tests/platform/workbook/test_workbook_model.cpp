@@ -305,8 +305,9 @@ TEST(WorkbookModel, InsertDeleteAndClearRows) {
 }
 
 // The records of a sheet's spool come back whole and in order, any number of
-// times, whether they were written to the file a megabyte at a time or still
-// wait to be, and also when one is larger than the file's chunks.
+// times, one at a time or in blocks of any size, whether they were written to
+// the file a megabyte at a time or still wait to be, and also when one is
+// larger than the file's chunks or than a block.
 TEST(WorkbookModel, SpoolFileGivesItsRecordsBack) {
   SpoolFile spool;
   std::vector<std::string> records;
@@ -324,6 +325,41 @@ TEST(WorkbookModel, SpoolFileGivesItsRecordsBack) {
     }
     ExpectThrowsWith([&] { spool.ReadAt(offset, record); }, "прочитать");
   }
+  for (const size_t bytes : {size_t{1}, size_t{5000}, size_t{200000}, size_t{8} << 20}) {
+    std::int64_t offset = 0;
+    size_t next = 0;
+    std::string block;
+    while (next < records.size()) {
+      size_t count = 0;
+      offset = spool.ReadBlock(offset, bytes, block, count);
+      ASSERT_GE(count, 1u);
+      // More than one record only while the block stays within its bytes.
+      if (count > 1) EXPECT_LE(block.size(), bytes);
+      size_t at = 0, taken = 0;
+      std::string_view record;
+      while (SpoolFile::NextInBlock(block, at, record)) {
+        ASSERT_LT(next, records.size());
+        ASSERT_EQ(record, records[next]) << "record " << next << ", blocks of " << bytes;
+        ++next;
+        ++taken;
+      }
+      EXPECT_EQ(taken, count);
+    }
+    ExpectThrowsWith([&] { spool.ReadAt(offset, block); }, "прочитать");
+  }
+  // A block cut short is no block.
+  size_t count = 0;
+  std::string block;
+  spool.ReadBlock(0, 1 << 20, block, count);
+  size_t at = 0;
+  std::string_view record;
+  block.resize(block.size() - 1);
+  ExpectThrowsWith(
+      [&] {
+        while (SpoolFile::NextInBlock(block, at, record)) {
+        }
+      },
+      "прочитать");
 }
 
 // Two workbooks that read back the same: every part but the sheet's text
@@ -445,19 +481,25 @@ TEST(WorkbookModel, SavedPiecesReadBackAndAFailedPartLeavesTheOldFile) {
   EXPECT_EQ(parts, wb->ToParts());
   ASSERT_GT(parts.at("xl/worksheets/sheet1.xml").size(), 1u << 20);
 
-  int pieces = 0;
-  std::vector<PackageEntry> entries;
-  entries.push_back({"a.xml", WholePart("<a/>")});
-  entries.push_back({"b.xml", [&pieces](std::string& out) {
-                       if (++pieces == 40) throw std::runtime_error("кончилось место");
-                       out.assign(100000, 'x');
-                       return true;
-                     }});
-  ExpectThrowsWith([&] { WritePackage(path, std::move(entries)); }, "кончилось место");
+  // The part fails in its producer, or in the maker of a piece, on another
+  // thread while the pieces before it are deflated.
+  for (const bool inMaker : {false, true}) {
+    int pieces = 0;
+    std::vector<PackageEntry> entries;
+    entries.push_back({"a.xml", WholePart("<a/>")});
+    entries.push_back({"b.xml", [&pieces, inMaker]() -> PieceMaker {
+                         const bool fails = ++pieces == 40;
+                         if (fails && !inMaker) throw std::runtime_error("кончилось место");
+                         return [fails](std::string& out) {
+                           if (fails) throw std::runtime_error("кончилось место");
+                           out.assign(100000, 'x');
+                         };
+                       }});
+    ExpectThrowsWith([&] { WritePackage(path, std::move(entries)); }, "кончилось место");
+  }
   ExpectThrowsWith(
       [&] {
-        WritePackage(path,
-                     {{"b.xml", [](std::string&) -> bool { throw std::runtime_error("нет"); }}});
+        WritePackage(path, {{"b.xml", []() -> PieceMaker { throw std::runtime_error("нет"); }}});
       },
       path);
   EXPECT_EQ(ReadZipParts(path), parts);
