@@ -1,13 +1,14 @@
 // The documents of a formation over the registry of the loading benchmark
 // (2,000 cases by default for a quick run; the aim is measured at 100,000:
 // "formation_documents_bench 100000"): the registry is generated, loaded and
-// costed as the cost benchmark does it, then the registers of the local and
-// the closing document set are written from the program's templates, each
-// `runs` times. It prints each document's time (minimum and median) and peak
-// resident memory, the size of the written file, and the ratio of the whole
-// set's time to the cost phase's time of the same registry, and the time
-// each document spent saving its workbook. Aim: the whole set takes under a
-// third of the cost phase.
+// costed as the cost benchmark does it (the cost phase timed `runs` times on
+// copies of the loaded database, cost_phase.h), then the registers of the
+// local and the closing document set are written from the program's
+// templates, each `runs` times. It prints each document's time (minimum and
+// median), the time it spent saving its workbook, its peak resident memory
+// and the size of the written file, and the ratio of the whole set's time to
+// the cost phase's time of the same registry (minimum to minimum, median to
+// median). Aim: the whole set takes under a third of the cost phase.
 //
 // Usage: formation_documents_bench [cases (2000)] [runs (3)] [folder]
 // With a folder, the files of the last run are copied into it (each under
@@ -65,11 +66,11 @@ int main(int argc, char** argv) {
   const bench::LoadTimes loaded =
       bench::LoadOnce(registry, *db, dbDir.filePath(QStringLiteral("act.txt")));
   bench::AddReferenceTables(*db);
-  Money total;
-  int zero = 0;
-  const double costing = bench::CostOnce(*db, total, zero);
-  std::printf("loading %.2f s, cost phase %.2f s (total %s)\n", loaded.loading, costing,
-              qPrintable(total.ToString()));
+  const bench::CostPhaseTimes costing = bench::CostPhase(*db, runs);
+  const double costMin = *std::min_element(costing.Seconds.begin(), costing.Seconds.end());
+  const double costMedian = Median(costing.Seconds);
+  std::printf("loading %.2f s, cost phase min %.2f s, median %.2f s (total %s)\n", loaded.loading,
+              costMin, costMedian, qPrintable(costing.Total.ToString()));
 
   FbTransaction tr(*db);
   // Bed profiles as the loading takes them from the licences: 25 of them.
@@ -138,10 +139,10 @@ int main(int argc, char** argv) {
         f.bytes / 1048576.0);
   }
   const double best = *std::min_element(setSeconds.begin(), setSeconds.end());
-  std::printf("whole set: min %.2f s, median %.2f s; cost phase %.2f s\n", best, Median(setSeconds),
-              costing);
-  std::printf("ratio set / cost phase: min %.2f, median %.2f (aim: under 0.33)\n", best / costing,
-              Median(setSeconds) / costing);
+  std::printf("whole set: min %.2f s, median %.2f s; cost phase min %.2f s, median %.2f s\n", best,
+              Median(setSeconds), costMin, costMedian);
+  std::printf("ratio set / cost phase: min %.2f, median %.2f (aim: under 0.33)\n", best / costMin,
+              Median(setSeconds) / costMedian);
   db->Close();
   return 0;
 }

@@ -2,15 +2,16 @@
 // generated registry (2,000 cases by default; the aim is measured at 100,000:
 // "document_sets_bench 100000"): the registry is loaded into an embedded
 // registry database and costed as the cost benchmark does it (the cost
-// phase's time is the yardstick), then every sheet is given a cost, a
+// phase's time is the yardstick, timed `runs` times on copies of the loaded
+// database, cost_phase.h), then every sheet is given a cost, a
 // one-channel part and the three additional tariffs, a tenth of the cases
 // (local and out-of-region alike) are of DOPFOND 1, a tenth of the cases are
 // made out-of-region cases of three insurers in a report of their own, and
 // the three document sets write their documents from the templates. Prints
 // each set's time (minimum and median of `runs`), the peak memory of the
 // process while they run (beside what it held before them), and the whole
-// set's time against the cost phase's. Aim: the whole set in under a third
-// of the cost phase.
+// set's time against the cost phase's (minimum to minimum, median to median). Aim: the whole set in
+// under a third of the cost phase.
 //
 // Usage: document_sets_bench [cases (2000)] [runs (3)] [folder] [earlier (0)]
 // With a folder ("-" for none), the workbooks of the last run are copied into
@@ -86,9 +87,9 @@ int main(int argc, char** argv) {
   for (int month = 0; month <= earlier; ++month)
     bench::LoadOnce(registry, *db, QDir(dir.path()).filePath(QStringLiteral("act.txt")));
   bench::AddReferenceTables(*db);
-  Money costTotal;
-  int zeroCost = 0;
-  const double costing = bench::CostOnce(*db, costTotal, zeroCost);
+  const bench::CostPhaseTimes costing = bench::CostPhase(*db, runs);
+  const double costMin = *std::min_element(costing.Seconds.begin(), costing.Seconds.end());
+  const double costMedian = Median(costing.Seconds);
 
   FbTransaction tr(*db);
   const int local = Scalar(*db, tr, QStringLiteral("select max(repn) from stacion"));
@@ -185,7 +186,8 @@ int main(int argc, char** argv) {
     wholeMedian += Median(times[set]);
   }
   std::printf(
-      "cost phase %.3f s; whole set / cost phase: min %.2f, median %.2f (aim: under 0.33)\n",
-      costing, wholeMin / costing, wholeMedian / costing);
+      "cost phase min %.3f s, median %.3f s; whole set / cost phase: min %.2f, median %.2f (aim: "
+      "under 0.33)\n",
+      costMin, costMedian, wholeMin / costMin, wholeMedian / costMedian);
   return 0;
 }

@@ -4,6 +4,11 @@
 // stores and the commit included).
 #pragma once
 
+#include <QFile>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
 #include "firebird/fb_query.h"
 #include "firebird/fb_statement.h"
 #include "generated_registry.h"
@@ -71,6 +76,58 @@ inline double CostOnce(FbDatabase& db, Money& total, int& zero) {
   total = calc.CalcSum();
   zero = static_cast<int>(calc.ZeroCostCases().size());
   return Seconds(t0);
+}
+
+// The cost phase of a loaded registry, timed `runs` times: the yardstick the
+// document benchmarks divide by, timed as often as the documents so that
+// both ratios (of the minimums and of the medians) compare times taken in
+// the same minutes. Each run costs the registry as it stood after the
+// loading (a run before the last costs a copy of the closed database file,
+// which is then removed; the last costs `db` itself, which the documents
+// then read), since costing a registry again is not the phase a formation
+// runs: every sheet then carries the versions the costing before left. All
+// runs must come to the same total; one that does not ends the benchmark.
+struct CostPhaseTimes {
+  std::vector<double> Seconds;
+  Money Total;
+  int ZeroCost = 0;
+};
+
+inline CostPhaseTimes CostPhase(FbDatabase& db, int runs) {
+  CostPhaseTimes times;
+  const QString file = db.databaseName();
+  auto costed = [&times](FbDatabase& costing, int run) {
+    Money total;
+    int zero = 0;
+    times.Seconds.push_back(CostOnce(costing, total, zero));
+    if (run > 0 && total != times.Total) {
+      std::fprintf(stderr, "cost phase run %d came to %s, the first to %s\n", run + 1,
+                   qPrintable(total.ToString()), qPrintable(times.Total.ToString()));
+      std::exit(1);
+    }
+    times.Total = total;
+    times.ZeroCost = zero;
+  };
+  db.Close();
+  for (int run = 0; run + 1 < runs; ++run) {
+    const QString copy = file + QStringLiteral(".cost-run");
+    QFile::remove(copy);
+    if (!QFile::copy(file, copy)) {
+      std::fprintf(stderr, "cannot copy %s\n", qPrintable(file));
+      std::exit(1);
+    }
+    {
+      FbDatabase costing(QStringLiteral("cost-run"));
+      costing.setDatabaseName(copy);
+      costing.Open();
+      costed(costing, run);
+      costing.Close();
+    }
+    QFile::remove(copy);
+  }
+  db.Open();
+  costed(db, runs - 1);
+  return times;
 }
 
 }  // namespace kelmo::bench
