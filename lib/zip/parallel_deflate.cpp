@@ -136,7 +136,12 @@ void ParallelDeflate::Add(std::string piece) {
 }
 
 void ParallelDeflate::AddJob(PieceSource::Job job) {
-  if (threads_ == 1) {
+  // The pieces of a stream's first megabyte are made here: a small stream
+  // (every part of a small workbook) is then deflated without the threads
+  // ever starting, which took longer than the part did; a large one makes
+  // only its first megabyte without overlap. Nothing is in work before the
+  // first megabyte is in, so the pieces keep their order.
+  if (threads_ == 1 || totals_.read < kChunk) {
     std::string piece = Room();
     job(piece);
     Join(std::move(piece));

@@ -4,7 +4,9 @@
 // of the ratio is lost), and ended on a byte boundary by an empty stored
 // block, the last one by the final block. Any inflater reads the joined
 // chunks as one stream. Input of a megabyte or less, or a process held to one
-// core, is deflated as one plain stream on the caller's thread.
+// core, is deflated as one plain stream on the caller's thread; the jobs
+// of a stream's first megabyte run there too, so that a small stream starts
+// no thread.
 //
 // The input comes as pieces of any size, made here (Add) or by jobs that run
 // on the same threads as the chunks (AddJob, a workbook's sheet a range of

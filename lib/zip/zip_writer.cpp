@@ -538,13 +538,15 @@ std::uint64_t ZipRun::DeflateFile(TStream& in, std::uint64_t& bytes_read) {
   // at), read in blocks of 64 KB.
   ParallelDeflate& d = Deflation(nullptr);  // ReadInput counts
   for (;;) {
+    // The chunk grows a block at a time: a small entry (most of a
+    // workbook's) never clears a megabyte it does not fill.
     std::string chunk = d.Room();
-    chunk.resize(ParallelDeflate::kChunk);
+    chunk.clear();
     std::size_t filled = 0;
-    while (filled < chunk.size()) {
-      const std::int64_t n =
-          ReadInput(in, reinterpret_cast<std::uint8_t*>(chunk.data()) + filled,
-                    static_cast<std::int64_t>(std::min(kDeflateBuffer, chunk.size() - filled)));
+    while (filled < ParallelDeflate::kChunk) {
+      chunk.resize(filled + std::min(kDeflateBuffer, ParallelDeflate::kChunk - filled));
+      const std::int64_t n = ReadInput(in, reinterpret_cast<std::uint8_t*>(chunk.data()) + filled,
+                                       static_cast<std::int64_t>(chunk.size() - filled));
       if (n <= 0) break;
       filled += static_cast<std::size_t>(n);
     }

@@ -199,19 +199,21 @@ struct Gate {
   std::atomic<int> asked{0};
 };
 
-// Pieces whose jobs wait at a gate: the writer, held by the first piece,
-// asks for a few more (two a thread, and the one it waits to add), not for
-// all.
+// Pieces whose jobs wait at a gate once the first megabyte is in (that
+// megabyte's pieces are made on the writer's own thread): the writer, held
+// by the first piece after it, asks for a few more (two a thread, and the
+// one it waits to add), not for all.
 class HeldPieces : public PieceSource {
  public:
   static constexpr int kPieces = 200;
+  static constexpr int kFree = ParallelDeflate::kChunk / 100000 + 1;
   explicit HeldPieces(Gate& gate) : gate_(gate) {}
   Job Next() override {
     if (gate_.asked == kPieces) return {};
-    ++gate_.asked;
-    return [&gate = gate_](std::string& piece) {
+    const bool held = ++gate_.asked > kFree;
+    return [&gate = gate_, held](std::string& piece) {
       std::unique_lock lock(gate.mutex);
-      gate.opened.wait(lock, [&gate] { return gate.open; });
+      if (held) gate.opened.wait(lock, [&gate] { return gate.open; });
       piece.assign(100000, 'y');
     };
   }
@@ -237,14 +239,69 @@ TEST(ZipPieces, OnlyAFewPiecesAreInWorkAtATime) {
   z.AddFromPieces("held.xml", std::make_unique<HeldPieces>(gate));
   EXPECT_EQ(z.Compress(), 1);
   letGo.join();
-  EXPECT_GE(askedWhileHeld, 1);
-  EXPECT_LE(askedWhileHeld, static_cast<int>(2 * ParallelDeflate::UsableCores() + 1));
+  EXPECT_GE(askedWhileHeld, HeldPieces::kFree + 1);
+  EXPECT_LE(askedWhileHeld,
+            HeldPieces::kFree + static_cast<int>(2 * ParallelDeflate::UsableCores() + 1));
   TQorUnZip u;
   u.SetZipName(dir / "held.zip");
   u.ReadDirectory();
   EXPECT_EQ(u.Entry(0).GetUncompressedSize(), HeldPieces::kPieces * 100000u);
   // Extracting checks the CRC.
   EXPECT_EQ(u.ExtractToMemory(0), std::vector<std::uint8_t>(HeldPieces::kPieces * 100000u, 'y'));
+}
+
+// The pieces of a stream's first megabyte are made on the writer's own
+// thread, so that a small entry (every part of a small workbook) starts no
+// thread; past it, on several cores, they are made on the writer's threads.
+TEST(ZipPieces, AStreamsFirstMegabyteIsMadeOnTheWritersThread) {
+  struct Case {
+    std::size_t bytes;
+    bool elsewhere;  // some piece is made on another thread
+  } cases[] = {{70000, false},
+               {ParallelDeflate::kChunk - 1, false},
+               {5 * ParallelDeflate::kChunk, ParallelDeflate::UsableCores() > 1}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string text = test::XmlLike(c.bytes, 5);
+    // The threads the pieces were made on, kept here: the writer drops the
+    // pieces' source when it is done.
+    struct Seen {
+      std::mutex mutex;
+      std::vector<std::thread::id> ids;
+    } seen;
+    struct Threads : CutText {
+      Threads(const std::string& text, Seen& seen) : CutText(text, {10000}), seen_(seen) {}
+      Job Next() override {
+        Job job = CutText::Next();
+        if (!job) return job;
+        return [this, job = std::move(job)](std::string& piece) {
+          job(piece);
+          const std::lock_guard lock(seen_.mutex);
+          seen_.ids.push_back(std::this_thread::get_id());
+        };
+      }
+      Seen& seen_;
+    };
+    auto pieces = std::make_unique<Threads>(text, seen);
+    TQorZip z;
+    z.SetPackLevel(1);
+    z.SetZipName(dir / "t.zip");
+    z.AddFromPieces("t.xml", std::move(pieces));
+    ASSERT_EQ(z.Compress(), 1);
+    const std::size_t inFirstMegabyte =
+        std::min(seen.ids.size(), (ParallelDeflate::kChunk + 9999) / 10000);
+    for (std::size_t i = 0; i < inFirstMegabyte; ++i)
+      EXPECT_EQ(seen.ids[i], std::this_thread::get_id()) << c.bytes << " bytes, piece " << i;
+    EXPECT_EQ(std::any_of(seen.ids.begin(), seen.ids.end(),
+                          [](std::thread::id id) { return id != std::this_thread::get_id(); }),
+              c.elsewhere)
+        << c.bytes << " bytes";
+    TQorUnZip u;
+    u.SetZipName(dir / "t.zip");
+    u.ReadDirectory();
+    const std::vector<std::uint8_t> back = u.ExtractToMemory(0);
+    EXPECT_EQ(std::string(back.begin(), back.end()), text) << c.bytes << " bytes";
+  }
 }
 
 // Stored, the pieces are taken in order; with a password, the stream of
