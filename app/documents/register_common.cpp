@@ -105,7 +105,38 @@ RegisterVariant RegisterVariantOf(DocumentSet set) {
 }
 
 RegisterInputs RegisterInputsOf(DocumentRun& run, DocumentSet set) {
-  RegisterInputs in{run.Db, run.Tr, run.User, run.Application()};
+  return RegisterInputsOf(run, set, run.Db, run.Tr, run.User, run.Application());
+}
+
+RegisterInputs RegisterInputsIn(const RegisterInputs& in, FbDatabase& db, FbTransaction& tr,
+                                RunUser& user, workbook::ExcelApplication& excel) {
+  return {.Db = db,
+          .Tr = tr,
+          .User = user,
+          .Excel = excel,
+          .TemplateFolder = in.TemplateFolder,
+          .RegistryFolder = in.RegistryFolder,
+          .Stac = in.Stac,
+          .PayKind = in.PayKind,
+          .PeriodStart = in.PeriodStart,
+          .PeriodEnd = in.PeriodEnd,
+          .LpuName = in.LpuName,
+          .LpuMcod = in.LpuMcod,
+          .ReportFooter = in.ReportFooter,
+          .XmlPackageMode = in.XmlPackageMode,
+          .PayFolderWord = in.PayFolderWord,
+          .HasRoundTheClock = in.HasRoundTheClock,
+          .HasDayHospital = in.HasDayHospital,
+          .Reports = in.Reports,
+          .PackageFiles = in.PackageFiles,
+          .Insurer = in.Insurer,
+          .PassSums = in.PassSums};
+}
+
+RegisterInputs RegisterInputsOf(DocumentRun& run, DocumentSet set, FbDatabase& db,
+                                FbTransaction& tr, RunUser& user,
+                                workbook::ExcelApplication& excel) {
+  RegisterInputs in{db, tr, user, excel};
   CopyRunValues(in, run);
   in.ReportFooter = TheRunState().ReportFooter;
   in.Reports =

@@ -150,6 +150,14 @@ void CopyRunValues(RegisterInputs& in, const Run& run) {
 // (made when there is none), the program's report footer and the package
 // files of the run.
 RegisterInputs RegisterInputsOf(DocumentRun& run, DocumentSet set);
+// The same in a session of the caller's (a register made on a thread of its
+// own reads over a connection of its own, and fills a workbook of its own).
+RegisterInputs RegisterInputsOf(DocumentRun& run, DocumentSet set, FbDatabase& db,
+                                FbTransaction& tr, RunUser& user,
+                                workbook::ExcelApplication& excel);
+// A register's inputs as they are, in another session.
+RegisterInputs RegisterInputsIn(const RegisterInputs& in, FbDatabase& db, FbTransaction& tr,
+                                RunUser& user, workbook::ExcelApplication& excel);
 RegisterVariant RegisterVariantOf(DocumentSet set);
 
 // A register's file of the registry folder.

@@ -6,15 +6,22 @@
 #include <QFileInfo>
 #include <array>
 #include <charconv>
+#include <functional>
+#include <future>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "document_header.h"
 #include "domain/common.h"
 #include "domain/money.h"
 #include "domain/run_user.h"
+#include "domain/run_user_relay.h"
 #include "excel_range.h"
+#include "firebird/fb_database.h"
 #include "firebird/fb_query.h"
 #include "firebird/fb_statement.h"
 #include "treated_patient_blocks.h"
@@ -25,6 +32,8 @@ namespace kelmo {
 namespace {
 
 using namespace treated_patient;
+
+const QString kPhaseCaption = QStringLiteral("Формирование реестра пролеченных больных...");
 
 const QString kReportCondition = QStringLiteral(
     "where ((s.REPN = :repn1) or (s.REPN = :repn2) or (s.REPN = :repn3) or (s.REPN = :repn4))");
@@ -300,10 +309,18 @@ bool SaveRegister(DocumentWorkbook& book, Money total, const QString& name) {
   return true;
 }
 
-QStringList WriteFlat(const RegisterInputs& in, RegisterVariant variant, const QString& templ) {
-  QStringList saved;
+// A flat register filled, not yet saved: its workbook (in the session of
+// its inputs), the full cost that decides whether it is saved, and its name.
+struct MadeRegister {
+  std::unique_ptr<DocumentWorkbook> Book;
+  Money Total;
+  QString Name;
+};
+
+MadeRegister MakeFlat(const RegisterInputs& in, RegisterVariant variant, const QString& templ) {
   workbook::ExcelApplication& excel = in.Excel;
-  const auto book = OpenTemplate(excel, templ, in, RegisterCareKind(in), variant);
+  MadeRegister made;
+  made.Book = OpenTemplate(excel, templ, in, RegisterCareKind(in), variant);
   const std::array<int, 4> repn = RegisterReportNumbers(in.Reports);
   FbQuery count(in.Db, &in.Tr);
   count.setSql(kFlatCaseCount);
@@ -317,8 +334,7 @@ QStringList WriteFlat(const RegisterInputs& in, RegisterVariant variant, const Q
   cases.Set(QStringLiteral("mcod"), in.LpuMcod);
   cases.Set(QStringLiteral("oplat"), Code(in.PayKind));
   count.Open();
-  in.User.BeginPhase(QStringLiteral("Формирование реестра пролеченных больных..."),
-                     count.Value(0, 0).toInt());
+  in.User.BeginPhase(kPhaseCaption, count.Value(0, 0).toInt());
   RegisterWriter writer(in, variant, excel);
   writer.WriteCases(cases, repn, nullptr, true);
   const int r = writer.Row();
@@ -327,10 +343,24 @@ QStringList WriteFlat(const RegisterInputs& in, RegisterVariant variant, const Q
   writer.Put(r + 6, B, in.ReportFooter);
   writer.Sheet().Select({8, A});
   const QString n = QString::number(Number(in.Stac));
-  const QString name = RegisterFileName(in, variant, QStringLiteral("Sreestr"), QString(),
-                                        QStringLiteral("Sreestr") + n + QStringLiteral(".xlsx"));
-  if (SaveRegister(*book, writer.Total().Full, name)) saved << name;
+  made.Name = RegisterFileName(in, variant, QStringLiteral("Sreestr"), QString(),
+                               QStringLiteral("Sreestr") + n + QStringLiteral(".xlsx"));
+  made.Total = writer.Total().Full;
+  return made;
+}
+
+QStringList SaveFlat(MadeRegister& made) {
+  QStringList saved;
+  if (SaveRegister(*made.Book, made.Total, made.Name)) saved << made.Name;
+  made.Book.reset();
   return saved;
+}
+
+// The flat register's earlier file, which goes before the register is
+// written whether or not it is saved again.
+QString FlatRegisterFile(const RegisterInputs& in) {
+  return RegistryFolderFile(
+      in, QStringLiteral("Sreestr") + QString::number(Number(in.Stac)) + QStringLiteral(".xlsx"));
 }
 
 // Whether the statements of one report read the cases the statements of
@@ -370,8 +400,7 @@ QString WriteOutOfRegionReport(const RegisterInputs& in, const QString& templ, c
     insurers.setParam(QStringLiteral("repn%1").arg(k + 1), repn[k]);
   insurers.setParam(QStringLiteral("oplat"), Code(in.PayKind));
   insurers.Open();
-  in.User.BeginPhase(QStringLiteral("Формирование реестра пролеченных больных..."),
-                     insurers.RecordCount());
+  in.User.BeginPhase(kPhaseCaption, insurers.RecordCount());
   FbStatement cases(in.Db, &in.Tr);
   cases.Prepare(OneReport(in, repn) ? kInsurerCasesOfReport : kInsurerCases);
   for (size_t k = 0; k < repn.size(); ++k) cases.Set(QStringLiteral("repn%1").arg(k + 1), repn[k]);
@@ -470,8 +499,7 @@ void WriteInsurerReport(const RegisterInputs& in, const rRepn& report, DocumentW
     count.setParam(QStringLiteral("polis"), polis);
     cases.Set(QStringLiteral("polis"), polis);
     count.Open();
-    in.User.BeginPhase(QStringLiteral("Формирование реестра пролеченных больных..."),
-                       count.Value(0, 0).toInt());
+    in.User.BeginPhase(kPhaseCaption, count.Value(0, 0).toInt());
     count.Close();
     writer.WriteCases(cases, repn, nullptr, true);
   }
@@ -518,16 +546,17 @@ QStringList WriteInsurerRegisters(const RegisterInputs& in) {
 }  // namespace
 
 QStringList WriteTreatedPatientRegister(const RegisterInputs& in, RegisterVariant variant) {
-  in.User.BeginPhase(QStringLiteral("Формирование реестра пролеченных больных..."), 0);
+  in.User.BeginPhase(kPhaseCaption, 0);
   QStringList saved;
   if (in.TemplateFolder.isEmpty()) return saved;
   if (variant == RegisterVariant::Insurer) return WriteInsurerRegisters(in);
   const bool outOfRegion = variant == RegisterVariant::OutOfRegion;
   const QString n = QString::number(Number(in.Stac));
   if (!outOfRegion) {
-    RemoveOldOutput(
-        RegistryFolderFile(in, QStringLiteral("Sreestr") + n + QStringLiteral(".xlsx")));
-    return WriteFlat(in, variant, RegisterTemplate(in, variant, QStringLiteral("sreestr.xlsx")));
+    RemoveOldOutput(FlatRegisterFile(in));
+    MadeRegister made =
+        MakeFlat(in, variant, RegisterTemplate(in, variant, QStringLiteral("sreestr.xlsx")));
+    return SaveFlat(made);
   }
   if (in.PackageFiles) in.PackageFiles->clear();
   RemoveOldOutput(RegistryFolderFile(in, QStringLiteral("Sreestri") + n + QStringLiteral(".xlsx")));
@@ -544,6 +573,108 @@ QStringList WriteTreatedPatientRegister(const RegisterInputs& in, RegisterVarian
 
 QStringList WriteTreatedPatientRegister(DocumentRun& run, DocumentSet set) {
   return WriteTreatedPatientRegister(RegisterInputsOf(run, set), RegisterVariantOf(set));
+}
+
+// What the thread of a register made ahead works with: a connection to the
+// run's database of its own, its transaction, the user its calls wait for,
+// its spreadsheet session; the register's inputs in that session; the
+// register once made.
+struct TreatedPatientRegisterAhead::Work {
+  Work(FbDatabase& runDb, RunUser& runUser, RegisterVariant variant)
+      : Db(runDb.connectionName() + QStringLiteral(" (register)")),
+        User(runUser),
+        Variant(variant) {
+    // The out-of-region and the insurers' registers show one phase per
+    // insurer and are written at their turn.
+    if (variant != RegisterVariant::Local && variant != RegisterVariant::Closing)
+      throw std::logic_error("only a flat register is made ahead of its turn");
+    Db.setParams(runDb.params());
+    Db.setDatabaseName(runDb.databaseName());
+  }
+
+  void Start(RegisterInputs in) {
+    In.emplace(std::move(in));
+    // Nothing to make without a template folder: the register's turn only
+    // begins its phase.
+    if (In->TemplateFolder.isEmpty()) return;
+    Thread = std::thread([this] { Make(); });
+  }
+
+  void Make() {
+    try {
+      Db.Open();
+    } catch (const DatabaseError&) {
+      // Without a connection of its own the register is written at its turn
+      // over the run's, as it was before registers were made ahead.
+      Connected.set_value(false);
+      return;
+    }
+    Connected.set_value(true);
+    try {
+      const QString templ = RegisterTemplate(*In, Variant, QStringLiteral("sreestr.xlsx"));
+      Made = MakeFlat(*In, Variant, templ);
+      Tr.Commit();
+      Relay.End(nullptr);
+    } catch (...) {
+      Relay.End(std::current_exception());
+    }
+  }
+
+  void Join() {
+    if (Thread.joinable()) Thread.join();
+  }
+
+  FbDatabase Db;
+  FbTransaction Tr{Db};
+  RunUserRelay Relay;
+  workbook::ExcelApplication Excel;
+  RunUser& User;  // the run's, on the caller's thread
+  RegisterVariant Variant;
+  std::function<QStringList()> Alone;  // the register written at its turn instead
+  std::promise<bool> Connected;
+  std::optional<RegisterInputs> In;
+  std::optional<MadeRegister> Made;  // before Excel goes: its workbook is there
+  std::thread Thread;
+};
+
+TreatedPatientRegisterAhead::TreatedPatientRegisterAhead(DocumentRun& run, DocumentSet set)
+    : work_(std::make_unique<Work>(run.Db, run.User, RegisterVariantOf(set))) {
+  Work& w = *work_;
+  w.Alone = [&run, set] { return WriteTreatedPatientRegister(run, set); };
+  RegisterInputs in = RegisterInputsOf(run, set, w.Db, w.Tr, w.Relay, w.Excel);
+  // The set's sums are read after the register starts, on the set's own
+  // connection; the register counts its own sheets.
+  in.PassSums = nullptr;
+  w.Start(std::move(in));
+}
+
+TreatedPatientRegisterAhead::TreatedPatientRegisterAhead(const RegisterInputs& in,
+                                                         RegisterVariant variant)
+    : work_(std::make_unique<Work>(in.Db, in.User, variant)) {
+  Work& w = *work_;
+  w.Alone = [in, variant] { return WriteTreatedPatientRegister(in, variant); };
+  RegisterInputs own = RegisterInputsIn(in, w.Db, w.Tr, w.Relay, w.Excel);
+  own.PassSums = nullptr;
+  w.Start(std::move(own));
+}
+
+TreatedPatientRegisterAhead::~TreatedPatientRegisterAhead() {
+  work_->Relay.Stop();
+  work_->Join();
+}
+
+QStringList TreatedPatientRegisterAhead::Finish() {
+  Work& w = *work_;
+  if (w.Thread.joinable() && !w.Connected.get_future().get()) {
+    w.Join();
+    return w.Alone();
+  }
+  w.User.BeginPhase(kPhaseCaption, 0);
+  if (!w.Thread.joinable()) return {};
+  RemoveOldOutput(FlatRegisterFile(*w.In));
+  w.Relay.Relay(w.User);
+  w.Join();
+  return SaveFlat(*w.Made);
 }
 
 }  // namespace kelmo

@@ -44,6 +44,7 @@
 #pragma once
 
 #include <QStringList>
+#include <memory>
 
 #include "register_common.h"
 
@@ -53,5 +54,34 @@ namespace kelmo {
 QStringList WriteTreatedPatientRegister(const RegisterInputs& in, RegisterVariant variant);
 // The register of a document set of the run.
 QStringList WriteTreatedPatientRegister(DocumentRun& run, DocumentSet set);
+
+// A local or closing register made ahead of its turn: its statements and
+// cells on a thread of its own, over a connection of its own to the run's
+// database and in a spreadsheet session of its own, while the set writes the
+// documents before it, which need the engine as much as the register does.
+// At its turn, Finish shows what WriteTreatedPatientRegister shows, in the
+// same order (the phase, the earlier file removed, the phase with its count
+// of cases, a step a case), saves the same file and raises the same errors.
+// Destroyed before its turn (the set stopped), it stops the thread and
+// leaves no file.
+//
+// The connection of its own sees what is committed when it starts: the
+// caller commits the run's transaction before (the set itself writes nothing
+// into the database). Finish runs once, on the caller's thread.
+class TreatedPatientRegisterAhead {
+ public:
+  TreatedPatientRegisterAhead(DocumentRun& run, DocumentSet set);
+  TreatedPatientRegisterAhead(const RegisterInputs& in, RegisterVariant variant);
+  ~TreatedPatientRegisterAhead();
+  TreatedPatientRegisterAhead(const TreatedPatientRegisterAhead&) = delete;
+  TreatedPatientRegisterAhead& operator=(const TreatedPatientRegisterAhead&) = delete;
+
+  // Returns the files saved.
+  QStringList Finish();
+
+ private:
+  struct Work;
+  std::unique_ptr<Work> work_;
+};
 
 }  // namespace kelmo

@@ -53,13 +53,26 @@ void Registers(DocumentRun& run, DocumentSet set) {
   WriteTreatedPatientRegister(run, set);
 }
 
+// The local and the closing set's treated-patient register, the set's
+// longest document, is made from the set's start on a connection of its
+// own, beside the invoices, and shown and saved at its turn. Its connection
+// sees what is committed: the run commits here what it has not yet (the
+// costs are committed already; the set writes nothing into the database,
+// and every end of a run commits anyway).
+TreatedPatientRegisterAhead RegisterAhead(DocumentRun& run, DocumentSet set) {
+  run.Tr.Commit();
+  return TreatedPatientRegisterAhead(run, set);
+}
+
 void LocalSet(DocumentRun& run) {
+  TreatedPatientRegisterAhead treated = RegisterAhead(run, DocumentSet::Local);
   // The additional tariffs' invoices sum the local reports' sheets too.
   ReadSetSums(run, Population::Local, {true, false, true});
   OneChannelInvoices(run, DocumentSet::Local);
   LocalInvoices(run, DocumentSet::Local);
   WriteAdditionalTariffInvoices(run, DocumentSet::Local, run.CurrentReportNumber, run.StacType);
-  Registers(run, DocumentSet::Local);
+  WriteBedProfileRegister(run, DocumentSet::Local);
+  treated.Finish();
 }
 
 void OutOfRegionSet(DocumentRun& run) {
@@ -91,12 +104,14 @@ void OutOfRegionSet(DocumentRun& run) {
 }
 
 void ClosingSet(DocumentRun& run) {
+  TreatedPatientRegisterAhead treated = RegisterAhead(run, DocumentSet::Closing);
   // Read anew: the out-of-region pass has run and committed since the local
   // set read them.
   ReadSetSums(run, Population::Local, {true, false, false});
   OneChannelInvoices(run, DocumentSet::Closing);
   LocalInvoices(run, DocumentSet::Closing);
-  Registers(run, DocumentSet::Closing);
+  WriteBedProfileRegister(run, DocumentSet::Closing);
+  treated.Finish();
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 // costed as the cost benchmark does it (the cost phase timed `runs` times on
 // copies of the loaded database, cost_phase.h), then the registers of the
 // local and the closing document set are written from the program's
-// templates, each `runs` times. It prints each document's time (minimum and
-// median), the time it spent saving its workbook, its peak resident memory
+// templates, each `runs` times, as a set writes them (the treated-patient
+// register made beside the bed-profile register, and finished after it). It
+// prints each document's time (minimum and median; the treated-patient
+// register's, what is left of it after the bed-profile register), the time
+// it spent saving its workbook, the peak resident memory while it ran
 // and the size of the written file, and the ratio of the whole set's time to
 // the cost phase's time of the same registry (minimum to minimum, median to
 // median). Aim: the whole set takes under a third of the cost phase.
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "cost_phase.h"
@@ -91,15 +95,26 @@ int main(int argc, char** argv) {
   RegisterInputs closing = in;
   closing.XmlPackageMode = true;
   closing.HasRoundTheClock = true;
+  // As a document set writes them: the treated-patient register is started
+  // ahead (a thread and a connection of its own) before the bed-profile
+  // register, and finished at its turn; its line is what is left of it then.
+  std::optional<TreatedPatientRegisterAhead> ahead;
+  const auto startThenWrite = [&](const RegisterInputs& inputs, RegisterVariant variant) {
+    tr.Commit();
+    ahead.emplace(inputs, variant);
+    return WriteBedProfileRegister(inputs, variant);
+  };
+  const auto finish = [&] {
+    const QStringList saved = ahead->Finish();
+    ahead.reset();
+    return saved;
+  };
   const std::vector<Document> documents = {
-      {"local bed-profile register",
-       [&] { return WriteBedProfileRegister(in, RegisterVariant::Local); }},
-      {"local treated-patient register",
-       [&] { return WriteTreatedPatientRegister(in, RegisterVariant::Local); }},
+      {"local bed-profile register", [&] { return startThenWrite(in, RegisterVariant::Local); }},
+      {"local treated-patient register", finish},
       {"closing bed-profile register",
-       [&] { return WriteBedProfileRegister(closing, RegisterVariant::Closing); }},
-      {"closing treated-patient register",
-       [&] { return WriteTreatedPatientRegister(closing, RegisterVariant::Closing); }},
+       [&] { return startThenWrite(closing, RegisterVariant::Closing); }},
+      {"closing treated-patient register", finish},
   };
   std::vector<Figures> figures(documents.size());
   std::vector<double> setSeconds;

@@ -5,6 +5,7 @@
 #include <libxml/xmlsave.h>
 
 #include <cstdint>
+#include <mutex>
 
 #include "workbook_error.h"
 
@@ -26,7 +27,16 @@ void RefuseEntity(void* context, const xmlChar*, int, const xmlChar*, const xmlC
 
 }  // namespace
 
+void InitXmlParser() {
+  // libxml2 sets itself up at its first use unguarded: two threads that read
+  // their first workbooks at once (a register made ahead beside the set's
+  // invoices) would both do it.
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
 XmlDocPtr ParseXmlPart(const std::string& bytes, const std::string& file, const std::string& part) {
+  InitXmlParser();
   const std::string where = file + ": повреждена часть " + part;
   std::unique_ptr<xmlParserCtxt, ParserContextFree> ctxt(xmlNewParserCtxt());
   if (!ctxt || !ctxt->sax || bytes.size() > INT32_MAX) throw WorkbookError(where);

@@ -24,6 +24,9 @@ using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
 // Parses a part; raises WorkbookError "<file>: повреждена часть <part>" on
 // malformed XML.
 XmlDocPtr ParseXmlPart(const std::string& bytes, const std::string& file, const std::string& part);
+// Sets libxml2 up once for the process, whichever thread comes first; every
+// read of the layer does it before it parses.
+void InitXmlParser();
 
 std::string_view LocalName(const xmlNode* node);
 // Element children of a node with the given local name (any namespace).

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "xml_part.h"
+
 namespace kelmo::workbook {
 
 int PieceSource::Read(void* context, char* buffer, int length) {
@@ -25,6 +27,7 @@ int PieceSource::Read(void* context, char* buffer, int length) {
 }
 
 XmlReaderPtr PieceSource::Open(const std::string& url) {
+  InitXmlParser();
   return XmlReaderPtr(xmlReaderForIO(&PieceSource::Read, nullptr, this, url.c_str(), nullptr,
                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
 }

@@ -20,6 +20,7 @@
 #include "domain/common.h"
 #include "domain/package_lists.h"
 #include "firebird/fb_database.h"
+#include "firebird_test_server.h"
 #include "recording_run_user.h"
 #include "workbook/cell_address.h"
 #include "workbook/excel_application.h"
@@ -805,6 +806,105 @@ TEST_F(RegistersTest, BadTemplatesAndOutputs) {
   none.TemplateFolder.clear();
   EXPECT_TRUE(WriteTreatedPatientRegister(none, RegisterVariant::Local).isEmpty());
   EXPECT_TRUE(WriteBedProfileRegister(none, RegisterVariant::Local).isEmpty());
+}
+
+// A flat treated-patient register made ahead of its turn, on a connection
+// and a thread of its own, is at its turn what the register written then
+// is: the same file, the same phases and steps, the same errors after the
+// old file is gone; stopped before its turn it leaves nothing; without a
+// connection of its own it is written at its turn over the run's.
+TEST_F(RegistersTest, TreatedPatientRegisterMadeAheadIsTheRegisterOfItsTurn) {
+  Formation();
+  // Every part of a workbook, unpacked and in order (the package's own
+  // times differ from one save to the next).
+  const auto parts = [](const QString& path) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path});
+    unzip.waitForFinished();
+    return unzip.readAllStandardOutput();
+  };
+  for (const RegisterVariant variant : {RegisterVariant::Local, RegisterVariant::Closing}) {
+    SCOPED_TRACE(static_cast<int>(variant));
+    RegisterInputs in = Inputs(variant);
+    in.XmlPackageMode = variant == RegisterVariant::Closing;
+    user.phases.clear();
+    user.steps = 0;
+    const QStringList alone = WriteTreatedPatientRegister(in, variant);
+    ASSERT_EQ(alone.size(), 1);
+    const QByteArray written = parts(alone[0]);
+    const QStringList phases = user.phases;
+    const int steps = user.steps;
+    ASSERT_GT(steps, 0);
+    user.phases.clear();
+    user.steps = 0;
+    QFile::copy(QStringLiteral(KELMO_SOURCE_DIR "/templates/profils.xlsx"), alone[0] + ".old");
+    QFile::remove(alone[0]);
+    QFile::rename(alone[0] + ".old", alone[0]);  // an earlier month's file in its place
+    tr.Commit();
+    TreatedPatientRegisterAhead ahead(in, variant);
+    EXPECT_NE(parts(alone[0]), written);
+    EXPECT_TRUE(user.phases.isEmpty());  // nothing shown before its turn
+    EXPECT_EQ(ahead.Finish(), alone);
+    EXPECT_EQ(parts(alone[0]), written);
+    EXPECT_EQ(user.phases, phases);
+    EXPECT_EQ(user.steps, steps);
+    EXPECT_EQ(excel.WorkbookCount(), 0u);
+  }
+  const QString file = RegistryFile(QStringLiteral("Sreestr1.xlsx"));
+  // Stopped before its turn: the old file stays, no other is written.
+  {
+    QFile::remove(file);
+    TreatedPatientRegisterAhead ahead(Inputs(RegisterVariant::Local), RegisterVariant::Local);
+  }
+  EXPECT_FALSE(QFileInfo::exists(file));
+  // The template missing: the error at its turn, after the old file went.
+  QTemporaryDir empty;
+  RegisterInputs in = Inputs(RegisterVariant::Local);
+  in.TemplateFolder = empty.path();
+  QFile(file).open(QIODevice::WriteOnly);
+  user.phases.clear();
+  {
+    TreatedPatientRegisterAhead ahead(in, RegisterVariant::Local);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    try {
+      ahead.Finish();
+      ADD_FAILURE() << "no stop";
+    } catch (const DocumentStop& e) {
+      EXPECT_TRUE(e.Text().startsWith(QStringLiteral("Не найден файл-шаблон ")))
+          << e.Text().toStdString();
+    }
+  }
+  EXPECT_FALSE(QFileInfo::exists(file));
+  EXPECT_EQ(user.phases,
+            QStringList({QStringLiteral("Формирование реестра пролеченных больных...")}));
+  // Only a flat register is made ahead.
+  EXPECT_THROW(TreatedPatientRegisterAhead(Inputs(RegisterVariant::OutOfRegion),
+                                           RegisterVariant::OutOfRegion),
+               std::logic_error);
+}
+
+// A second connection refused (here: a server's database, and a password
+// that has changed since the run connected): the register is written at its
+// turn over the run's connection, as it would be without one made ahead.
+TEST_F(RegistersTest, TreatedPatientRegisterWithoutASecondConnectionIsWrittenAtItsTurn) {
+  KELMO_TEST_SERVER_OR_SKIP(server);
+  FbDatabase remote(QStringLiteral("registers_remote"));
+  remote.setParams({QStringLiteral("user_name=SYSDBA"),
+                    QStringLiteral("password=") + server.Password,
+                    QStringLiteral("lc_ctype=WIN1251")});
+  remote.setDatabaseName(server.Registry);
+  remote.Open();
+  remote.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=changed"),
+                    QStringLiteral("lc_ctype=WIN1251")});
+  FbTransaction remoteTr(remote);
+  const RegisterInputs in =
+      RegisterInputsIn(Inputs(RegisterVariant::Local), remote, remoteTr, user, excel);
+  {
+    TreatedPatientRegisterAhead ahead(in, RegisterVariant::Local);
+    EXPECT_NO_THROW(ahead.Finish());
+  }
+  const QString caption = QStringLiteral("Формирование реестра пролеченных больных...");
+  EXPECT_EQ(user.phases, QStringList({caption, caption}));
 }
 
 // The registers of a document set take the set's values: the pass's
