@@ -103,8 +103,7 @@ void OutOfRegionSet(DocumentRun& run) {
   run.QuitApplication();
 }
 
-void ClosingSet(DocumentRun& run) {
-  TreatedPatientRegisterAhead treated = RegisterAhead(run, DocumentSet::Closing);
+void ClosingSet(DocumentRun& run, TreatedPatientRegisterAhead& treated) {
   // Read anew: the out-of-region pass has run and committed since the local
   // set read them.
   ReadSetSums(run, Population::Local, {true, false, false});
@@ -148,10 +147,26 @@ void WriteDocumentSet(const ReceptionContext& ctx, DocumentSet set) {
     case DocumentSet::OutOfRegion:
       OutOfRegionSet(run);
       break;
-    case DocumentSet::Closing:
-      ClosingSet(run);
+    case DocumentSet::Closing: {
+      TreatedPatientRegisterAhead treated = RegisterAhead(run, DocumentSet::Closing);
+      ClosingSet(run, treated);
       break;
+    }
   }
+  ctx.State.CurrentReportNumber = run.CurrentReportNumber;
+}
+
+void WriteOutOfRegionAndClosingSets(const ReceptionContext& ctx) {
+  // The closing set's treated-patient register reads the local reports'
+  // cases, which the out-of-region set leaves as they are (it writes
+  // nothing into the database, and its files are none of the register's):
+  // it is made from the out-of-region set's start, with the values of the
+  // run that the closing set's own are made from again after it.
+  DocumentRun early = MakeDocumentRun(ctx);
+  TreatedPatientRegisterAhead treated = RegisterAhead(early, DocumentSet::Closing);
+  WriteDocumentSet(ctx, DocumentSet::OutOfRegion);
+  DocumentRun run = MakeDocumentRun(ctx);
+  ClosingSet(run, treated);
   ctx.State.CurrentReportNumber = run.CurrentReportNumber;
 }
 

@@ -20,5 +20,8 @@ namespace kelmo {
 DocumentRun MakeDocumentRun(const ReceptionContext& ctx);
 
 void WriteDocumentSet(const ReceptionContext& ctx, DocumentSet set);
+// The out-of-region set, then the closing set, whose treated-patient
+// register is made beside the out-of-region set's documents.
+void WriteOutOfRegionAndClosingSets(const ReceptionContext& ctx);
 
 }  // namespace kelmo

@@ -405,8 +405,7 @@ std::optional<Stopped> ReceptionRun::Body() {
     // A formation writes the out-of-region documents even without
     // out-of-region cases, then the closing set.
     if (!local && !ctx_.Receiving) {
-      WriteDocumentSet(ctx_, DocumentSet::OutOfRegion);
-      WriteDocumentSet(ctx_, DocumentSet::Closing);
+      WriteOutOfRegionAndClosingSets(ctx_);
     }
     // Closing the pass.
     ClosePass(population);

@@ -8,14 +8,18 @@
 // (local and out-of-region alike) are of DOPFOND 1, a tenth of the cases are
 // made out-of-region cases of three insurers in a report of their own, and
 // the three document sets write their documents from the templates. Prints
-// each set's time (minimum and median of `runs`), the peak memory of the
+// the local set's time and that of the out-of-region and the closing set,
+// which a formation writes one after the other, the closing set's
+// treated-patient register made beside the out-of-region set (minimum and
+// median of `runs`), the peak memory of the
 // process while they run (beside what it held before them), and the whole
 // set's time against the cost phase's (minimum to minimum, median to median). Aim: the whole set in
 // under a third of the cost phase.
 //
 // Usage: document_sets_bench [cases (2000)] [runs (3)] [folder] [earlier (0)]
 // With a folder ("-" for none), the workbooks of the last run are copied into
-// it as each set left them, "<n>-<set>/<path in the registry folder>", to
+// it as the local set and then the other two left them,
+// "<n>-<sets>/<path in the registry folder>", to
 // compare the documents of two versions. `earlier` months of the same
 // registry are loaded and costed first, so that the sets run on a database
 // that holds other reports' sheets as well.
@@ -149,41 +153,48 @@ int main(int argc, char** argv) {
   in.Lpu.GlVr = QStringLiteral("Петров Пётр Петрович");
   test::RecordingRunUser user;
 
-  const char* const names[] = {"local set", "out-of-region set", "closing set"};
-  std::vector<double> times[3];
+  // As a formation writes them: the local set after the local pass, the
+  // out-of-region and the closing set together after the other (the closing
+  // set's treated-patient register made beside the out-of-region set).
+  const char* const names[] = {"local set", "out-of-region and closing sets"};
+  constexpr int kSteps = 2;
+  std::vector<double> times[kSteps];
   long peak = 0;
   // What the process held before the sets (the loading's and the cost
   // phase's), which the peak includes.
   const long before = bench::ResidentMb();
   for (int run = 0; run < runs; ++run) {
-    for (int set = 0; set < 3; ++set) {
-      state.XmlPackageMode = set > 0;
+    for (int step = 0; step < kSteps; ++step) {
+      state.XmlPackageMode = step > 0;
       FbTransaction setTr(*db);
       ReceptionContext ctx(state, *db, setTr, in, &user);
       ResetPeak();
       const auto t0 = Clock::now();
-      WriteDocumentSet(ctx, static_cast<DocumentSet>(set));
-      times[set].push_back(Seconds(t0));
+      if (step == 0)
+        WriteDocumentSet(ctx, DocumentSet::Local);
+      else
+        WriteOutOfRegionAndClosingSets(ctx);
+      times[step].push_back(Seconds(t0));
       peak = std::max(peak, PeakSinceResetMb());
       setTr.Commit();
       if (!keep.isEmpty() && run == runs - 1)
-        KeepWorkbooks(registry, QDir(keep).filePath(QStringLiteral("%1-%2").arg(set + 1).arg(
-                                    QString::fromLatin1(names[set]).replace(' ', '-'))));
+        KeepWorkbooks(registry, QDir(keep).filePath(QStringLiteral("%1-%2").arg(step + 1).arg(
+                                    QString::fromLatin1(names[step]).replace(' ', '-'))));
     }
   }
   std::printf(
       "%d cases (%d out-of-region), %d earlier months (%d sheets in the database), %d runs\n",
       cases, cases / 10, earlier, sheets, runs);
-  std::printf("document set        min s    median s\n");
-  for (int set = 0; set < 3; ++set)
-    std::printf("%-19s %-8.3f %.3f\n", names[set],
-                *std::min_element(times[set].begin(), times[set].end()), Median(times[set]));
+  std::printf("document sets                    min s    median s\n");
+  for (int step = 0; step < kSteps; ++step)
+    std::printf("%-32s %-8.3f %.3f\n", names[step],
+                *std::min_element(times[step].begin(), times[step].end()), Median(times[step]));
   std::printf("peak memory while the sets ran: %ld MB (resident before them: %ld MB)\n", peak,
               before);
   double wholeMin = 0, wholeMedian = 0;
-  for (int set = 0; set < 3; ++set) {
-    wholeMin += *std::min_element(times[set].begin(), times[set].end());
-    wholeMedian += Median(times[set]);
+  for (int step = 0; step < kSteps; ++step) {
+    wholeMin += *std::min_element(times[step].begin(), times[step].end());
+    wholeMedian += Median(times[step]);
   }
   std::printf(
       "cost phase min %.3f s, median %.3f s; whole set / cost phase: min %.2f, median %.2f (aim: "

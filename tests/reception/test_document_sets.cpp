@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "documents/document_workbook.h"
 #include "domain/package_lists.h"
@@ -189,11 +190,16 @@ class DocumentSets : public ::testing::Test {
     in_.Lpu.ModKbk = "39520202000000000151";
   }
 
-  void Write(DocumentSet set) {
+  // One set, or with none the out-of-region and the closing set as a
+  // formation writes them.
+  void Write(std::optional<DocumentSet> set = std::nullopt) {
     FbTransaction tr(*db_);
     ReceptionContext ctx(state_, *db_, tr, in_, &user_);
     try {
-      WriteDocumentSet(ctx, set);
+      if (set)
+        WriteDocumentSet(ctx, *set);
+      else
+        WriteOutOfRegionAndClosingSets(ctx);
     } catch (const std::exception&) {
       // The connection keeps one transaction: a stopped set leaves it to the
       // next one rolled back.
@@ -393,8 +399,17 @@ TEST_F(DocumentSets, AttachedPopulationInvoicesOfBothDopfondValues) {
 TEST_F(DocumentSets, OutOfRegionAndClosingSetsLeaveThePackageNames) {
   Write(DocumentSet::Local);
   state_.XmlPackageMode = true;
+  user_.phases.clear();
   Write(DocumentSet::OutOfRegion);
   Write(DocumentSet::Closing);
+  const QStringList files = Files();
+  // As a formation writes them, the closing set's treated-patient register
+  // made beside the out-of-region set: the same documents, the same phases.
+  const QStringList phases = user_.phases;
+  user_.phases.clear();
+  Write();
+  EXPECT_EQ(user_.phases, phases);
+  EXPECT_EQ(Files(), files);
   // Each set ends with its registers: the bed-profile and the treated-patient
   // register of the package, and those of the out-of-region report.
   EXPECT_EQ(
@@ -571,6 +586,35 @@ TEST_F(DocumentSets, StopsOfTheTemplates) {
   }
   // The out-of-region set goes on without templates and says nothing.
   EXPECT_NO_THROW(Write(DocumentSet::OutOfRegion));
+}
+
+// The sets stopped before the closing set's treated-patient register's turn
+// (its invoice template damaged): the register, begun beside the
+// out-of-region set, is not written, and its earlier file stays.
+TEST_F(DocumentSets, AStopBeforeTheClosingRegistersTurnLeavesItsEarlierFile) {
+  state_.XmlPackageMode = true;
+  QTemporaryDir templates;
+  for (const QString& t : QDir(KELMO_SOURCE_DIR "/templates").entryList(QDir::Files))
+    QFile::copy(QString(KELMO_SOURCE_DIR "/templates/") + t, templates.filePath(t));
+  {
+    QFile damaged(templates.filePath("sfakt.xlsx"));
+    damaged.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    damaged.write("PK\x03\x04damaged");
+  }
+  in_.TemplateFolder = templates.path();
+  const QString earlier = QDir(folder_.path()).filePath("temp/Sreestr(ОМС).xlsx");
+  QDir().mkpath(QFileInfo(earlier).path());
+  {
+    QFile f(earlier);
+    f.open(QIODevice::WriteOnly);
+    f.write("earlier");
+  }
+  EXPECT_THROW(Write(), DocumentStop);
+  QFile f(earlier);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "earlier");
+  EXPECT_FALSE(
+      user_.phases.contains(QStringLiteral("Формирование реестра пролеченных больных...")));
 }
 
 TEST_F(DocumentSets, ReadOnlyOutOfRegionInvoiceIsToldAndTheSetGoesOn) {
