@@ -26,9 +26,7 @@ ReportSums SumsOf(DocumentRun& run, DocumentSet set, int repn) {
   const QList<int> reports{repn};
   std::optional<PassProfileSums> own;
   const PassProfileSums& read =
-      SumsFor(run.Db, run.Tr,
-              set == DocumentSet::OutOfRegion ? run.OutOfRegionProfileSums : run.LocalProfileSums,
-              reports, {false, false, true}, own);
+      SumsFor(run.Db, run.Tr, run.ProfileSums[PassOf(set)], reports, {false, false, true}, own);
   const SheetSums of = SumOf(read, reports, [](const ProfileGroup&) { return true; });
   const AdditionalTariffSums& t = of.Tariffs;
   ReportSums s;

@@ -124,12 +124,7 @@ QStringList WriteBedProfileRegister(const RegisterInputs& in, RegisterVariant va
 }
 
 QStringList WriteBedProfileRegister(DocumentRun& run, DocumentSet set) {
-  RegisterInputs in = RegisterInputsOf(run, set);
-  // The out-of-region set's walk of its reports' sheets serves its register
-  // too.
-  if (set == DocumentSet::OutOfRegion && run.OutOfRegionProfileSums)
-    in.PassSums = &*run.OutOfRegionProfileSums;
-  return WriteBedProfileRegister(in, RegisterVariantOf(set));
+  return WriteBedProfileRegister(RegisterInputsOf(run, set), RegisterVariantOf(set));
 }
 
 }  // namespace kelmo

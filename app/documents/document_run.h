@@ -29,6 +29,12 @@ class FbQuery;
 // Which of the three document sets of a formation writes.
 enum class DocumentSet { Local = 0, OutOfRegion = 1, Closing = 2 };
 
+// The pass whose cases a set's documents are of: the closing set writes the
+// local documents again.
+inline Population PassOf(DocumentSet set) {
+  return set == DocumentSet::OutOfRegion ? Population::OutOfRegion : Population::Local;
+}
+
 struct DocumentRun {
   DocumentRun(FbDatabase& db, FbTransaction& tr, RunUser& user) : Db(db), Tr(tr), User(user) {}
 
@@ -66,8 +72,7 @@ struct DocumentRun {
   // the local and the closing set, the out-of-region pass's in the
   // out-of-region set. A document that finds them missing, or lacking what
   // it sums, reads its own.
-  std::optional<PassProfileSums> LocalProfileSums;
-  std::optional<PassProfileSums> OutOfRegionProfileSums;
+  PerPopulation<std::optional<PassProfileSums>> ProfileSums;
   // The spreadsheet application of the set (ExcelApp); empty when none.
   std::unique_ptr<workbook::ExcelApplication> Excel;
 

@@ -145,9 +145,8 @@ void ReadInsurerLine(InsurerDocumentContext& ctx, const QList<int>& reports, int
   const InsurerDocumentInputs& in = ctx.In;
   const bool attached = in.StacType != 1 && in.Lpu.Attach != 0;
   FbQuery q(ctx.Services.Db, &ctx.Services.Tr);
-  OpenPassSums(
-      q, attached ? AttachedSumsStatement(reports, true) : InsurerSumsStatement(reports, true),
-      reports, {attached, in.Lpu.Mcod, in.PayKind, dopfond}, &polis);
+  OpenPassSums(q, attached ? AttachedSumsStatement(reports, true) : InsurerSumsStatement(reports),
+               reports, {attached, in.Lpu.Mcod, in.PayKind, dopfond}, &polis);
   auto money = [&q](const char* name) {
     return Money::OfField(q.FieldByName(QString::fromLatin1(name)));
   };

@@ -52,10 +52,10 @@ QString AdditionalTariffName(const DocumentRun& run, DocumentSet set, const QStr
 
 // One insurer's sums of the reports for the cases of one DOPFOND value:
 // KDOMS, KD_ONCO, OCNCOST, DOPCOST, WITHOUTONECH (the cost less the
-// one-channel part and the additional tariffs, and less the training tariff
-// when `lessTraining`), ONECH_COST, COST_ONCO; parameters: the reports',
-// "polis", "oplat", "dopfond".
-QString InsurerSumsStatement(const QList<int>& reports, bool lessTraining);
+// one-channel part, the additional tariffs and the training tariff),
+// ONECH_COST, COST_ONCO; parameters: the reports', "polis", "oplat",
+// "dopfond".
+QString InsurerSumsStatement(const QList<int>& reports);
 // The same sums for an institution with attached population: payment kind 1,
 // WITHOUTONECH the base-tariff part (COST_TRP); parameters: the reports',
 // "mcod", "dopfond", and "polis" when `byInsurer`.

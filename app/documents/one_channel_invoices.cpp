@@ -85,8 +85,8 @@ void WriteLocalOneChannelInvoice(DocumentRun& run, DocumentSet set) {
   // The set's walk of the local reports' sheets has read it.
   const QList<int> reports = run.ReportNumbers(Population::Local);
   std::optional<PassProfileSums> own;
-  const PassProfileSums& read =
-      SumsFor(run.Db, run.Tr, run.LocalProfileSums, reports, {false, false, false}, own);
+  const PassProfileSums& read = SumsFor(run.Db, run.Tr, run.ProfileSums[Population::Local], reports,
+                                        {false, false, false}, own);
   const SheetSums part = SumOf(read, reports, CountsForOneChannel);
   const OneChannelSums sums{static_cast<int>(part.Profile.KdOms), part.OneChannelCost};
   WriteOneChannelTable(doc, run.DayUnitText, sums, run.Lpu);

@@ -71,7 +71,7 @@ const QString kInsurerSumsColumns = QStringLiteral(
     "sum((m.ocncost-coalesce(m.mod_tfoms_cost,0)-coalesce(m.mod_ffoms_cost,0))) ocncost, "
     "sum(m.dopcost) dopcost, "
     "sum((m.ocncost-coalesce(m.onech_cost,0)-coalesce(m.mod_ffoms_cost,0)-"
-    "coalesce(m.mod_tfoms_cost,0)%1)) withoutonech, "
+    "coalesce(m.mod_tfoms_cost,0)-coalesce(m.mod_train_cost,0))) withoutonech, "
     "sum(m.onech_cost) onech_cost, sum(iif(m.mtl_onco_status = 1, m.ocncost, 0)) cost_onco ");
 const QString kInsurerSumsCases = QStringLiteral(
     "from stacion s left join mtl m on ((m.repn+0=s.repn) and (s.id_ill=m.id_ill)) "
@@ -79,10 +79,8 @@ const QString kInsurerSumsCases = QStringLiteral(
 
 }  // namespace
 
-QString InsurerSumsStatement(const QList<int>& reports, bool lessTraining) {
-  return QStringLiteral("select ") +
-         kInsurerSumsColumns.arg(lessTraining ? QStringLiteral("-coalesce(m.mod_train_cost,0)")
-                                              : QString()) +
+QString InsurerSumsStatement(const QList<int>& reports) {
+  return QStringLiteral("select ") + kInsurerSumsColumns +
          kInsurerSumsCases.arg(ReportParameterList(reports)) +
          QStringLiteral(" and (s.polis is not distinct from :polis)");
 }
@@ -139,13 +137,13 @@ void WriteLocalInvoices(DocumentRun& run, DocumentSet set) {
   if (!attached) {
     // The sums by bed profile, which the set's bed-profile register lists,
     // add up to the invoices' figures.
-    if (!run.LocalProfileSums || !SumsHold(*run.LocalProfileSums, reports, {}))
-      run.LocalProfileSums = ReadPassProfileSums(run.Db, run.Tr, DistinctReports(reports), {});
+    std::optional<PassProfileSums>& local = run.ProfileSums[Population::Local];
+    if (!local || !SumsHold(*local, reports, {}))
+      local = ReadPassProfileSums(run.Db, run.Tr, DistinctReports(reports), {});
     for (const int dopfond : {0, 1}) {
-      const SheetSums of =
-          SumOf(*run.LocalProfileSums, reports, [&run, dopfond](const ProfileGroup& g) {
-            return CountsForPayKind(g, run.PayKind) && g.Dopfond == dopfond;
-          });
+      const SheetSums of = SumOf(*local, reports, [&run, dopfond](const ProfileGroup& g) {
+        return CountsForPayKind(g, run.PayKind) && g.Dopfond == dopfond;
+      });
       sums[static_cast<size_t>(dopfond)] = {of.Profile.KdOms, of.OncoBedDays, of.OncoCost,
                                             of.WithoutOneChannel + of.Profile.DopCost};
     }
@@ -192,8 +190,8 @@ void WriteOutOfRegionInvoice(DocumentRun& run, const rRepn& report, int dopfond)
   // the report's cases of the DOPFOND value and the payment kind; an insurer
   // without such sheets has none and its line shows zeros.
   std::optional<PassProfileSums> own;
-  const PassProfileSums& read =
-      SumsFor(run.Db, run.Tr, run.OutOfRegionProfileSums, reports, {false, true, false}, own);
+  const PassProfileSums& read = SumsFor(run.Db, run.Tr, run.ProfileSums[Population::OutOfRegion],
+                                        reports, {false, true, false}, own);
   const SumsByInsurer lines(read, reports, [&run, dopfond](const ProfileGroup& g) {
     return g.CaseOfReport && CountsForPayKind(g, run.PayKind) && g.Dopfond == dopfond;
   });

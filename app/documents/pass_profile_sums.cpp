@@ -248,7 +248,7 @@ bool CountsForPayKind(const ProfileGroup& group, kelmo::PayKind payKind) {
 }
 
 bool CountsForOneChannel(const ProfileGroup& group) {
-  return group.Oplat == 1;
+  return group.Oplat == Code(kelmo::PayKind::Oms);
 }
 
 }  // namespace kelmo

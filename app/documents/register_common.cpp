@@ -139,10 +139,9 @@ RegisterInputs RegisterInputsOf(DocumentRun& run, DocumentSet set, FbDatabase& d
   RegisterInputs in{db, tr, user, excel};
   CopyRunValues(in, run);
   in.ReportFooter = TheRunState().ReportFooter;
-  in.Reports =
-      run.Reports[set == DocumentSet::OutOfRegion ? Population::OutOfRegion : Population::Local];
+  in.Reports = run.Reports[PassOf(set)];
   in.PackageFiles = &ThePackageLists().PackageFiles;
-  if (set != DocumentSet::OutOfRegion && run.LocalProfileSums) in.PassSums = &*run.LocalProfileSums;
+  if (const auto& sums = run.ProfileSums[PassOf(set)]) in.PassSums = &*sums;
   return in;
 }
 

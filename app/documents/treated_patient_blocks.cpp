@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <limits>
 #include <optional>
 
 #include "domain/case_data.h"
@@ -83,17 +82,7 @@ enum BlockCell {
 // Money cannot hold.
 Money AmountOf(const std::optional<FbDecimal>& value) {
   if (!value) return Money();
-  if (value->Scale >= 4) {
-    std::int64_t divisor = 1;
-    for (int i = 4; i < value->Scale; ++i) divisor *= 10;
-    return Money::FromUnits(DivideRoundHalfEven(value->Value, divisor));
-  }
-  std::int64_t factor = 1;
-  for (int i = value->Scale; i < 4; ++i) factor *= 10;
-  if (value->Value > std::numeric_limits<std::int64_t>::max() / factor ||
-      value->Value < std::numeric_limits<std::int64_t>::min() / factor)
-    return Money();
-  return Money::FromUnits(value->Value * factor);
+  return Money::FromDecimal(value->Value, value->Scale).value_or(Money());
 }
 
 // Makes the copied rows of a case statement into whole cases, on the walk's

@@ -593,6 +593,9 @@ struct TreatedPatientRegisterAhead::Work {
   }
 
   void Start(RegisterInputs in) {
+    // The set reads its sums again while the register is made: the register
+    // reads none, and keeps no pointer to them.
+    in.PassSums = nullptr;
     In.emplace(std::move(in));
     // Nothing to make without a template folder: the register's turn only
     // begins its phase.
@@ -641,11 +644,7 @@ TreatedPatientRegisterAhead::TreatedPatientRegisterAhead(DocumentRun& run, Docum
     : work_(std::make_unique<Work>(run.Db, run.User, RegisterVariantOf(set))) {
   Work& w = *work_;
   w.Alone = [&run, set] { return WriteTreatedPatientRegister(run, set); };
-  RegisterInputs in = RegisterInputsOf(run, set, w.Db, w.Tr, w.Relay, w.Excel);
-  // The set's sums are read after the register starts, on the set's own
-  // connection; the register counts its own sheets.
-  in.PassSums = nullptr;
-  w.Start(std::move(in));
+  w.Start(RegisterInputsOf(run, set, w.Db, w.Tr, w.Relay, w.Excel));
 }
 
 TreatedPatientRegisterAhead::TreatedPatientRegisterAhead(const RegisterInputs& in,
@@ -653,9 +652,7 @@ TreatedPatientRegisterAhead::TreatedPatientRegisterAhead(const RegisterInputs& i
     : work_(std::make_unique<Work>(in.Db, in.User, variant)) {
   Work& w = *work_;
   w.Alone = [in, variant] { return WriteTreatedPatientRegister(in, variant); };
-  RegisterInputs own = RegisterInputsIn(in, w.Db, w.Tr, w.Relay, w.Excel);
-  own.PassSums = nullptr;
-  w.Start(std::move(own));
+  w.Start(RegisterInputsIn(in, w.Db, w.Tr, w.Relay, w.Excel));
 }
 
 TreatedPatientRegisterAhead::~TreatedPatientRegisterAhead() {

@@ -62,21 +62,25 @@ std::optional<Money> Money::FromString(const QString& text) {
   return Money(negative ? -units : units);
 }
 
+std::optional<Money> Money::FromDecimal(std::int64_t value, int scale) {
+  if (scale >= 4) {
+    std::int64_t divisor = 1;
+    for (int i = 4; i < scale; ++i) divisor *= 10;
+    return Money(DivideRoundHalfEven(value, divisor));
+  }
+  std::int64_t factor = 1;
+  for (int i = scale; i < 4; ++i) factor *= 10;
+  if (value > std::numeric_limits<std::int64_t>::max() / factor ||
+      value < std::numeric_limits<std::int64_t>::min() / factor)
+    return std::nullopt;
+  return Money(value * factor);
+}
+
 std::optional<Money> Money::FromField(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return std::nullopt;
   if (value.metaType() == QMetaType::fromType<FbDecimal>()) {
     const auto d = value.value<FbDecimal>();
-    if (d.Scale >= 4) {
-      std::int64_t divisor = 1;
-      for (int i = 4; i < d.Scale; ++i) divisor *= 10;
-      return Money(DivideRoundHalfEven(d.Value, divisor));
-    }
-    std::int64_t factor = 1;
-    for (int i = d.Scale; i < 4; ++i) factor *= 10;
-    if (d.Value > std::numeric_limits<std::int64_t>::max() / factor ||
-        d.Value < std::numeric_limits<std::int64_t>::min() / factor)
-      return std::nullopt;
-    return Money(d.Value * factor);
+    return FromDecimal(d.Value, d.Scale);
   }
   switch (value.typeId()) {
     case QMetaType::Int:

@@ -29,6 +29,10 @@ class Money {
   // DOUBLE PRECISION column, a workbook's number) is its nearest amount of
   // four decimals. Nothing for a null or anything else.
   static std::optional<Money> FromField(const QVariant& value);
+  // An exact decimal's amount as FromField takes it: `value` scaled by
+  // `scale` decimals, beyond four rounded halves to even; nothing for an
+  // amount Money cannot hold.
+  static std::optional<Money> FromDecimal(std::int64_t value, int scale);
   // FromField, a null or unreadable field giving 0.
   static Money OfField(const QVariant& value) { return FromField(value).value_or(Money()); }
 

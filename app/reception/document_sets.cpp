@@ -24,7 +24,7 @@ void RemoveLocalOutputs(const DocumentRun& run) {
 void ReadSetSums(DocumentRun& run, Population pass, SheetGrouping grouping) {
   PassProfileSums sums =
       ReadPassProfileSums(run.Db, run.Tr, DistinctReports(run.ReportNumbers(pass)), grouping);
-  (pass == Population::Local ? run.LocalProfileSums : run.OutOfRegionProfileSums) = std::move(sums);
+  run.ProfileSums[pass] = std::move(sums);
 }
 
 // The one-channel invoices of the local and the closing set.
@@ -160,12 +160,12 @@ void WriteOutOfRegionAndClosingSets(const ReceptionContext& ctx) {
   // The closing set's treated-patient register reads the local reports'
   // cases, which the out-of-region set leaves as they are (it writes
   // nothing into the database, and its files are none of the register's):
-  // it is made from the out-of-region set's start, with the values of the
-  // run that the closing set's own are made from again after it.
-  DocumentRun early = MakeDocumentRun(ctx);
-  TreatedPatientRegisterAhead treated = RegisterAhead(early, DocumentSet::Closing);
-  WriteDocumentSet(ctx, DocumentSet::OutOfRegion);
+  // it is made from the out-of-region set's start. Of the closing set's
+  // values the out-of-region set changes only the current report number.
   DocumentRun run = MakeDocumentRun(ctx);
+  TreatedPatientRegisterAhead treated = RegisterAhead(run, DocumentSet::Closing);
+  WriteDocumentSet(ctx, DocumentSet::OutOfRegion);
+  run.CurrentReportNumber = ctx.State.CurrentReportNumber;
   ClosingSet(run, treated);
   ctx.State.CurrentReportNumber = run.CurrentReportNumber;
 }

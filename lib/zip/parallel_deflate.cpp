@@ -362,6 +362,9 @@ std::shared_ptr<const std::string> ParallelDeflate::Share(std::string piece) {
 
 void ParallelDeflate::Recycle(const std::string* piece) {
   std::unique_ptr<std::string> owned(const_cast<std::string*>(piece));
+  // A piece far over a chunk (a workbook part handed over whole) is freed
+  // rather than kept as room for the pieces after it.
+  if (owned->capacity() > 2 * kChunk) return;
   owned->clear();
   const std::lock_guard lock(mutex_);
   if (idlePieces_.size() < ahead_) idlePieces_.push_back(std::move(*owned));

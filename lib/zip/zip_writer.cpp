@@ -4,8 +4,6 @@
 // and replacing the old archive only once the new one is complete.
 #include "zip_writer.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -541,7 +539,6 @@ std::uint64_t ZipRun::DeflateFile(TStream& in, std::uint64_t& bytes_read) {
     // The chunk grows a block at a time: a small entry (most of a
     // workbook's) never clears a megabyte it does not fill.
     std::string chunk = d.Room();
-    chunk.clear();
     std::size_t filled = 0;
     while (filled < ParallelDeflate::kChunk) {
       chunk.resize(filled + std::min(kDeflateBuffer, ParallelDeflate::kChunk - filled));

@@ -649,8 +649,8 @@ bool Worksheet::RowRanges::Next(RowRange& range) {
   if (sheet_.WrittenOut(range.next_)) {
     size_t count = 0;
     offset_ = sheet_.spool_->ReadBlock(offset_, kRangeRecordBytes, range.records_, count);
-    // The file holds the written-out rows' records and no more.
-    if (count > static_cast<size_t>(sheet_.outLast_ - range.next_ + 1))
+    // The file holds the written-out rows' records, no fewer and no more.
+    if (count == 0 || count > static_cast<size_t>(sheet_.outLast_ - range.next_ + 1))
       throw WorkbookError("Не удалось прочитать строки листа из временного файла");
     next_ += count;
   } else {
