@@ -271,8 +271,10 @@ GSobjMemo4::GSobjMemo4(uint8_t version, bool shared, bool readWrite, const std::
   if (bs == 0 || bs > (1u << 20)) Bad();
   blockSize_ = static_cast<int32_t>(bs);
   if (FileSize() < blockSize_ && IsReadWrite()) {
+    // The header's first block, as long as the file says a block is (a
+    // damaged file may say less than the 32 bytes read).
     std::vector<uint8_t> block(static_cast<size_t>(blockSize_), 0);
-    std::memcpy(block.data(), head, 32);
+    std::memcpy(block.data(), head, std::min<size_t>(sizeof head, block.size()));
     Write(0, block.data(), blockSize_);
   }
   blockHeaderLength_ = 8;
