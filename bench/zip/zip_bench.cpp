@@ -1,13 +1,18 @@
 // Prints the zip library's speed next to Info-ZIP's in the same run: creating
 // a ~200 MB package of XML files at level 9 (against `zip -9 -q`, three runs
 // each), extracting it (against `unzip -o -q`, three runs each), extracting
-// 70,000 small entries (against `unzip -q`, five runs each, into fresh
-// folders), and reading a directory of 100,000 entries. The two programs take
-// turns at going first, so that neither is always timed while the other's
-// writes are still going to the disk; minimum and median of the runs. Ratios
-// are ours / Info-ZIP's: 1.0 or less means no slower.
-// Usage: zip_bench [megabytes]   (default 200)
+// 70,000 small entries (against `unzip -q`, into fresh folders), and reading
+// a directory of 100,000 entries. The two programs take turns at going
+// first, and the disk is synced before each command, so that neither is
+// timed while the other's writes are still going to the disk; minimum and
+// median of the runs. Ratios are ours / Info-ZIP's: 1.0 or less means no
+// slower. The small entries come twice: in an archive Info-ZIP made of a
+// Unix folder (each entry with its Unix mode, which both programs apply) and
+// in one our writer made as on FAT (no modes).
+// Usage: zip_bench [megabytes (200) | small] [runs of the small entries (5)]
+//   "small" measures the small entries alone.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,7 +34,9 @@ using namespace kelmo::zip;
 
 namespace {
 
+// Times f once the disk holds everything written before it.
 double Seconds(const std::function<void()>& f) {
+  ::sync();
   auto t0 = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -89,6 +96,71 @@ void PrintPair(const char* what, const char* peer,
       what, ours_min, ours_med, peer, peer_min, peer_med, ours_min / peer_min, ours_med / peer_med);
 }
 
+// 70,000 small entries (200-500 bytes, in 70 folders) extracted by both
+// programs from the archive `small`, each run into a fresh folder.
+void SmallEntries(const fs::path& root, const std::string& small, const char* made_by, int runs) {
+  const auto folder = [&](const char* who, int run) {
+    return (root / (std::string(who) + std::to_string(run))).string();
+  };
+  const auto times = Alternate(
+      runs,
+      [&](int run) {
+        TQorUnZip u;
+        u.SetZipName(small);
+        u.SetDestDir(folder("s-ours", run));
+        u.SetDoAll(true);
+        u.SetRecreateDirs(true);
+        u.SetOverwriteMode(TUZOverwriteMode::Always);
+        u.Extract();
+      },
+      [&](int run) { System("unzip -q '" + small + "' -d '" + folder("s-info", run) + "'"); });
+  const std::string what = std::string("extract 70,000 small entries, ") + made_by;
+  PrintPair(what.c_str(), "unzip -q", times);
+  for (int run = 0; run < runs; ++run) {
+    fs::remove_all(folder("s-ours", run));
+    fs::remove_all(folder("s-info", run));
+  }
+}
+
+std::string SmallText(int i) {
+  return XmlFile(200 + static_cast<std::size_t>(i % 7) * 50, static_cast<unsigned>(i));
+}
+
+std::string SmallName(int i) {
+  return "d" + std::to_string(i % 70) + "/e" + std::to_string(i) + ".xml";
+}
+
+// The small entries as Info-ZIP packs a Unix folder of them (host Unix, each
+// entry's mode stored) and as our writer packs them from memory (host FAT).
+void SmallEntryRows(const fs::path& root, int runs) {
+  const std::string unix_made = (root / "small-unix.zip").string();
+  const std::string fat_made = (root / "small-fat.zip").string();
+  {
+    fs::create_directories(root / "small-src");
+    for (int i = 0; i < 70000; ++i) {
+      const fs::path file = root / "small-src" / SmallName(i);
+      fs::create_directories(file.parent_path());
+      std::ofstream(file, std::ios::binary) << SmallText(i);
+    }
+    System("cd '" + (root / "small-src").string() + "' && zip -q -r '" + unix_made + "' .");
+    fs::remove_all(root / "small-src");
+  }
+  {
+    TQorZip z;
+    z.SetZipName(fat_made);
+    z.SetPackLevel(6);
+    for (int i = 0; i < 70000; ++i) {
+      const std::string text = SmallText(i);
+      z.AddFromMemory(SmallName(i), std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+    z.Compress();
+  }
+  SmallEntries(root, unix_made, "Unix-made archive", runs);
+  SmallEntries(root, fat_made, "FAT-made archive", runs);
+  fs::remove(unix_made);
+  fs::remove(fat_made);
+}
+
 long PeakRssMb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -98,8 +170,16 @@ long PeakRssMb() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
+  const bool small_only = argc > 1 && std::string(argv[1]) == "small";
+  std::size_t megabytes = argc > 1 && !small_only ? std::strtoul(argv[1], nullptr, 10) : 200;
+  const int small_runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   fs::path root = fs::temp_directory_path() / ("kelmo-zip-bench-" + std::to_string(getpid()));
+  if (small_only) {
+    fs::create_directories(root);
+    SmallEntryRows(root, small_runs);
+    fs::remove_all(root);
+    return 0;
+  }
   fs::create_directories(root / "src");
   const std::size_t file_size = 512 * 1024;
   std::size_t files = megabytes * 1024 * 1024 / file_size;
@@ -161,39 +241,7 @@ int main(int argc, char** argv) {
     fs::remove_all(folder("x-info", run));
   }
 
-  // 70,000 small entries, each run into a fresh folder.
-  {
-    std::string small = (root / "small.zip").string();
-    {
-      TQorZip z;
-      z.SetZipName(small);
-      z.SetPackLevel(6);
-      for (int i = 0; i < 70000; ++i) {
-        std::string text =
-            XmlFile(200 + static_cast<std::size_t>(i % 7) * 50, static_cast<unsigned>(i));
-        z.AddFromMemory("d" + std::to_string(i % 70) + "/e" + std::to_string(i) + ".xml",
-                        std::vector<std::uint8_t>(text.begin(), text.end()));
-      }
-      z.Compress();
-    }
-    const auto small_times = Alternate(
-        5,
-        [&](int run) {
-          TQorUnZip u;
-          u.SetZipName(small);
-          u.SetDestDir(folder("s-ours", run));
-          u.SetDoAll(true);
-          u.SetRecreateDirs(true);
-          u.SetOverwriteMode(TUZOverwriteMode::Always);
-          u.Extract();
-        },
-        [&](int run) { System("unzip -q '" + small + "' -d '" + folder("s-info", run) + "'"); });
-    PrintPair("extract 70,000 small entries", "unzip -q", small_times);
-    for (int run = 0; run < 5; ++run) {
-      fs::remove_all(folder("s-ours", run));
-      fs::remove_all(folder("s-info", run));
-    }
-  }
+  SmallEntryRows(root, small_runs);
 
   // A directory of 100,000 entries.
   std::string many = (root / "many.zip").string();

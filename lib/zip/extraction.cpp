@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <unordered_set>
 
@@ -51,7 +52,7 @@ PathKind KindOf(const std::string& path, struct stat& st) {
 
 // The process's file-creation mask as it stands now. The kernel tells it
 // without changing it; only where it does not (before Linux 4.7) is it read by
-// setting and restoring it.
+// setting and restoring it. An extraction reads it once (ExtractionRun::Umask).
 mode_t CurrentUmask() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -243,8 +244,17 @@ class ExtractionRun {
   // replaced, never written through). Null when it cannot be made.
   std::unique_ptr<TLFNFileStream> CreateOutput(const std::string& dest, PathKind kind,
                                                std::string& written_name);
+  // The umask, read when the first entry needs it and kept for the run.
+  mode_t Umask() {
+    if (!umask_) umask_ = CurrentUmask();
+    return *umask_;
+  }
 
   TQorUnZip& r_;
+  // What every entry needs of the process's surroundings, read once a run:
+  // the local time zone for the entries' dates and the umask for their modes.
+  const DosTimeConverter clock_;
+  std::optional<mode_t> umask_;
   // Destinations written by this run: a second entry landing on one of them
   // stops the run.
   std::unordered_set<std::string> written_;
@@ -471,7 +481,7 @@ bool ExtractionRun::ExtractEntry(int index, bool& retry) {
   if (kind != PathKind::Missing && r_.overwrite_mode_ != TUZOverwriteMode::Always) {
     bool write = false;
     std::time_t entry_time = 0, file_time = st.st_mtime;
-    DosDateTimeToTime(e.date_time, entry_time);
+    clock_.ToTime(e.date_time, entry_time);
     switch (r_.overwrite_mode_) {
       case TUZOverwriteMode::Never:
         break;
@@ -538,7 +548,7 @@ bool ExtractionRun::ExtractEntry(int index, bool& retry) {
   bool good = !failed && crc == e.crc32 && out.Written() == e.GetUncompressedSize();
   if (good) {
     std::time_t t = 0;
-    if (DosDateTimeToTime(ValidDosDateTime(e.date_time), t)) file->SetModified(t);
+    if (clock_.ToTime(ValidDosDateTime(e.date_time), t)) file->SetModified(t);
     if (r_.retain_attributes_) {
       std::uint8_t host = static_cast<std::uint8_t>(e.version_made_by >> 8);
       std::uint32_t mode = e.external_attributes >> 16;
@@ -546,9 +556,9 @@ bool ExtractionRun::ExtractEntry(int index, bool& retry) {
         // The archive's bits as far as the umask allows, never set-id bits,
         // never writable by everyone, and never a file its owner cannot read
         // back.
-        file->SetPermissions(((mode & 0777 & ~CurrentUmask()) | 0400) & ~0002u);
+        file->SetPermissions(((mode & 0777 & ~Umask()) | 0400) & ~0002u);
       } else if (e.external_attributes & 0x01) {
-        file->SetPermissions(0444 & ~CurrentUmask());
+        file->SetPermissions(0444 & ~Umask());
       }
     }
     file.reset();

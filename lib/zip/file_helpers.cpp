@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -48,6 +49,55 @@ bool DosDateTimeToTime(std::uint32_t dos, std::time_t& out) {
   if (t == static_cast<std::time_t>(-1) || check.tm_mday != tm.tm_mday || check.tm_mon != tm.tm_mon)
     return false;
   out = t;
+  return true;
+}
+
+namespace {
+// Days from 1 January 1970 to a day of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(int year, unsigned month, unsigned day) {
+  year -= month <= 2 ? 1 : 0;
+  const int era = (year >= 0 ? year : year - 399) / 400;
+  const unsigned year_of_era = static_cast<unsigned>(year - era * 400);
+  const unsigned day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return static_cast<std::int64_t>(era) * 146097 + static_cast<std::int64_t>(day_of_era) - 719468;
+}
+
+unsigned DaysInMonth(int year, unsigned month) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// The zone's offset east of UTC at an instant, from the zone as read last.
+long OffsetAt(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm.tm_gmtoff;
+}
+}  // namespace
+
+DosTimeConverter::DosTimeConverter() {
+  // localtime_r reads the zone only the first time; tzset makes it read the
+  // zone as it stands now.
+  tzset();
+}
+
+bool DosTimeConverter::ToTime(std::uint32_t dos, std::time_t& out) const {
+  const unsigned sec = (dos & 0x1F) * 2, minute = (dos >> 5) & 0x3F, hour = (dos >> 11) & 0x1F;
+  const unsigned day = (dos >> 16) & 0x1F, month = (dos >> 21) & 0x0F;
+  const int year = static_cast<int>(((dos >> 25) & 0x7F) + 1980);
+  if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || sec > 59) return false;
+  if (day > DaysInMonth(year, month)) return false;
+  const std::time_t wall = static_cast<std::time_t>(DaysFromCivil(year, month, day) * 86400 +
+                                                    hour * 3600 + minute * 60 + sec);
+  // The instant lies within a day of the wall clock read as UTC; with one
+  // offset two days either side of it, that offset is the instant's and no
+  // other instant shows the same wall clock.
+  constexpr std::time_t kTwoDays = 2 * 86400;
+  const long before = OffsetAt(wall - kTwoDays);
+  if (before != OffsetAt(wall + kTwoDays)) return DosDateTimeToTime(dos, out);
+  out = wall - before;
   return true;
 }
 

@@ -21,6 +21,19 @@ bool DosDateTimeToTime(std::uint32_t dos, std::time_t& out);
 // DOS value of a local time (seconds rounded down to even; before 1980 gives
 // 1 January 1980).
 std::uint32_t TimeToDosDateTime(std::time_t t);
+
+// DosDateTimeToTime for many values with the local time zone read once, when
+// the converter is made: std::mktime looks at the zone's file again at every
+// call (a stat of /etc/localtime), which an extraction of tens of thousands
+// of small entries paid once an entry. A value whose day lies within two days
+// of a change of the zone's offset is converted by DosDateTimeToTime itself,
+// so that the skipped and the doubled hours come out as mktime gives them;
+// every other value costs two conversions from UTC and no system call.
+class DosTimeConverter {
+ public:
+  DosTimeConverter();
+  bool ToTime(std::uint32_t dos, std::time_t& out) const;
+};
 // Last-write time of a file or folder as a DOS value, made valid; a missing
 // file gives 31.12.2099 23:59:58.
 std::uint32_t FileDosDateTimeOf(const std::string& path);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "database_error.h"
+#include "fb_database.h"
 #include "fb_statement.h"
 #include "sql_script.h"
 
@@ -389,7 +390,54 @@ class Upgrader {
   int position_ = 0;
 };
 
+bool HasFingerprintTable(FbDatabase& db, FbTransaction* tr) {
+  FbStatement q(db, tr);
+  q.Prepare(QStringLiteral(
+      "select count(*) from rdb$relations where rdb$relation_name = 'SCHEMA_SCRIPTS'"));
+  q.Exec();
+  return q.Value(QStringLiteral("COUNT")).toInt() > 0;
+}
+
+// The fingerprint of the scripts the database was last found up to date
+// with; empty when it has none. Read in one transaction, which writes the
+// fewest pages a reading can.
+QString StoredFingerprint(FbDatabase& db) {
+  FbTransaction tr(db);
+  tr.StartTransaction();
+  QString stored;
+  if (HasFingerprintTable(db, &tr)) {
+    FbStatement q(db, &tr);
+    q.Prepare(QStringLiteral("select FINGERPRINT from SCHEMA_SCRIPTS where ID = 1"));
+    q.Exec();
+    stored = q.Value(QStringLiteral("FINGERPRINT")).toString().trimmed();
+  }
+  tr.Commit();
+  return stored;
+}
+
 }  // namespace
+
+void StoreScriptsFingerprint(FbDatabase& db, const QString& fingerprint) {
+  if (!HasFingerprintTable(db, nullptr))
+    FbExecute(db, nullptr,
+              QStringLiteral("CREATE TABLE SCHEMA_SCRIPTS (ID SMALLINT NOT NULL PRIMARY KEY, "
+                             "FINGERPRINT VARCHAR(64) NOT NULL)"));
+  FbStatement q(db);
+  q.Prepare(
+      QStringLiteral("update or insert into SCHEMA_SCRIPTS (ID, FINGERPRINT) values (1, "
+                     ":fingerprint) matching (ID)"));
+  q.Set(QStringLiteral("fingerprint"), fingerprint);
+  q.Exec();
+}
+
+std::optional<DatabaseUpgrade> UpgradeDatabaseWhenScriptsChanged(FbDatabase& db,
+                                                                 const QString& folder) {
+  const QString fingerprint = SqlScriptsFingerprint(folder);
+  if (StoredFingerprint(db) == fingerprint) return std::nullopt;
+  DatabaseUpgrade upgrade = UpgradeDatabase(db, folder);
+  if (upgrade.Failures.isEmpty()) StoreScriptsFingerprint(db, fingerprint);
+  return upgrade;
+}
 
 DatabaseUpgrade UpgradeDatabase(FbDatabase& db, const QString& folder) {
   QList<SqlScript> scripts = ReadSqlScripts(folder);

@@ -21,11 +21,21 @@
 // (*_seed_*.sql) are left alone: they belong to a new database only.
 //
 // The work is idempotent: a database up to date costs one reading of the
-// scripts and a few queries of the catalogue, and nothing is run.
+// scripts and a few queries of the catalogue, and nothing is run but the
+// EXECUTE BLOCKs.
+//
+// A database remembers the scripts it was made or brought up to date with:
+// their fingerprint (sql_script.h: every script's name and text) stands in
+// its table SCHEMA_SCRIPTS. Opening it compares that with the scripts the
+// program ships and brings it up to date only when they differ (a new, a
+// changed or a removed script, or a database from before the fingerprint or
+// made by an administrator with isql); otherwise nothing is read of the
+// catalogue, nothing is run and no page is written.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kelmo {
 
@@ -44,5 +54,19 @@ struct DatabaseUpgrade {
 // order. Each statement runs in its own transaction. Raises DatabaseError
 // only when the scripts or the catalogue cannot be read.
 DatabaseUpgrade UpgradeDatabase(FbDatabase& db, const QString& folder);
+
+// What an opening does: UpgradeDatabase when the fingerprint stored in `db`
+// is not that of the scripts of `folder`, and then, when nothing failed, the
+// scripts' fingerprint stored (a failure is tried again at the next
+// opening); nothing when it is. Raises DatabaseError when the scripts, the
+// catalogue or the stored fingerprint cannot be read. Cost when nothing
+// changed: one reading of the script files and two small queries.
+std::optional<DatabaseUpgrade> UpgradeDatabaseWhenScriptsChanged(FbDatabase& db,
+                                                                 const QString& folder);
+
+// Stores `fingerprint` (SqlScriptsFingerprint) as that of the scripts `db`
+// is up to date with, making its table when missing: for a database just
+// made from the scripts. Raises DatabaseError.
+void StoreScriptsFingerprint(FbDatabase& db, const QString& fingerprint);
 
 }  // namespace kelmo

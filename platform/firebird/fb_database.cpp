@@ -10,6 +10,7 @@
 #include "database_upgrade.h"
 #include "fb_client.h"
 #include "fb_decimal.h"
+#include "sql_script.h"
 
 namespace kelmo {
 namespace {
@@ -81,12 +82,17 @@ void FbDatabase::EnsureExists() {
     return;
   const QString user = ParamValue(QStringLiteral("user_name"));
   const QString password = ParamValue(QStringLiteral("password"));
+  // Read before the scripts run: scripts changed meanwhile are found
+  // different at the next opening, never the other way round.
+  const QString fingerprint = SqlScriptsFingerprint(scriptFolder_);
   CreateDatabaseFile(databaseName_, user, password);
   try {
     FbDatabase fresh(connectionName_ + QStringLiteral("#create"));
     fresh.setParams(params_);
     fresh.setDatabaseName(databaseName_);
     RunScriptFolder(fresh, scriptFolder_);
+    // Made by these scripts, the database is up to date with them.
+    StoreScriptsFingerprint(fresh, fingerprint);
     fresh.Close();
   } catch (const DatabaseError&) {
     // A half-made database would be taken for a good one on the next
@@ -116,14 +122,17 @@ void FbDatabase::Open() {
 
 void FbDatabase::BringUpToDate() {
   // Once per database a program works on: a database made by an earlier
-  // version gets what the scripts have gained since. A failure leaves that
-  // part as it was (it is tried at the next start) and never keeps the
-  // program from working on the database.
+  // version gets what the scripts have gained since; one up to date with
+  // the scripts (their fingerprint stored in it) is left as it is. A failure
+  // leaves that part as it was (it is tried at the next start) and never
+  // keeps the program from working on the database.
   if (scriptFolder_.isEmpty() || upgradeChecked_ == databaseName_) return;
   upgradeChecked_ = databaseName_;
   try {
-    const DatabaseUpgrade upgrade = UpgradeDatabase(*this, scriptFolder_);
-    for (const QString& failure : upgrade.Failures)
+    const std::optional<DatabaseUpgrade> upgrade =
+        UpgradeDatabaseWhenScriptsChanged(*this, scriptFolder_);
+    if (!upgrade) return;
+    for (const QString& failure : upgrade->Failures)
       qWarning("%s: %s", qUtf8Printable(databaseName_), qUtf8Printable(failure));
   } catch (const DatabaseError& error) {
     qWarning("%s: %s", qUtf8Printable(databaseName_), qUtf8Printable(error.message()));

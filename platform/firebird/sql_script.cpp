@@ -94,24 +94,45 @@ QString WithoutSqlComments(const QString& text) {
   return SplitSqlScript(QStringLiteral("SET TERM \x01 ;") + text).join(QLatin1Char(' '));
 }
 
-QList<SqlScript> ReadSqlScripts(const QString& folder) {
-  static QMutex mutex;
-  static QHash<QString, std::pair<QByteArray, QList<SqlScript>>> split;
-  const QDir dir(folder);
-  QList<std::pair<QString, QByteArray>> texts;
+namespace {
+
+// The texts of the *.sql scripts of `folder` in file-name order, and the
+// digest of their names and texts.
+struct ScriptTexts {
+  QList<std::pair<QString, QByteArray>> Texts;
+  QByteArray Digest;
+};
+
+ScriptTexts ReadScriptTexts(const QDir& dir) {
+  ScriptTexts read;
   QCryptographicHash digest(QCryptographicHash::Sha1);
   for (const QFileInfo& info :
        dir.entryInfoList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly))
       throw DatabaseError(QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()));
-    texts.append({info.fileName(), file.readAll()});
+    read.Texts.append({info.fileName(), file.readAll()});
     digest.addData(info.fileName().toUtf8());
     digest.addData(QByteArrayView("\0", 1));
-    digest.addData(texts.last().second);
+    digest.addData(read.Texts.last().second);
     digest.addData(QByteArrayView("\0", 1));
   }
-  const QByteArray key = digest.result();
+  read.Digest = digest.result();
+  return read;
+}
+
+}  // namespace
+
+QString SqlScriptsFingerprint(const QString& folder) {
+  return QString::fromLatin1(ReadScriptTexts(QDir(folder)).Digest.toHex());
+}
+
+QList<SqlScript> ReadSqlScripts(const QString& folder) {
+  static QMutex mutex;
+  static QHash<QString, std::pair<QByteArray, QList<SqlScript>>> split;
+  const QDir dir(folder);
+  const ScriptTexts read = ReadScriptTexts(dir);
+  const QByteArray& key = read.Digest;
   const QString folderKey = dir.absolutePath();
   {
     const QMutexLocker lock(&mutex);
@@ -119,7 +140,7 @@ QList<SqlScript> ReadSqlScripts(const QString& folder) {
     if (it != split.cend() && it->first == key) return it->second;
   }
   QList<SqlScript> scripts;
-  for (const auto& [name, text] : texts)
+  for (const auto& [name, text] : read.Texts)
     scripts.append({name, SplitSqlScript(QString::fromUtf8(text))});
   const QMutexLocker lock(&mutex);
   split.insert(folderKey, {key, scripts});

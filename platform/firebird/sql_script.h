@@ -33,4 +33,10 @@ struct SqlScript {
 // names and texts stay the same.
 QList<SqlScript> ReadSqlScripts(const QString& folder);
 
+// The fingerprint of the *.sql scripts of `folder`: a digest of every
+// script's file name and text, in file-name order, as 40 hexadecimal
+// characters. A new, removed, renamed or changed script changes it. Raises
+// as ReadSqlScripts does. Cost: one reading of the files, no splitting.
+QString SqlScriptsFingerprint(const QString& folder);
+
 }  // namespace kelmo

@@ -1,7 +1,10 @@
 // Buffered streams, the directory walk, DOS dates and the file helpers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <set>
+#include <string>
 
 #include "zip/buffered_stream.h"
 #include "zip/dir_search.h"
@@ -116,6 +119,53 @@ TEST(ZipStreams, DosDateTime) {
   EXPECT_EQ(TimeToDosDateTime(t + 1), valid);  // odd seconds round down
   // A missing file's date is 31.12.2099 23:59:58.
   EXPECT_EQ(FileDosDateTimeOf("/no/such/file"), all);
+}
+
+// An extraction converts its entries' dates with the zone read once; every
+// value comes out as mktime gives it, the hours a change of the offset skips
+// or doubles included, in zones east and west, with half-hour and midnight
+// changes, and in the southern hemisphere.
+TEST(ZipStreams, DatesWithTheZoneReadOnceAreThoseOfMktime) {
+  const char* const zones[] = {
+      "UTC0",
+      "CET-1CEST,M3.5.0,M10.5.0/3",
+      "EST5EDT,M3.2.0,M11.1.0",
+      "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",
+      "<-03>3<-02>,M10.3.0/0,M2.3.0/0",
+      "<+14>-14",
+  };
+  const char* const saved = std::getenv("TZ");
+  const std::string before = saved ? saved : "";
+  for (const char* zone : zones) {
+    SCOPED_TRACE(zone);
+    ::setenv("TZ", zone, 1);
+    const DosTimeConverter clock;
+    int differences = 0;
+    // Every day of a leap year and of the DOS years' first and last, each
+    // half hour, at a second that moves through the minute.
+    for (const unsigned year : {1980u, 2024u, 2107u})
+      for (unsigned month = 1; month <= 12; ++month)
+        for (unsigned day = 1; day <= 31; ++day)
+          for (unsigned half_hour = 0; half_hour < 48; ++half_hour) {
+            const std::uint32_t dos = ((year - 1980) << 25) | (month << 21) | (day << 16) |
+                                      ((half_hour / 2) << 11) |
+                                      ((half_hour % 2 * 30 + day % 30) << 5) | (half_hour % 30);
+            std::time_t expected = -1, got = -1;
+            const bool exists = DosDateTimeToTime(dos, expected);
+            const bool converted = clock.ToTime(dos, got);
+            if (exists != converted || (exists && expected != got)) {
+              if (++differences <= 5)
+                ADD_FAILURE() << std::hex << "dos " << dos << std::dec << ": mktime " << exists
+                              << " " << expected << ", once " << converted << " " << got;
+            }
+          }
+    EXPECT_EQ(differences, 0);
+  }
+  if (saved)
+    ::setenv("TZ", before.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  tzset();
 }
 
 TEST(ZipStreams, PercentAndTextHelpers) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "firebird/database_upgrade.h"
@@ -181,4 +182,61 @@ TEST_F(DatabaseUpgradeTest, TheRegistryScriptsMakeADatabaseUpToDate) {
       UpgradeDatabase(db, QStringLiteral(KELMO_SOURCE_DIR "/db/registry"));
   EXPECT_TRUE(upgrade.Run.isEmpty()) << upgrade.Run.join('\n').toStdString();
   EXPECT_TRUE(upgrade.Failures.isEmpty()) << upgrade.Failures.join('\n').toStdString();
+}
+
+// A database up to date with the scripts is left as it is at every later
+// opening; a new, a changed or a removed script (a data fill for older
+// databases among them) brings it up to date once, and a script that fails
+// is tried again at every opening until it goes through. The probe: a block
+// that notes each time the scripts' blocks run.
+TEST_F(DatabaseUpgradeTest, OnlyChangedScriptsBringADatabaseUpToDate) {
+  const QByteArray probe =
+      "CREATE TABLE UPGRADES (N INTEGER);\n"
+      "SET TERM ^ ;\n"
+      "EXECUTE BLOCK AS BEGIN INSERT INTO UPGRADES (N) VALUES (1); END^\n"
+      "SET TERM ; ^\n";
+  WriteFile(scripts + "/020_probe.sql", probe);
+  int opening = 0;
+  const auto reopen = [&] { return Open("reg.fdb", QStringLiteral("probe%1").arg(++opening)); };
+  {
+    const std::unique_ptr<FbDatabase> made = reopen();
+    FbQuery q(*made);
+    q.setSql("insert into T (ID, NAME) values (2, null)");
+    q.ExecSQL();
+  }
+  const QByteArray fill =
+      "SET TERM ^ ;\n"
+      "EXECUTE BLOCK AS BEGIN UPDATE T SET NAME = 'заполнено' WHERE NAME IS NULL; END^\n"
+      "SET TERM ; ^\n";
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int runs;  // the blocks' runs since the database was made, after the opening
+  };
+  const Step steps[] = {
+      {"the same scripts", [] {}, 1},
+      {"the same scripts again", [] {}, 1},
+      {"a new script", [&] { WriteFile(scripts + "/040_fill.sql", fill); }, 2},
+      {"the same scripts after it", [] {}, 2},
+      {"a script whose text changed",
+       [&] { WriteFile(scripts + "/020_probe.sql", probe + "-- a comment\n"); }, 3},
+      {"a script removed", [&] { QFile::remove(scripts + "/040_fill.sql"); }, 4},
+      {"a script that fails",
+       [&] { WriteFile(scripts + "/050_failing.sql", "CREATE INDEX IX_BAD ON T (NO_SUCH);\n"); },
+       5},
+      {"the failing script again", [] {}, 6},
+      {"the failing script mended",
+       [&] { WriteFile(scripts + "/050_failing.sql", "CREATE INDEX IX_GOOD ON T (ID);\n"); }, 7},
+      {"the same scripts at last", [] {}, 7},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const std::unique_ptr<FbDatabase> db = reopen();
+    EXPECT_EQ(Scalar(*db, "select count(*) from UPGRADES").toInt(), step.runs);
+  }
+  // The new script's fill reached the database made before it.
+  const std::unique_ptr<FbDatabase> db = reopen();
+  EXPECT_EQ(Scalar(*db, "select NAME from T where ID = 2").toString(), QStringLiteral("заполнено"));
+  EXPECT_EQ(Count(*db, "rdb$indices", "rdb$index_name = 'IX_GOOD'"), 1);
 }
