@@ -218,6 +218,7 @@ void CheckRowSpool::Walk::Read() {
   QByteArray row;
   in >> row;
   QDataStream values(row);
+  current_.Proc.reserve(spool_.columns_.size());
   for (const QString& column : spool_.columns_) current_.Proc.insert(column, ReadValue(values));
   if (in.status() != QDataStream::Ok || values.status() != QDataStream::Ok) throw ReadFailure();
 }

@@ -25,14 +25,22 @@ struct CheckRow {
   QVariantHash Proc;
   QVariantHash Detail;
 
-  // A column of the procedure's row; null when absent.
-  QVariant Value(const QString& name) const { return Proc.value(name.toUpper()); }
-  QVariant DetailValue(const QString& name) const { return Detail.value(name.toUpper()); }
+  // A column of the procedure's row; null when absent. The rules name the
+  // columns in upper case, as they are kept: only another spelling is made
+  // upper case first.
+  QVariant Value(const QString& name) const { return Of(Proc, name); }
+  QVariant DetailValue(const QString& name) const { return Of(Detail, name); }
   // Its text (null gives ""), whether it is set ("1"), its number (null 0).
   QString Text(const QString& name) const { return Value(name).toString(); }
   bool IsSet(const QString& name) const { return Text(name) == QLatin1String("1"); }
   int Int(const QString& name) const { return Value(name).toInt(); }
   QDate Date(const QString& name) const { return Value(name).toDate(); }
+
+ private:
+  static QVariant Of(const QVariantHash& columns, const QString& name) {
+    const auto found = columns.constFind(name);
+    return found != columns.cend() ? *found : columns.value(name.toUpper());
+  }
 };
 
 enum class FindingKind { Sanction, Refusal, Notice };

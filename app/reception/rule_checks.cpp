@@ -8,6 +8,7 @@
 
 #include "blocking_errors_section.h"
 #include "case_sanctions.h"
+#include "case_sheet_kinds.h"
 #include "check_row_spool.h"
 #include "check_rules.h"
 #include "domain/application_state.h"
@@ -55,41 +56,59 @@ int CountOf(FbQuery& q) {
   return count;
 }
 
-// The central segment's person register rows of the row's patient (a
-// newborn: of its representative), oldest first.
-QList<RegisterPerson> RegisterPersons(FbDatabase& central, const CheckRow& row) {
-  FbQuery q(central);
-  q.setSql(QStringList{
-      QStringLiteral("select p.* from pacient p"),
-      QStringLiteral(
-          "where (p.fam=upper(:fam) and p.im=upper(:im) and coalesce(p.ot,'')=upper(:ot) "
-          "and p.dr=:dr and cast(:novor as varchar(12))='0') or"),
-      QStringLiteral("      (p.fam_p=upper(:fam) and p.im_p=upper(:im) and p.ot_p=upper(:ot) and "
-                     "p.dr_p=:dr and cast(:novor as varchar(12))<>'0')"),
-      QStringLiteral("order by p.date_edit")});
-  const bool newborn = row.Text(QStringLiteral("NOVOR")).trimmed() != QLatin1String("0");
-  q.setParam(QStringLiteral("fam"),
-             row.Text(newborn ? QStringLiteral("PR_FAM") : QStringLiteral("FAMILY")).trimmed());
-  q.setParam(QStringLiteral("im"),
-             row.Text(newborn ? QStringLiteral("PR_IM") : QStringLiteral("NAME")).trimmed());
-  q.setParam(QStringLiteral("ot"),
-             row.Text(newborn ? QStringLiteral("PR_OT") : QStringLiteral("FATHER")).trimmed());
-  q.setParam(QStringLiteral("dr"),
-             row.Value(newborn ? QStringLiteral("PR_DR") : QStringLiteral("DR")));
-  q.setParam(QStringLiteral("novor"), row.Text(QStringLiteral("NOVOR")).trimmed());
-  q.Open();
-  QList<RegisterPerson> persons;
-  for (q.First(); !q.Eof(); q.Next()) {
-    auto text = [&q](const char* name) {
-      return q.FieldByName(QString::fromLatin1(name)).toString();
-    };
-    auto day = [&q](const char* name) { return q.FieldByName(QString::fromLatin1(name)).toDate(); };
-    persons.append({text("TERR_OMS"), text("SPOLIS"), text("NPOLIS"), text("DOCSER"),
-                    text("DOCNUM"), text("ANSWER"), day("DATE_1"), day("DATE_2"),
-                    day("DATE_EDIT")});
+// The central segment's person register rows of a row's patient (a
+// newborn: of its representative), oldest first. A patient is found by the
+// name and birth date of the register's person, a newborn by those of the
+// representative: one statement each, prepared once for the walk, so that
+// each finds its rows through its own index of the register (a statement
+// that asked both with OR read every person of the register once for every
+// out-of-region case).
+class RegisterPersons {
+ public:
+  explicit RegisterPersons(FbDatabase& central) : patient_(central), newborn_(central) {
+    patient_.setSql(QStringList{QStringLiteral("select p.* from pacient p"),
+                                QStringLiteral("where p.fam=upper(:fam) and p.im=upper(:im) and "
+                                               "coalesce(p.ot,'')=upper(:ot) and p.dr=:dr"),
+                                QStringLiteral("order by p.date_edit")});
+    newborn_.setSql(QStringList{
+        QStringLiteral("select p.* from pacient p"),
+        QStringLiteral("where p.fam_p=upper(:fam) and p.im_p=upper(:im) and p.ot_p=upper(:ot) "
+                       "and p.dr_p=:dr"),
+        QStringLiteral("order by p.date_edit")});
   }
-  return persons;
-}
+
+  QList<RegisterPerson> Of(const CheckRow& row) {
+    const bool newborn = row.Text(QStringLiteral("NOVOR")).trimmed() != QLatin1String("0");
+    FbQuery& q = newborn ? newborn_ : patient_;
+    q.setParam(QStringLiteral("fam"),
+               row.Text(newborn ? QStringLiteral("PR_FAM") : QStringLiteral("FAMILY")).trimmed());
+    q.setParam(QStringLiteral("im"),
+               row.Text(newborn ? QStringLiteral("PR_IM") : QStringLiteral("NAME")).trimmed());
+    q.setParam(QStringLiteral("ot"),
+               row.Text(newborn ? QStringLiteral("PR_OT") : QStringLiteral("FATHER")).trimmed());
+    q.setParam(QStringLiteral("dr"),
+               row.Value(newborn ? QStringLiteral("PR_DR") : QStringLiteral("DR")));
+    q.Open();
+    QList<RegisterPerson> persons;
+    for (q.First(); !q.Eof(); q.Next()) {
+      auto text = [&q](const char* name) {
+        return q.FieldByName(QString::fromLatin1(name)).toString();
+      };
+      auto day = [&q](const char* name) {
+        return q.FieldByName(QString::fromLatin1(name)).toDate();
+      };
+      persons.append({text("TERR_OMS"), text("SPOLIS"), text("NPOLIS"), text("DOCSER"),
+                      text("DOCNUM"), text("ANSWER"), day("DATE_1"), day("DATE_2"),
+                      day("DATE_EDIT")});
+    }
+    q.Close();
+    return persons;
+  }
+
+ private:
+  FbQuery patient_;
+  FbQuery newborn_;
+};
 
 // The check procedure over the pass's reports, read a row at a time.
 std::unique_ptr<FbQuery> StreamCheckProcedure(const ReceptionContext& ctx,
@@ -197,11 +216,7 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
 
   FbQuery detail(ctx.Db, &ctx.Tr);
   detail.setSql(kDetailStatement);
-  FbQuery sheets(ctx.Db, &ctx.Tr);
-  sheets.setSql(
-      QStringLiteral("select count(*) from mtl where (id_ill=:p_id_ill) and (oplat=:oplat)"));
-  FbQuery kindOne(ctx.Db, &ctx.Tr);
-  kindOne.setSql(QStringLiteral("SELECT count(*) FROM MTL WHERE ID_ILL=:p_ID_ILL and VIDMTL=1"));
+  CaseSheetKinds sheets(ctx);
   FbQuery services(ctx.Db, &ctx.Tr);
   services.setSql(QStringLiteral("select first 1 * from check_mtlusl(:p_id_ill,:p_nom_mtl)"));
   FbQuery onco(ctx.Db, &ctx.Tr);
@@ -211,6 +226,7 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
   FbQuery ageMonths(ctx.Db, &ctx.Tr);
   ageMonths.setSql(QStringLiteral("select s.vozrastm from stacion s where s.id_ill=:id"));
 
+  std::unique_ptr<RegisterPersons> registerPersons;
   RefusedCases refused(ctx.Db, ctx.Tr);
   BlockingErrorsSection section(ctx.Act(), pass, ctx.WhoDetail.IsFund(), state.XmlLoadErrors,
                                 [&refused](int idIll) { refused.Add(idIll); });
@@ -257,12 +273,9 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
     CheckGroupA(row, rc, found);
     if (local) state.CurrentPatientName = row.Text(QStringLiteral("FAMILY")).trimmed();
 
-    sheets.setParam(QStringLiteral("p_id_ill"), idIll);
-    sheets.setParam(QStringLiteral("oplat"), Code(ctx.PayKind));
-    kindOne.setParam(QStringLiteral("p_ID_ILL"), idIll);
-    rc.HasKindOneSheet = CountOf(kindOne) > 0;
+    rc.HasKindOneSheet = sheets.HasKindOneSheet(idIll);
     // A case without a sheet of the run's payment kind is not this run's.
-    if (CountOf(sheets) == 0) continue;
+    if (!sheets.HasSheetOfKind(idIll)) continue;
 
     rc.PaidEarlier = [&](RowFindings& f) {
       CheckedStay stay;
@@ -280,9 +293,10 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
         f.Items.append({FindingKind::Sanction, f.Sanctions[i].BasisCode, f.Sanctions[i].Text});
     };
     if (!local && ctx.Central && ctx.Central->Connected()) {
+      if (!registerPersons) registerPersons = std::make_unique<RegisterPersons>(*ctx.Central);
       rc.Identify = [&](RowFindings& f) {
         state.CurrentPatientName = row.Text(QStringLiteral("FAMILY")).trimmed();
-        IdentifyInsurance(row, RegisterPersons(*ctx.Central, row), f);
+        IdentifyInsurance(row, registerPersons->Of(row), f);
       };
     }
     if (!local) {

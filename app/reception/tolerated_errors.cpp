@@ -5,6 +5,7 @@
 
 #include "blocking_errors_section.h"
 #include "case_sanctions.h"
+#include "case_sheet_kinds.h"
 #include "domain/common.h"
 #include "doubles_overlaps.h"
 #include "firebird/fb_query.h"
@@ -44,38 +45,13 @@ int Count(FbQuery& q) {
   return n;
 }
 
-// The walks' per-row statements: whether the case still has a sheet of the
-// run's payment kind, and one of kind 1.
-class CaseSheets {
- public:
-  explicit CaseSheets(const ReceptionContext& ctx)
-      : ofKind_(ctx.Db, &ctx.Tr), kindOne_(ctx.Db, &ctx.Tr) {
-    ofKind_.setSql(
-        QStringLiteral("select count(*) from mtl where (id_ill=:p_id_ill) and (oplat=:oplat)"));
-    ofKind_.setParam(QStringLiteral("oplat"), Code(ctx.PayKind));
-    kindOne_.setSql(QStringLiteral("select count(*) from mtl where id_ill=:p_id_ill and vidmtl=1"));
-  }
-  bool HasSheetOfKind(int idIll) {
-    ofKind_.setParam(QStringLiteral("p_id_ill"), idIll);
-    return Count(ofKind_) > 0;
-  }
-  bool HasKindOneSheet(int idIll) {
-    kindOne_.setParam(QStringLiteral("p_id_ill"), idIll);
-    return Count(kindOne_) > 0;
-  }
-
- private:
-  FbQuery ofKind_;
-  FbQuery kindOne_;
-};
-
 void ToleratedWalk(const ReceptionContext& ctx, Population pass, const CheckRowSpool& rows,
                    int year) {
   ReceptionState& state = ctx.State;
   ctx.BeginPhase(
       QStringLiteral("Проверка допустимых ошибок ") + PassWord(pass) + QStringLiteral("..."),
       rows.Count());
-  CaseSheets sheets(ctx);
+  CaseSheetKinds sheets(ctx);
   FbQuery names(ctx.Db, &ctx.Tr);
   names.setSql(kSheetNamesStatement);
   FbQuery ageMonths(ctx.Db, &ctx.Tr);
@@ -189,7 +165,7 @@ void EntryErrorWalk(const ReceptionContext& ctx, Population pass, const CheckRow
   ctx.BeginPhase(
       QStringLiteral("Проверка допустимых ошибок ") + PassWord(pass) + QStringLiteral("..."),
       rows.Count());
-  CaseSheets sheets(ctx);
+  CaseSheetKinds sheets(ctx);
   const RegisterWorkbook book(ctx, pass);
   FindingsSection section(ctx.Act(), FindingsSectionKind::EntryErrors, pass);
   for (CheckRowSpool::Walk walk(rows); !walk.Eof(); walk.Next(), ctx.StepRecord()) {

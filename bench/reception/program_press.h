@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,13 @@ inline WrittenBytes& operator+=(WrittenBytes& a, const WrittenBytes& b) {
   return a;
 }
 
+// The processor time of the process so far.
+inline double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 inline double Mb(long long bytes) {
   return static_cast<double>(bytes) / (1024 * 1024);
 }
@@ -86,6 +94,10 @@ struct PhaseTime {
   double Start = 0;
   double Seconds = 0;
   long PeakMb = 0;
+  // The processor time the process spent in the phase, its threads and the
+  // embedded engine's included: less moved than the clock by other work on
+  // a shared machine.
+  double CpuSeconds = 0;
   long HeapMb = 0;       // the allocator's bytes in use at the phase's end
   long ResidentMb = 0;   // the resident size at the phase's end
   long FileMb = 0;       // of it, mapped files and shared memory
@@ -104,13 +116,17 @@ struct PressFigures {
 class Program {
  public:
   // The program on the registry database `database` (made from db/registry
-  // when missing) with its kelmo.ini and the template folder in `start`.
-  Program(const QString& start, const QString& database) {
+  // when missing) with its kelmo.ini and the template folder in `start`;
+  // `central` names its central segment (none: the one made from db/central
+  // in `start`).
+  Program(const QString& start, const QString& database, const QString& central = QString()) {
     ResetRunState();
     static int instance = 0;
-    forms_ = test::StartHeadlessReception(start, database, QString(),
-                                          QStringLiteral("bench%1").arg(++instance),
-                                          QStringLiteral("bench"));
+    forms_ = test::StartHeadlessReception(
+        start, database,
+        central.isEmpty() ? QString()
+                          : QStringLiteral("CSbase=") + central + QStringLiteral("\r\n"),
+        QStringLiteral("bench%1").arg(++instance), QStringLiteral("bench"));
     QObject::connect(forms_.fmPrgs.get(), &TfmPrgs::PhaseBegun,
                      [this](const QString& text, int) { Mark(text); });
     forms_.fmPrgs->installEventFilter(&summaryClock_);
@@ -196,6 +212,7 @@ class Program {
     if (!figures_.Phases.empty()) {
       PhaseTime& last = figures_.Phases.back();
       last.Seconds = now - last.Start;
+      last.CpuSeconds = ProcessCpuSeconds() - cpuStart_;
       last.PeakMb = PeakSinceResetMb();
       last.HeapMb = static_cast<long>(mallinfo2().uordblks / (1024 * 1024));
       last.ResidentMb = ResidentMb();
@@ -205,17 +222,19 @@ class Program {
       written_ = now;
       if (printPhases_) {
         std::printf(
-            "    %8.2f s %8.2f s %5ld MB peak %5ld MB at the end (%5ld MB allocated, %4ld MB files "
+            "    %8.2f s %8.2f s (%7.2f s processor) %5ld MB peak %5ld MB at the end (%5ld MB "
+            "allocated, %4ld MB files "
             "and shared) written %8.1f MB in %8lld calls, %8.1f MB dirtied (%.1f MB dropped)  "
             "%s\n",
-            last.Start, last.Seconds, last.PeakMb, last.ResidentMb, last.HeapMb, last.FileMb,
-            Mb(last.Written.Passed), last.Written.Calls, Mb(last.Written.Dirtied),
+            last.Start, last.Seconds, last.CpuSeconds, last.PeakMb, last.ResidentMb, last.HeapMb,
+            last.FileMb, Mb(last.Written.Passed), last.Written.Calls, Mb(last.Written.Dirtied),
             Mb(last.Written.Cancelled),
             qPrintable(last.Text.isEmpty() ? QStringLiteral("(start)") : last.Text));
         std::fflush(stdout);
       }
     }
     ResetPeak();
+    cpuStart_ = ProcessCpuSeconds();
     figures_.Phases.push_back({text, now, 0, 0});
   }
 
@@ -241,6 +260,7 @@ class Program {
   PressFigures figures_;
   Clock::time_point start_;
   WrittenBytes written_;  // the process's writes when the phase running began
+  double cpuStart_ = 0;   // the process's processor time when the phase running began
   SummaryClock summaryClock_{*this};
   bool printPhases_ = false;
 };

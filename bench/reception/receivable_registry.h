@@ -1,9 +1,10 @@
 // Registries of the reception benchmark that the checks accept: a month of
 // round-the-clock OMS cases of the regional hospital (institution 1 of the
-// demonstration database, exchange code 450001), shaped as the
-// demonstration registry and the demonstration package are, each person a
-// different one (a person comes back only in another month). About 1.3
-// treatment sheets, two diagnoses and 0.5 operations a case.
+// demonstration database, exchange code 450001), each person a different one
+// (a person comes back only in another month). The DBF registry is shaped as
+// the demonstration registry is: about 1.3 treatment sheets, two diagnoses
+// and 0.5 operations a case. The packages are as rich as a real month's
+// (WritePackage below).
 //
 // A share of the cases can be made refused by the rule checks: their first
 // sheet ends before it starts ("Дата окончания лечения по МТЛ меньше даты
@@ -15,8 +16,12 @@
 #include <QFile>
 #include <QString>
 #include <QStringEncoder>
+#include <array>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bytes/code_pages.h"
 #include "dbf/table_builder.h"
@@ -202,87 +207,223 @@ inline void WriteDbfRegistry(const QString& folder, const RegistryShape& shape) 
   }
 }
 
-// The package's name: the hospital 450001 to the insurer 45001, for the
-// month.
-inline QString PackageName(const QDate& month) {
-  return QStringLiteral("HS45001M450001_") + month.toString(QStringLiteral("yyMM")) +
-         QStringLiteral("001");
+// The packages of a month as the hospital sends them: one to each of the
+// region's two insurers (HS45001M450001_..., HS45002M450001_...) and one to
+// the fund with the out-of-region patients (HT45M450001_...), each a zip of
+// its ordinary pair (person file L..., main file H...) and, for the
+// insurers, its oncology pair (LC..., C...). A case has one to four
+// treatment sheets (2.3 on average), each with an accompanying diagnosis and
+// its standard of care and one to three services, the last sheet a
+// complication as well; about 15 %
+// of the patients are insured in another region, and one case in 25 of the
+// home region's is an oncology case (breast cancer, its stage and TNM signs,
+// a histological diagnostic, a drug treatment with its scheme and
+// injections), sent in the oncology pair. A share of the cases can be
+// refused by the rule checks as in the DBF registry (their first sheet ends
+// before it starts).
+namespace package_shape {
+
+enum class Addressee { FirstInsurer, SecondInsurer, Fund };
+
+inline Addressee AddresseeOf(int i) {
+  if (i % 20 < 3) return Addressee::Fund;
+  return i % 2 ? Addressee::FirstInsurer : Addressee::SecondInsurer;
 }
 
-// The package as a zip of its person file and main file, both written a
-// case at a time into `work` first.
-inline QString WritePackage(const QString& folder, const QString& work,
-                            const RegistryShape& shape) {
-  QDir().mkpath(folder);
-  QDir().mkpath(work);
-  const QString name = PackageName(shape.Month);
-  const QString mainPath = QDir(work).filePath(name + QStringLiteral(".XML"));
-  const QString personPath = QDir(work).filePath(QStringLiteral("L") + name.mid(1) + ".XML");
-  {
-    QStringEncoder encode("windows-1251");
-    QFile persons(personPath);
-    QFile main(mainPath);
-    if (!persons.open(QIODevice::WriteOnly) || !main.open(QIODevice::WriteOnly))
-      throw std::runtime_error("cannot write the package files");
-    persons.write(encode(
+inline bool Oncology(int i) {
+  return AddresseeOf(i) != Addressee::Fund && i % 25 == 4;
+}
+
+inline int Sheets(int i) {
+  static constexpr int kSheets[] = {1, 1, 2, 2, 2, 3, 3, 3, 4, 2};
+  return kSheets[i / 3 % 10];
+}
+
+// The codes of the package names: the addressee's part.
+inline QString AddresseeCode(Addressee a) {
+  switch (a) {
+    case Addressee::FirstInsurer:
+      return QStringLiteral("S45001");
+    case Addressee::SecondInsurer:
+      return QStringLiteral("S45002");
+    case Addressee::Fund:
+      return QStringLiteral("T45");
+  }
+  return {};
+}
+
+}  // namespace package_shape
+
+// The name of the package to `addressee` for the month, without ".zip".
+inline QString PackageName(const QDate& month,
+                           const QString& addressee = QStringLiteral("S45001")) {
+  return QStringLiteral("H") + addressee + QStringLiteral("M450001_") +
+         month.toString(QStringLiteral("yyMM")) + QStringLiteral("001");
+}
+
+// One file of a package, written a case at a time in windows-1251.
+class PackageFile {
+ public:
+  explicit PackageFile(const QString& path) : file_(path) {
+    if (!file_.open(QIODevice::WriteOnly))
+      throw std::runtime_error("cannot write " + path.toStdString());
+  }
+  void Write(const QString& text) {
+    const QByteArray bytes = encode_(text);
+    if (file_.write(bytes) != bytes.size()) throw std::runtime_error("cannot write a package");
+  }
+  QString Path() const { return file_.fileName(); }
+  void Close() {
+    if (!file_.flush()) throw std::runtime_error("cannot write a package");
+    file_.close();
+  }
+
+ private:
+  QFile file_;
+  QStringEncoder encode_{"windows-1251"};
+};
+
+// The person file and the main file of one pair of a package.
+struct PackagePair {
+  PackagePair(const QString& work, const QString& personName, const QString& mainName)
+      : Persons(QDir(work).filePath(personName + QStringLiteral(".XML"))),
+        Main(QDir(work).filePath(mainName + QStringLiteral(".XML"))) {
+    Persons.Write(
         QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<PERS_LIST><ZGLV>"
-                       "<VERSION>3.2</VERSION><FILENAME>L%1</FILENAME><FILENAME1>%2</FILENAME1>"
+                       "<VERSION>3.2</VERSION><FILENAME>%1</FILENAME><FILENAME1>%2</FILENAME1>"
                        "</ZGLV>\n")
-            .arg(name.mid(1), name)));
-    main.write(encode(QStringLiteral(
+            .arg(personName, mainName));
+    Main.Write(QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<ZL_LIST><ZGLV><VERSION>3.2</VERSION>"
         "<EXPR_VER>3.1/7</EXPR_VER></ZGLV><SCHET><CODE>7</CODE><NSCHET>11</NSCHET>"
-        "<DSCHET>2024-04-02</DSCHET></SCHET>\n")));
-    const auto iso = [](const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
-    for (int i = 1; i <= shape.Cases; ++i) {
-      const GeneratedCase c = CaseOf(shape, i);
-      const QString id = QString::number(i);
-      persons.write(encode(
-          QStringLiteral("<PERS><ID_PAC>P%1</ID_PAC><FAM>%2</FAM><IM>%3</IM><OT>%4</OT><W>1</W>"
-                         "<DR>%5</DR><DOCTYPE>14</DOCTYPE><DOCSER>4501</DOCSER><DOCNUM>%6</DOCNUM>"
-                         "</PERS>\n")
-              .arg(id, c.Family, c.Name, c.Father, iso(c.Dr),
-                   QString::number(100000 + i % 900000))));
-      QString sheets;
-      for (int n = 1; n <= c.Sheets; ++n) {
-        sheets += QStringLiteral(
-                      "<SL><SL_ID>%1</SL_ID><PROFIL>97</PROFIL><PROFIL_K>1</PROFIL_K>"
-                      "<DATE_1>%2</DATE_1><DATE_2>%3</DATE_2><DS1>I10</DS1>"
-                      "<CODE_MES1>10101</CODE_MES1><IDDOKT>1234</IDDOKT><SUM_M>15000.50</SUM_M>"
-                      "<PRVS>76</PRVS><RSLT>101</RSLT><ISHOD>101</ISHOD>")
-                      .arg(QString::number(n), iso(n == 1 ? c.In : c.In.addDays(3)),
-                           iso(n == 1 ? c.FirstSheetEnd() : c.Out));
-        if (n == 1) sheets += QStringLiteral("<DS2><CODE_DS>E11.9</CODE_DS></DS2>");
-        if (n == c.Sheets && c.Operation)
-          sheets += QStringLiteral(
-                        "<USL><CODE_USL>A16.14.009</CODE_USL><DATE_IN>%1</DATE_IN>"
-                        "<KOL_USL>1</KOL_USL></USL>")
-                        .arg(iso(c.In.addDays(4)));
-        sheets += QStringLiteral("</SL>");
-      }
-      main.write(encode(
-          QStringLiteral(
-              "<ZAP><N_ZAP>%1</N_ZAP><PR_NOV>0</PR_NOV><PACIENT><ID_PAC>P%1</ID_PAC>"
-              "<VPOLIS>3</VPOLIS><NPOLIS>%2</NPOLIS><SMO>45001</SMO><SMO_OK>37000</SMO_OK>"
-              "<NOVOR>0</NOVOR><MCOD>450001</MCOD></PACIENT><Z_SL><IDCASE>%1</IDCASE>"
-              "<USL_OK>1</USL_OK><VIDPOM>31</VIDPOM><LPU>450001</LPU><DATE_Z_1>%3</DATE_Z_1>"
-              "<DATE_Z_2>%4</DATE_Z_2><RSLT>101</RSLT><ISHOD>101</ISHOD><NHISTORY>%1</NHISTORY>"
-              "<DS1>I10</DS1><P_PER>1</P_PER></Z_SL>%5</ZAP>\n")
-              .arg(id, c.Number, iso(c.In), iso(c.Out), sheets)));
-    }
-    persons.write("</PERS_LIST>\n");
-    main.write("</ZL_LIST>\n");
+        "<DSCHET>2024-04-02</DSCHET></SCHET>\n"));
   }
-  const QString zipPath = QDir(folder).filePath(name + QStringLiteral(".zip"));
-  zip::TQorZip zip;
-  zip.SetPackLevel(6);
-  zip.SetStorePaths(false);
-  zip.SetZipName(zipPath.toStdString());
-  zip.FilesList() = {mainPath.toStdString(), personPath.toStdString()};
-  zip.Compress();
-  QFile::remove(mainPath);
-  QFile::remove(personPath);
-  return zipPath;
+  void Close() {
+    Persons.Write(QStringLiteral("</PERS_LIST>\n"));
+    Main.Write(QStringLiteral("</ZL_LIST>\n"));
+    Persons.Close();
+    Main.Close();
+  }
+  PackageFile Persons;
+  PackageFile Main;
+  bool Used = false;
+};
+
+// The sheets of one case of a package.
+inline QString PackageSheets(const GeneratedCase& c, int sheets, bool oncology) {
+  static const char* const kServices[] = {"A16.14.009", "A06.09.005", "B03.016.003"};
+  const auto iso = [](const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+  const QString diagnosis = oncology ? QStringLiteral("C50.9") : QStringLiteral("I10");
+  const QString mes = oncology ? QStringLiteral("19001") : QStringLiteral("10101");
+  QString text;
+  QDate start = c.In;
+  const int stay = static_cast<int>(c.In.daysTo(c.Out));
+  for (int n = 1; n <= sheets; ++n) {
+    const QDate end = n == sheets ? c.Out : c.In.addDays(stay * n / sheets);
+    const QDate shownEnd = n == 1 && c.Refused ? c.In.addDays(-1) : end;
+    text += QStringLiteral(
+                "<SL><SL_ID>%1</SL_ID><PROFIL>97</PROFIL><PROFIL_K>1</PROFIL_K>"
+                "<DATE_1>%2</DATE_1><DATE_2>%3</DATE_2><DS1>%4</DS1>")
+                .arg(QString::number(n), iso(start), iso(shownEnd), diagnosis);
+    if (oncology) text += QStringLiteral("<DS_ONK>0</DS_ONK><C_ZAB>2</C_ZAB>");
+    text += QStringLiteral(
+                "<CODE_MES1>%1</CODE_MES1><IDDOKT>1234</IDDOKT><SUM_M>%2</SUM_M>"
+                "<PRVS>76</PRVS><RSLT>101</RSLT><ISHOD>101</ISHOD>"
+                "<DS2><CODE_DS>E11.9</CODE_DS><CODE_MES>20401</CODE_MES></DS2>")
+                .arg(mes, n == 1 ? QStringLiteral("15000.50") : QStringLiteral("7500.25"));
+    if (n == sheets) text += QStringLiteral("<DS3>I50</DS3>");
+    if (oncology)
+      text += QStringLiteral(
+                  "<ONK_SL><DS1_T>0</DS1_T><STAD>5</STAD><ONK_T>10</ONK_T><ONK_N>1</ONK_N>"
+                  "<ONK_M>0</ONK_M><B_DIAG><DIAG_DATE>%1</DIAG_DATE><DIAG_TIP>1</DIAG_TIP>"
+                  "<DIAG_CODE>1</DIAG_CODE><DIAG_RSLT>1</DIAG_RSLT><REC_RSLT>1</REC_RSLT>"
+                  "</B_DIAG><ONK_USL><USL_TIP>2</USL_TIP><LEK_TIP_L>1</LEK_TIP_L>"
+                  "<LEK_TIP_V>1</LEK_TIP_V><LEK_PR><REGNUM>000123</REGNUM><CODE_SH>sh0001"
+                  "</CODE_SH><DATE_INJ>%2</DATE_INJ><DATE_INJ>%3</DATE_INJ></LEK_PR></ONK_USL>"
+                  "</ONK_SL>")
+                  .arg(iso(c.In.addDays(-20)), iso(start), iso(end));
+    const int services = 1 + (c.Id + n) % 3;
+    for (int u = 0; u < services; ++u)
+      text += QStringLiteral(
+                  "<USL><CODE_USL>%1</CODE_USL><DATE_IN>%2</DATE_IN><KOL_USL>1</KOL_USL>"
+                  "<PRVS>76</PRVS><CODE_MD>1234</CODE_MD></USL>")
+                  .arg(QString::fromLatin1(kServices[(c.Id + n + u) % 3]), iso(start));
+    text += QStringLiteral("</SL>");
+    start = end;
+  }
+  return text;
+}
+
+// The month's packages (package_shape above), each a zip in `folder`, their
+// files written a case at a time into `work` first.
+inline void WritePackage(const QString& folder, const QString& work, const RegistryShape& shape) {
+  using namespace package_shape;
+  QDir().mkpath(folder);
+  QDir().mkpath(work);
+  const QString month = shape.Month.toString(QStringLiteral("yyMM"));
+  // Per addressee: the ordinary pair, then the oncology pair.
+  std::map<Addressee, std::array<std::unique_ptr<PackagePair>, 2>> pairs;
+  for (const Addressee a : {Addressee::FirstInsurer, Addressee::SecondInsurer, Addressee::Fund}) {
+    const QString body =
+        AddresseeCode(a) + QStringLiteral("M450001_") + month + QStringLiteral("001");
+    pairs[a][0] = std::make_unique<PackagePair>(work, u'L' + body, u'H' + body);
+    if (a != Addressee::Fund)
+      pairs[a][1] = std::make_unique<PackagePair>(work, QStringLiteral("LC") + body, u'C' + body);
+  }
+  const auto iso = [](const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+  for (int i = 1; i <= shape.Cases; ++i) {
+    const GeneratedCase c = CaseOf(shape, i);
+    const Addressee a = AddresseeOf(i);
+    const bool oncology = Oncology(i);
+    PackagePair& pair = *pairs[a][oncology ? 1 : 0];
+    pair.Used = true;
+    const QString id = QString::number(i);
+    pair.Persons.Write(
+        QStringLiteral("<PERS><ID_PAC>P%1</ID_PAC><FAM>%2</FAM><IM>%3</IM><OT>%4</OT><W>%7</W>"
+                       "<DR>%5</DR><DOCTYPE>14</DOCTYPE><DOCSER>4501</DOCSER><DOCNUM>%6</DOCNUM>"
+                       "</PERS>\n")
+            .arg(id, c.Family, c.Name, c.Father, iso(c.Dr), QString::number(100000 + i % 900000),
+                 oncology ? QStringLiteral("2") : QStringLiteral("1")));
+    // A patient of another region names the region's territory (SMO_OK),
+    // one of the home region names the insurer.
+    const QString insurer = a == Addressee::Fund
+                                ? QStringLiteral("<SMO_OK>50000</SMO_OK>")
+                                : QStringLiteral("<SMO>%1</SMO><SMO_OK>37000</SMO_OK>")
+                                      .arg(a == Addressee::FirstInsurer ? QStringLiteral("45001")
+                                                                        : QStringLiteral("45002"));
+    pair.Main.Write(
+        QStringLiteral(
+            "<ZAP><N_ZAP>%1</N_ZAP><PR_NOV>0</PR_NOV><PACIENT><ID_PAC>P%1</ID_PAC>"
+            "<VPOLIS>3</VPOLIS><NPOLIS>%2</NPOLIS>%6"
+            "<NOVOR>0</NOVOR><MCOD>450001</MCOD></PACIENT><Z_SL><IDCASE>%1</IDCASE>"
+            "<USL_OK>1</USL_OK><VIDPOM>31</VIDPOM><LPU>450001</LPU><DATE_Z_1>%3</DATE_Z_1>"
+            "<DATE_Z_2>%4</DATE_Z_2><RSLT>101</RSLT><ISHOD>101</ISHOD><NHISTORY>%1</NHISTORY>"
+            "<DS1>%7</DS1><P_PER>1</P_PER></Z_SL>%5</ZAP>\n")
+            .arg(id, c.Number, iso(c.In), iso(c.Out), PackageSheets(c, Sheets(i), oncology),
+                 insurer, oncology ? QStringLiteral("C50.9") : QStringLiteral("I10")));
+  }
+  for (auto& [a, both] : pairs) {
+    std::vector<std::string> files;
+    for (auto& pair : both) {
+      if (!pair) continue;
+      pair->Close();
+      // A pair without cases stays out of the package, as an institution
+      // sends none.
+      if (!pair->Used && &pair != &both[0]) continue;
+      files.push_back(pair->Persons.Path().toStdString());
+      files.push_back(pair->Main.Path().toStdString());
+    }
+    const QString zipPath =
+        QDir(folder).filePath(PackageName(shape.Month, AddresseeCode(a)) + QStringLiteral(".zip"));
+    zip::TQorZip zip;
+    zip.SetPackLevel(6);
+    zip.SetStorePaths(false);
+    zip.SetZipName(zipPath.toStdString());
+    zip.FilesList() = files;
+    zip.Compress();
+  }
+  pairs.clear();
+  QDir(work).removeRecursively();
 }
 
 }  // namespace kelmo::bench

@@ -25,6 +25,11 @@
 //        tables, documents and exports it wrote, to compare two versions>]
 //        [cache=<folder the registries and databases are kept in and taken
 //        from by later runs; empty it when db/ or the registry's shape changes>]
+//        [register=<persons in the central segment's register (300000); 0:
+//        the demonstration segment>]
+// The central segment holds the register of the region's insured persons
+// (300,000 by default, none of them a patient of the registry), which the
+// checks of the out-of-region cases ask for each case.
 // The registries and the databases the presses start from are made first, in
 // a child process of the same program ("prepare=<folder>"), so that what the
 // generator and the database creation leave in the allocator and the embedded
@@ -58,10 +63,12 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "domain/folder_archive.h"
+#include "firebird/fb_statement.h"
 #include "generated_registry.h"
 #include "program_press.h"
 #include "receivable_registry.h"
@@ -109,11 +116,12 @@ struct Options {
   std::vector<int> refused{0};
   std::vector<int> earlier{0, 3};
   bool timeline = false;
-  QString act;       // where the last press's act is copied
-  QString keep;      // where the last press's database is copied
-  QString registry;  // where the last press's registry folder is copied
-  QString cache;     // where registries and databases outlive the run
-  QString prepare;   // the folder a child process makes the registries in
+  QString act;                   // where the last press's act is copied
+  QString keep;                  // where the last press's database is copied
+  QString registry;              // where the last press's registry folder is copied
+  QString cache;                 // where registries and databases outlive the run
+  QString prepare;               // the folder a child process makes the registries in
+  int registerPersons = 300000;  // the central segment's register
 };
 
 std::vector<int> Numbers(const QString& text) {
@@ -147,6 +155,7 @@ Options ReadOptions(int argc, char** argv) {
     if (key == QLatin1String("registry")) o.registry = value;
     if (key == QLatin1String("prepare")) o.prepare = value;
     if (key == QLatin1String("cache")) o.cache = value;
+    if (key == QLatin1String("register")) o.registerPersons = value.toInt();
   }
   std::sort(o.sizes.begin(), o.sizes.end());
   return o;
@@ -189,7 +198,52 @@ struct PressSetup {
   bool Forming = false;
   RegistryShape Shape;
   QString Database;  // the database file the press works on (a copy)
+  QString Central;   // the central segment it copies (none: the demonstration one)
 };
+
+QString CopyOf(const QString& database, const QString& to) {
+  QFile::remove(to);
+  if (!QFile::copy(database, to)) throw std::runtime_error("cannot copy the database");
+  return to;
+}
+
+// A database made once from the scripts of `scripts` (a folder of db/), with
+// `fill` run on it when given, under a temporary name until it is whole.
+QString DatabaseMadeOnce(const QString& path, const char* scripts, const QString& fill,
+                         const char* what) {
+  if (QFile::exists(path)) return path;
+  const auto t0 = Clock::now();
+  const QString part = path + QStringLiteral(".part");
+  QFile::remove(part);
+  {
+    FbDatabase db(QStringLiteral("bench_create"));
+    db.setDatabaseName(part);
+    db.setScriptFolder(QStringLiteral(KELMO_SOURCE_DIR "/db/") + QString::fromLatin1(scripts));
+    db.Open();
+    if (!fill.isEmpty()) FbExecute(db, nullptr, fill);
+    db.Close();
+  }
+  if (!QFile::rename(part, path)) throw std::runtime_error("cannot name the database");
+  std::printf("  (%s made in %.1f s)\n", what, Seconds(t0));
+  return path;
+}
+
+// The central segment with a register of `persons` insured persons of the
+// region.
+QString CentralRegister(const QString& root, int persons) {
+  if (persons <= 0) return {};
+  return DatabaseMadeOnce(
+      QDir(root).filePath(QStringLiteral("central-%1.fdb").arg(persons)), "central",
+      QStringLiteral(
+          "execute block as declare n integer = %1; declare i integer = 0; begin while (i < n) "
+          "do begin insert into pacient (id, fam, im, ot, dr, terr_oms, spolis, npolis, date_1, "
+          "answer, date_edit) values (:i + 1000, 'ЖИТЕЛЬ' || :i, 'ИВАН', 'ИВАНОВИЧ', "
+          "dateadd(mod(:i, 25000) day to timestamp '1940-01-01'), '37000', '', "
+          "4500000000000000 + :i, timestamp '2020-01-01', 1, timestamp '2023-01-01'); i = i + "
+          "1; end end")
+          .arg(persons),
+      "central segment with its register");
+}
 
 PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeline,
                        const QString& actCopy = QString(),
@@ -199,11 +253,24 @@ PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeli
   CopyFolder(MasterRegistry(root, setup.Source, setup.Shape), registry);
   PressFigures f;
   {
-    Program program(run.filePath(QStringLiteral("start")), setup.Database);
-    if (setup.Source == QLatin1String("package"))
-      program.Execute(QStringLiteral(
-          "update or insert into lpu_mcod (lpu_id, mcod) values (1, '450001') matching "
-          "(lpu_id)"));
+    const QString central =
+        setup.Central.isEmpty()
+            ? QString()
+            : CopyOf(setup.Central, run.filePath(QStringLiteral("central.fdb")));
+    Program program(run.filePath(QStringLiteral("start")), setup.Database, central);
+    if (setup.Source == QLatin1String("package")) {
+      // The hospital's exchange code, an insurer of the region the
+      // out-of-region patients come from, and the standard of the oncology
+      // cases, as a fund's database holds them.
+      for (const char* sql :
+           {"update or insert into lpu_mcod (lpu_id, mcod) values (1, '450001') matching "
+            "(lpu_id)",
+            "update or insert into SMO (O_COD, O_TERR, SMOCOD, TERR_OKATO, NAME) values (4501, "
+            "'4500', '50001', '50000', 'Страховая компания другой области') matching (O_COD)",
+            "update or insert into MES (KOD, NAME, TIP_STAC, NOZOLOG, KD, DATEFROM) values "
+            "('19001', 'ЗНО молочной железы', 1, 'C50-C50', 10, '2020-01-01') matching (KOD)"})
+        program.Execute(QString::fromUtf8(sql));
+    }
     program.Choose(setup.Shape.Month, setup.Forming, registry);
     program.PrintPhases(timeline);
     f = program.Press();
@@ -226,27 +293,8 @@ PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeli
 
 // The empty registry database, made once from db/registry.
 QString EmptyDatabase(const QString& root) {
-  const QString path = QDir(root).filePath(QStringLiteral("empty.fdb"));
-  if (QFile::exists(path)) return path;
-  const auto t0 = Clock::now();
-  const QString part = path + QStringLiteral(".part");
-  QFile::remove(part);
-  {
-    FbDatabase db(QStringLiteral("bench_create"));
-    db.setDatabaseName(part);
-    db.setScriptFolder(QStringLiteral(KELMO_SOURCE_DIR "/db/registry"));
-    db.Open();
-    db.Close();
-  }
-  if (!QFile::rename(part, path)) throw std::runtime_error("cannot name the empty database");
-  std::printf("  (empty registry database made in %.1f s)\n", Seconds(t0));
-  return path;
-}
-
-QString CopyOf(const QString& database, const QString& to) {
-  QFile::remove(to);
-  if (!QFile::copy(database, to)) throw std::runtime_error("cannot copy the database");
-  return to;
+  return DatabaseMadeOnce(QDir(root).filePath(QStringLiteral("empty.fdb")), "registry", QString(),
+                          "empty registry database");
 }
 
 // A database holding the three months before the shape's, received from the
@@ -313,6 +361,8 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
                       : "empty database");
   const QString base = BaseDatabase(root, source, shape, earlier);
   std::vector<std::array<double, kPhaseCount>> times;
+  std::vector<std::array<double, kPhaseCount>> cpu;
+  std::vector<double> cpuTotals;
   std::vector<std::array<WrittenBytes, kPhaseCount>> writes;
   std::vector<WrittenBytes> pressWrites;
   std::array<long, kPhaseCount> peaks{};
@@ -320,7 +370,8 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
   long peak = 0, start = 0;
   for (int r = 0; r < o.runs; ++r) {
     PressSetup setup{source, forming, shape,
-                     CopyOf(base, QDir(root).filePath(QStringLiteral("press.fdb")))};
+                     CopyOf(base, QDir(root).filePath(QStringLiteral("press.fdb"))),
+                     CentralRegister(root, o.registerPersons)};
     const PressFigures f = PressOnce(root, setup, o.timeline, o.act, o.registry);
     if (!RanThrough(f)) {
       QFile::remove(setup.Database);
@@ -330,6 +381,7 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
       return failed;
     }
     std::array<double, kPhaseCount> t{};
+    std::array<double, kPhaseCount> c{};
     std::array<WrittenBytes, kPhaseCount> w{};
     // The split writes each insurer's documents under the document sets'
     // texts: once it began, everything after it is the split's.
@@ -338,10 +390,13 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
       split = split || PhaseOf(p.Text) == kPhaseCount - 1;
       const int phase = split ? kPhaseCount - 1 : PhaseOf(p.Text);
       t[phase] += p.Seconds;
+      c[phase] += p.CpuSeconds;
       w[phase] += p.Written;
       peaks[phase] = std::max(peaks[phase], p.PeakMb);
     }
     times.push_back(t);
+    cpu.push_back(c);
+    cpuTotals.push_back(std::accumulate(c.begin(), c.end(), 0.0));
     writes.push_back(w);
     pressWrites.push_back(f.Written);
     totals.push_back(f.Seconds);
@@ -353,9 +408,9 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
     }
     QFile::remove(setup.Database);
   }
-  auto minOf = [&](int phase) {
-    double m = times[0][phase];
-    for (const auto& t : times) m = std::min(m, t[phase]);
+  auto minOf = [&](int phase, const std::vector<std::array<double, kPhaseCount>>& of) {
+    double m = of[0][phase];
+    for (const auto& t : of) m = std::min(m, t[phase]);
     return m;
   };
   auto medianOf = [&](int phase) {
@@ -369,13 +424,16 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
     for (const auto& p : presses) v.push_back(figure(p));
     return Median(v);
   };
-  ConfigFigures c{name,     cases, earlier, *std::min_element(totals.begin(), totals.end()),
-                  minOf(1), 0,     peak,    start};
+  ConfigFigures c{
+      name, cases, earlier, *std::min_element(totals.begin(), totals.end()), minOf(1, times),
+      0,    peak,  start};
   // Written: the median of the presses' bytes passed to write calls, the
   // calls, and the page cache they dirtied (what temporary files dropped
   // again not counted; see WrittenBytes).
-  std::printf("  %-18s %9s %9s %9s %8s %11s %10s %11s\n", "phase", "min s", "median s", "/ loading",
-              "peak MB", "written MB", "calls", "dirtied MB");
+  // Processor: the process's processor time in the phase (min of the
+  // presses) and its ratio to the loading's.
+  std::printf("  %-18s %9s %9s %9s %9s %9s %8s %11s %10s %11s\n", "phase", "min s", "median s",
+              "/ loading", "cpu s", "/ loading", "peak MB", "written MB", "calls", "dirtied MB");
   const auto printWrites = [&medianWrites](const auto& presses, auto of) {
     std::printf(" %11.1f %10.0f %11.1f\n",
                 medianWrites(presses, [&of](const auto& p) { return Mb(of(p).Passed); }),
@@ -383,14 +441,19 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
                 medianWrites(presses,
                              [&of](const auto& p) { return Mb(of(p).Dirtied - of(p).Cancelled); }));
   };
+  const double loadingCpu = minOf(1, cpu);
   for (int phase = 0; phase < kPhaseCount; ++phase) {
-    const double ratio = c.LoadingSeconds > 0 ? minOf(phase) / c.LoadingSeconds : 0;
+    const double ratio = c.LoadingSeconds > 0 ? minOf(phase, times) / c.LoadingSeconds : 0;
     if (phase != 1) c.WorstRatio = std::max(c.WorstRatio, ratio);
-    std::printf("  %-18s %9.2f %9.2f %9.2f %8ld", kPhases[phase], minOf(phase), medianOf(phase),
-                ratio, peaks[phase]);
+    std::printf("  %-18s %9.2f %9.2f %9.2f %9.2f %9.2f %8ld", kPhases[phase], minOf(phase, times),
+                medianOf(phase), ratio, minOf(phase, cpu),
+                loadingCpu > 0 ? minOf(phase, cpu) / loadingCpu : 0, peaks[phase]);
     printWrites(writes, [phase](const auto& w) { return w[phase]; });
   }
-  std::printf("  %-18s %9.2f %9.2f %9s %8ld", "whole press", c.Seconds, Median(totals), "", peak);
+  const double pressCpu = *std::min_element(cpuTotals.begin(), cpuTotals.end());
+  std::printf("  %-18s %9.2f %9.2f %9.2f %9.2f %9.2f %8ld", "whole press", c.Seconds,
+              Median(totals), c.LoadingSeconds > 0 ? c.Seconds / c.LoadingSeconds : 0, pressCpu,
+              loadingCpu > 0 ? pressCpu / loadingCpu : 0, peak);
   printWrites(pressWrites, [](const WrittenBytes& w) { return w; });
   std::printf("  %.2f ms a case, %ld MB resident at the press\n", 1000 * c.Seconds / cases, start);
   return c;
@@ -432,6 +495,7 @@ int main(int argc, char** argv) {
       const RegistryShape shape = ShapeOf(cases, refused);
       BaseDatabase(o.prepare, source, shape, earlier);
       MasterRegistry(o.prepare, source, shape);
+      CentralRegister(o.prepare, o.registerPersons);
     });
     return 0;
   }

@@ -255,6 +255,15 @@ AS
   DECLARE VARIABLE v_max_acc SMALLINT;
   DECLARE VARIABLE v_eco VARCHAR(20);
   DECLARE VARIABLE v_novor_missing SMALLINT;
+  -- The rows come case by case (ORDER BY s.ID_ILL) and report by report:
+  -- what depends only on the case or on its report is looked up at the
+  -- case's first row (its first sheet) and kept for its other sheets.
+  DECLARE VARIABLE v_case INTEGER;
+  DECLARE VARIABLE v_case_lpu INTEGER;
+  DECLARE VARIABLE v_case_mcod_set SMALLINT;
+  DECLARE VARIABLE v_case_meets SMALLINT;
+  DECLARE VARIABLE v_case_mcod_unknown SMALLINT;
+  DECLARE VARIABLE v_case_vov_unknown SMALLINT;
 
   -- The classifier's findings for one diagnosis: unknown code, not paid by
   -- the OMS, wrong sex, wrong age.
@@ -364,15 +373,24 @@ BEGIN
     IF (P_VOZRAST IS NOT NULL AND P_VOZRAST < 18) THEN VOZ = '1';
 
     -- The institution's code, the insurer (STACION.POLIS holds its code).
-    LPU_MCOD = NULL;
-    SELECT FIRST 1 IIF(TRIM(lm.MCOD) SIMILAR TO '[0-9]+', CAST(TRIM(lm.MCOD) AS INTEGER), NULL)
-      FROM LPU_MCOD lm WHERE lm.LPU_ID = :v_lpu INTO :LPU_MCOD;
-    v_urov = NULL;
-    SELECT FIRST 1 TRIM(l.UROV) FROM LPU l WHERE l.ID = :v_lpu INTO :v_urov;
-    COMP_NAME = NULL; H_SMOCOD = NULL; H_SMOOK = NULL; H_SMOOGRN = NULL;
-    SELECT FIRST 1 sm.NAME, sm.SMOCOD, sm.TERR_OKATO, sm.OGRN FROM SMO sm
-      WHERE CAST(sm.O_COD AS VARCHAR(20)) = TRIM(:v_polis)
-      INTO :COMP_NAME, :H_SMOCOD, :H_SMOOK, :H_SMOOGRN;
+    IF (v_lpu IS DISTINCT FROM v_case_lpu OR v_case_lpu IS NULL) THEN
+    BEGIN
+      LPU_MCOD = NULL;
+      SELECT FIRST 1 IIF(TRIM(lm.MCOD) SIMILAR TO '[0-9]+', CAST(TRIM(lm.MCOD) AS INTEGER), NULL)
+        FROM LPU_MCOD lm WHERE lm.LPU_ID = :v_lpu INTO :LPU_MCOD;
+      v_urov = NULL;
+      SELECT FIRST 1 TRIM(l.UROV) FROM LPU l WHERE l.ID = :v_lpu INTO :v_urov;
+      v_max_acc = NULL;
+      SELECT al.MAX_ACC FROM ACC_MES_LIMIT al WHERE al.UROV = :v_urov INTO :v_max_acc;
+      v_case_lpu = v_lpu;
+    END
+    IF (ID_ILL IS DISTINCT FROM v_case OR v_case IS NULL) THEN
+    BEGIN
+      COMP_NAME = NULL; H_SMOCOD = NULL; H_SMOOK = NULL; H_SMOOGRN = NULL;
+      SELECT FIRST 1 sm.NAME, sm.SMOCOD, sm.TERR_OKATO, sm.OGRN FROM SMO sm
+        WHERE CAST(sm.O_COD AS VARCHAR(20)) = TRIM(:v_polis)
+        INTO :COMP_NAME, :H_SMOCOD, :H_SMOOK, :H_SMOOGRN;
+    END
     -- An insurer of the home region (territory 37000) with a policy of
     -- another region (1137 is the home one), or the other way round.
     IF (H_SMOOK IS NOT NULL AND TRIM(COALESCE(v_pol_obl, '')) <> '' AND
@@ -437,7 +455,8 @@ BEGIN
           CAST(v_prev_finish AS DATE) <> CAST(STARTD AS DATE)) THEN
         OSH38 = '1';
     END
-    SELECT COUNT(*) FROM MTL m1 WHERE m1.ID_ILL = :ID_ILL INTO :MTLCNT;
+    IF (ID_ILL IS DISTINCT FROM v_case OR v_case IS NULL) THEN
+      SELECT COUNT(*) FROM MTL m1 WHERE m1.ID_ILL = :ID_ILL INTO :MTLCNT;
     -- The sheets of a case are numbered 1, 2, ... without gaps or repeats.
     IF (NOMMTL IS NULL OR NOMMTL < 1) THEN
       OSH1 = '1';
@@ -456,9 +475,12 @@ BEGIN
       OSH44 = '1';
 
     -- The stat card's result and outcome against the last sheet's.
-    v_last_res = NULL; v_last_ishod = NULL;
-    SELECT FIRST 1 m1.RES_LECHEN, m1.ISHOD_LECE FROM MTL m1
-      WHERE m1.ID_ILL = :ID_ILL ORDER BY m1.NOM_MTL DESC INTO :v_last_res, :v_last_ishod;
+    IF (ID_ILL IS DISTINCT FROM v_case OR v_case IS NULL) THEN
+    BEGIN
+      v_last_res = NULL; v_last_ishod = NULL;
+      SELECT FIRST 1 m1.RES_LECHEN, m1.ISHOD_LECE FROM MTL m1
+        WHERE m1.ID_ILL = :ID_ILL ORDER BY m1.NOM_MTL DESC INTO :v_last_res, :v_last_ishod;
+    END
     IF (v_sres IS NOT NULL AND v_last_res IS NOT NULL AND v_sres <> v_last_res) THEN OSH34 = '1';
     IF (v_sishod IS NOT NULL AND v_last_ishod IS NOT NULL AND v_sishod <> v_last_ishod) THEN
       OSH35 = '1';
@@ -536,8 +558,6 @@ BEGIN
       v_i = v_i + 1;
     END
     -- More accompanying standards of care than the institution's level allows.
-    v_max_acc = NULL;
-    SELECT al.MAX_ACC FROM ACC_MES_LIMIT al WHERE al.UROV = :v_urov INTO :v_max_acc;
     IF (v_max_acc IS NOT NULL AND
         IIF(TRIM(COALESCE(v_acc_mes1, '')) <> '', 1, 0) +
         IIF(TRIM(COALESCE(v_acc_mes2, '')) <> '', 1, 0) +
@@ -566,13 +586,16 @@ BEGIN
       OSH42 = '1';
 
     -- The representative of a child.
-    PR_FAM = NULL; PR_IM = NULL; PR_OT = NULL; PR_SERIA = NULL; PR_NUMBER = NULL;
-    PR_DSERIA = NULL; PR_DNUMBER = NULL; PR_DR = NULL; v_par_obl = NULL; v_has_parent = 0;
-    SELECT FIRST 1 1, pr.FAMILY, pr.NAME, pr.FATHER, pr.SERIA, pr.NUMBER, pr.DOC_S, pr.DOC_N,
-                   pr.DR, pr.OBL
-      FROM PARENTS pr WHERE pr.ID_ILL = :ID_ILL ORDER BY pr.ID
-      INTO :v_has_parent, :PR_FAM, :PR_IM, :PR_OT, :PR_SERIA, :PR_NUMBER, :PR_DSERIA,
-           :PR_DNUMBER, :PR_DR, :v_par_obl;
+    IF (ID_ILL IS DISTINCT FROM v_case OR v_case IS NULL) THEN
+    BEGIN
+      PR_FAM = NULL; PR_IM = NULL; PR_OT = NULL; PR_SERIA = NULL; PR_NUMBER = NULL;
+      PR_DSERIA = NULL; PR_DNUMBER = NULL; PR_DR = NULL; v_par_obl = NULL; v_has_parent = 0;
+      SELECT FIRST 1 1, pr.FAMILY, pr.NAME, pr.FATHER, pr.SERIA, pr.NUMBER, pr.DOC_S, pr.DOC_N,
+                     pr.DR, pr.OBL
+        FROM PARENTS pr WHERE pr.ID_ILL = :ID_ILL ORDER BY pr.ID
+        INTO :v_has_parent, :PR_FAM, :PR_IM, :PR_OT, :PR_SERIA, :PR_NUMBER, :PR_DSERIA,
+             :PR_DNUMBER, :PR_DR, :v_par_obl;
+    END
     IF (v_has_parent = 0) THEN
     BEGIN
       IF (P_VOZRASTM IS NOT NULL AND P_VOZRASTM < 3) THEN OSH_PAR0 = 1;
@@ -619,45 +642,56 @@ BEGIN
     -- by the person's index and their reports by key ("+ 0" keeps the case
     -- table's report index out of the join: through it every row of the
     -- walk would read every case of the reports, of all months).
+    IF (ID_ILL IS DISTINCT FROM v_case OR v_case IS NULL) THEN
+    BEGIN
+      v_case_meets = 0; v_case_mcod_unknown = 0; v_case_vov_unknown = 0;
+      IF (EXISTS (SELECT 1 FROM STACION s2 JOIN REPORTS r2 ON r2.REPN = s2.REPN + 0
+                  WHERE s2.FAMILY = :FAMILY AND s2.NAME = :NAME AND s2.FATHER = :FATHER
+                    AND s2.DR = :DR AND s2.ID_ILL <> :ID_ILL AND s2.SUM_MEK IS NULL
+                    AND s2.IN_STAC <= :DOUT_STAC AND s2.OUT_STAC >= :DIN_STAC
+                    AND (r2.REPN IN (:REPN1, :REPN2, :REPN3, :REPN4)
+                         OR (r2.DATE_BEG = :v_date_beg AND r2.SEE1 = 1 AND r2.SEE2 = 1)))) THEN
+        v_case_meets = 1;
+
+      -- The attachment code names no institution of the register.
+      IF (TRIM(COALESCE(MCOD, '')) <> '' AND
+          NOT EXISTS (SELECT 1 FROM LPU_MCOD lm WHERE TRIM(lm.MCOD) = TRIM(:MCOD))) THEN
+        v_case_mcod_unknown = 1;
+
+      -- A case marked as a war veteran's names a person of the register.
+      IF (v_vov = 1 AND
+          NOT EXISTS (SELECT 1 FROM VETERANS v
+                      WHERE UPPER(TRIM(v.FAMILY)) = UPPER(TRIM(:FAMILY))
+                        AND UPPER(TRIM(v.NAME)) = UPPER(TRIM(:NAME))
+                        AND UPPER(TRIM(COALESCE(v.FATHER, ''))) =
+                            UPPER(TRIM(COALESCE(:FATHER, '')))
+                        AND CAST(v.DR AS DATE) = CAST(:DR AS DATE))) THEN
+        v_case_vov_unknown = 1;
+
+      -- A case presented again: 1 when the institution did not present the
+      -- stay in the month before, 2 when it did and nothing was sanctioned
+      -- (the stays by the person's index, as above).
+      v_prev_stays = NULL; v_prev_sanctioned = NULL;
+      IF (v_pr_nov = 1) THEN
+      BEGIN
+        v_prev_month = DATEADD(-1 MONTH TO v_date_beg);
+        SELECT COUNT(*), SUM(IIF(s2.SUM_MEK IS NOT NULL OR
+                                 EXISTS (SELECT 1 FROM MEK_CASES mk WHERE mk.ID_ILL = s2.ID_ILL),
+                                 1, 0))
+          FROM STACION s2 JOIN REPORTS r2 ON r2.REPN = s2.REPN + 0
+          WHERE r2.LPU = :v_lpu AND r2.DATE_BEG = :v_prev_month
+            AND s2.FAMILY = :FAMILY AND s2.NAME = :NAME
+            AND s2.FATHER IS NOT DISTINCT FROM :FATHER AND s2.DR = :DR
+            AND CAST(s2.IN_STAC AS DATE) = CAST(:DIN_STAC AS DATE)
+          INTO :v_prev_stays, :v_prev_sanctioned;
+      END
+    END
     SUM_MEK = v_s_sum_mek;
-    IF (EXISTS (SELECT 1 FROM STACION s2 JOIN REPORTS r2 ON r2.REPN = s2.REPN + 0
-                WHERE s2.FAMILY = :FAMILY AND s2.NAME = :NAME AND s2.FATHER = :FATHER
-                  AND s2.DR = :DR AND s2.ID_ILL <> :ID_ILL AND s2.SUM_MEK IS NULL
-                  AND s2.IN_STAC <= :DOUT_STAC AND s2.OUT_STAC >= :DIN_STAC
-                  AND (r2.REPN IN (:REPN1, :REPN2, :REPN3, :REPN4)
-                       OR (r2.DATE_BEG = :v_date_beg AND r2.SEE1 = 1 AND r2.SEE2 = 1)))) THEN
-      SUM_MEK = -1;
-
-    -- The attachment code names no institution of the register.
-    IF (TRIM(COALESCE(MCOD, '')) <> '' AND
-        NOT EXISTS (SELECT 1 FROM LPU_MCOD lm WHERE TRIM(lm.MCOD) = TRIM(:MCOD))) THEN
-      OSH45 = '1';
-
-    -- A case marked as a war veteran's names a person of the register.
-    IF (v_vov = 1 AND
-        NOT EXISTS (SELECT 1 FROM VETERANS v
-                    WHERE UPPER(TRIM(v.FAMILY)) = UPPER(TRIM(:FAMILY))
-                      AND UPPER(TRIM(v.NAME)) = UPPER(TRIM(:NAME))
-                      AND UPPER(TRIM(COALESCE(v.FATHER, ''))) =
-                          UPPER(TRIM(COALESCE(:FATHER, '')))
-                      AND CAST(v.DR AS DATE) = CAST(:DR AS DATE))) THEN
-      OSH_VOV = '1';
-
-    -- A case presented again: 1 when the institution did not present the
-    -- stay in the month before, 2 when it did and nothing was sanctioned
-    -- (the stays by the person's index, as above).
+    IF (v_case_meets = 1) THEN SUM_MEK = -1;
+    IF (v_case_mcod_unknown = 1) THEN OSH45 = '1';
+    IF (v_case_vov_unknown = 1) THEN OSH_VOV = '1';
     IF (v_pr_nov = 1) THEN
     BEGIN
-      v_prev_month = DATEADD(-1 MONTH TO v_date_beg);
-      SELECT COUNT(*), SUM(IIF(s2.SUM_MEK IS NOT NULL OR
-                               EXISTS (SELECT 1 FROM MEK_CASES mk WHERE mk.ID_ILL = s2.ID_ILL),
-                               1, 0))
-        FROM STACION s2 JOIN REPORTS r2 ON r2.REPN = s2.REPN + 0
-        WHERE r2.LPU = :v_lpu AND r2.DATE_BEG = :v_prev_month
-          AND s2.FAMILY = :FAMILY AND s2.NAME = :NAME
-          AND s2.FATHER IS NOT DISTINCT FROM :FATHER AND s2.DR = :DR
-          AND CAST(s2.IN_STAC AS DATE) = CAST(:DIN_STAC AS DATE)
-        INTO :v_prev_stays, :v_prev_sanctioned;
       IF (v_prev_stays = 0) THEN OSH_POVTOR = 1;
       ELSE IF (v_prev_sanctioned = 0) THEN OSH_POVTOR = 2;
     END
@@ -773,6 +807,7 @@ BEGIN
         CAST(v_napr_date AS DATE) > CAST(DIN_STAC AS DATE)) THEN
       ERR_NAPR_DATE = '1';
 
+    v_case = ID_ILL;
     SUSPEND;
   END
 END^

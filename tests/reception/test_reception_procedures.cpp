@@ -2,6 +2,8 @@
 // database made from db/registry.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <functional>
 #include <vector>
 
@@ -411,6 +413,75 @@ TEST(ReceptionProcedures, SpProverkiMarksTheSamePersonsMeetingStays) {
   other.out = Day(2026, 3, 15);
   f.Case(other);
   EXPECT_EQ(Proverki(f, 1).Value(0, QStringLiteral("SUM_MEK")).toInt(), -1);
+}
+
+// The procedure looks up what belongs to a case or its report once, at the
+// case's first sheet: every sheet of a case carries its own case's values,
+// never those of the case walked before it, whichever way the values change
+// from one case to the next.
+TEST(ReceptionProcedures, SpProverkiGivesEverySheetItsOwnCasesValues) {
+  test::RegistryFixture f;
+  f.Report(1, 1, 1, 1, Day(2026, 3, 1));
+  f.Report(3, 25, 1, 1, Day(2026, 3, 1), 1);  // accepted, another institution
+  f.Exec(QStringLiteral(
+      "update or insert into LPU_MCOD (LPU_ID, MCOD) values (1, '450001') matching (LPU_ID)"));
+  struct Case {
+    int idIll;
+    int sheets;
+    bool parent;       // a representative beside the patient
+    const char* mcod;  // the attachment code ("999999" names no institution)
+    const char* polis;
+    bool presentedAgain;  // PR_NOV 1 with no stay the month before
+    bool meets;           // the person's stay in the accepted report meets this one
+  } const cases[] = {
+      {1, 2, true, "999999", "2779", true, true},
+      {2, 3, false, "450001", "2778", false, false},
+      {4, 2, true, "999999", "2779", false, false},
+  };
+  for (const Case& c : cases) {
+    test::RegistryFixture::Stay s;
+    s.idIll = c.idIll;
+    s.repn = 1;
+    s.family = QStringLiteral("ПАЦИЕНТ%1").arg(c.idIll);
+    s.polis = QString::fromLatin1(c.polis);
+    s.out = Day(2026, 3, 3 * c.sheets);
+    f.Case(s);
+    for (int n = 2; n <= c.sheets; ++n)
+      f.Sheet(c.idIll, 1, n, Day(2026, 3, 3 * (n - 1)), Day(2026, 3, 3 * n), s.diag);
+    f.Exec(QStringLiteral("update STACION set MCOD = :mcod, PR_NOV = :nov where ID_ILL = :id"),
+           {{QStringLiteral("mcod"), QString::fromLatin1(c.mcod)},
+            {QStringLiteral("nov"), c.presentedAgain ? 1 : 0},
+            {QStringLiteral("id"), c.idIll}});
+    if (c.parent)
+      f.Insert(QStringLiteral("PARENTS"), {{QStringLiteral("ID"), c.idIll},
+                                           {QStringLiteral("ID_ILL"), c.idIll},
+                                           {QStringLiteral("REPN"), 1},
+                                           {QStringLiteral("FAMILY"), QStringLiteral("МАТЬ")}});
+    if (c.meets) {
+      test::RegistryFixture::Stay other = s;
+      other.idIll = 100 + c.idIll;
+      other.repn = 3;
+      f.Case(other);
+    }
+  }
+  FbQuery q = Proverki(f, 1);
+  int row = 0;
+  for (const Case& c : cases)
+    for (int n = 1; n <= c.sheets; ++n, ++row) {
+      SCOPED_TRACE(::testing::Message() << "case " << c.idIll << ", sheet " << n);
+      ASSERT_LT(row, q.RecordCount());
+      EXPECT_EQ(q.Value(row, QStringLiteral("ID_ILL")).toInt(), c.idIll);
+      EXPECT_EQ(q.Value(row, QStringLiteral("MTLCNT")).toInt(), c.sheets);
+      EXPECT_EQ(At(q, row, "PR_FAM"), c.parent ? QStringLiteral("МАТЬ") : QString());
+      EXPECT_EQ(At(q, row, "OSH45"), c.mcod == std::string("999999") ? "1" : "0");
+      EXPECT_EQ(At(q, row, "H_SMOCOD").trimmed(),
+                c.polis == std::string("2779") ? "45002" : "45001");
+      EXPECT_EQ(q.Value(row, QStringLiteral("OSH_POVTOR")).toInt(), c.presentedAgain ? 1 : 0);
+      EXPECT_EQ(q.Value(row, QStringLiteral("SUM_MEK")).toInt(), c.meets ? -1 : 0);
+      EXPECT_EQ(q.Value(row, QStringLiteral("SUM_MEK")).isNull(), !c.meets);
+      EXPECT_EQ(q.Value(row, QStringLiteral("LPU_MCOD")).toInt(), 450001);
+    }
+  EXPECT_EQ(q.RecordCount(), row);
 }
 
 TEST(ReceptionProcedures, SpProverkiListsTheAccompanyingStandards) {
