@@ -10,9 +10,16 @@
 // per case and the peak, so that the growth with the registry's size shows, and the second pass
 // beside the first.
 //
-// The cases are accepted by the checks (registry shape in
-// receivable_registry.h); with "refused=3" every third case is refused by
-// the rule checks as well, and the run removes it. Phases follow the
+// The DBF registry's cases are accepted by the checks; the packages are as
+// rich as a real month's (receivable_registry.h: three packages, one of them
+// the out-of-region patients' for the fund, several sheets a case with their
+// services, oncology pairs). With "refused=3" every third case is refused by
+// the rule checks as well, and the run removes it. Beside each phase's time
+// the table gives the processor time the process spent in it (its threads
+// and the embedded engine's included) and its ratio to the loading's: on a
+// busy machine with a slow disk the clock mostly measures the waits (the
+// loading commits case by case), the processor time what the phase itself
+// costs. Phases follow the
 // progress window's texts: "identification" is everything before the
 // first of them (the package identification and unpacking, the
 // preliminary checks of a DBF registry, the selection of the cases).
@@ -48,7 +55,8 @@
 // Aim: 100,000 cases formed end to end in under 10 minutes on a 4-core
 // workstation, no phase above 1.5 times the loading, the time per case
 // flat from 10,000 to 100,000 cases (within 25%), the second pass within
-// 20% of the first, and the peak memory under 300 MB.
+// 20% of the first, the peak memory under 300 MB, and a package's whole
+// reception within 3 times its loading.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>

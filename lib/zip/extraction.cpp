@@ -169,19 +169,54 @@ class EntryOutput : public ByteSink {
 
 namespace {
 
-void Unstore(ByteSource& in, ByteSink& out) {
-  std::vector<std::uint8_t> buf(kChunk);
+// What decoding an entry works with, made once an extraction and used again
+// for every entry: the buffers and the inflater (reset between entries), so
+// that tens of thousands of small entries do not each allocate and clear
+// them.
+class DecodeBuffers {
+ public:
+  DecodeBuffers() = default;
+  DecodeBuffers(const DecodeBuffers&) = delete;
+  DecodeBuffers& operator=(const DecodeBuffers&) = delete;
+  ~DecodeBuffers() {
+    if (inflating_) inflateEnd(&z_);
+  }
+  std::vector<std::uint8_t>& In() { return Sized(in_); }
+  std::vector<std::uint8_t>& Out() { return Sized(out_); }
+  // The inflater for a new raw deflate stream.
+  z_stream& Inflater() {
+    if (!inflating_) {
+      z_ = z_stream{};
+      if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw EZCompressionError();
+      inflating_ = true;
+    } else if (inflateReset(&z_) != Z_OK) {
+      throw EZCompressionError();
+    }
+    // Whatever the last entry left unread is not this entry's.
+    z_.next_in = nullptr;
+    z_.avail_in = 0;
+    return z_;
+  }
+
+ private:
+  static std::vector<std::uint8_t>& Sized(std::vector<std::uint8_t>& buffer) {
+    if (buffer.size() != kChunk) buffer.resize(kChunk);
+    return buffer;
+  }
+  std::vector<std::uint8_t> in_, out_;
+  z_stream z_{};
+  bool inflating_ = false;
+};
+
+void Unstore(ByteSource& in, ByteSink& out, DecodeBuffers& buffers) {
+  std::vector<std::uint8_t>& buf = buffers.Out();
   while (std::size_t n = in.Read(buf.data(), buf.size())) out.Write(buf.data(), n);
 }
 
-void InflateEntry(ByteSource& in, ByteSink& out) {
-  z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw EZCompressionError();
-  std::vector<std::uint8_t> inbuf(kChunk), outbuf(kChunk);
-  struct Ender {
-    z_stream* z;
-    ~Ender() { inflateEnd(z); }
-  } ender{&z};
+void InflateEntry(ByteSource& in, ByteSink& out, DecodeBuffers& buffers) {
+  z_stream& z = buffers.Inflater();
+  std::vector<std::uint8_t>& inbuf = buffers.In();
+  std::vector<std::uint8_t>& outbuf = buffers.Out();
   bool input_done = false;
   for (;;) {
     if (z.avail_in == 0 && !input_done) {
@@ -255,6 +290,7 @@ class ExtractionRun {
   // the local time zone for the entries' dates and the umask for their modes.
   const DosTimeConverter clock_;
   std::optional<mode_t> umask_;
+  DecodeBuffers buffers_;
   // Destinations written by this run: a second entry landing on one of them
   // stops the run.
   std::unordered_set<std::string> written_;
@@ -366,7 +402,7 @@ bool ExtractionRun::PrepareData(TZipHeaderInfo& e, int index, ZipKeys& keys,
 void ExtractionRun::Decode(TZipHeaderInfo& e, ByteSource& in, ByteSink& out) {
   switch (e.compression_method) {
     case 0:
-      Unstore(in, out);
+      Unstore(in, out, buffers_);
       break;
     case 1:
       Unshrink(in, out, e.GetUncompressedSize());
@@ -381,7 +417,7 @@ void ExtractionRun::Decode(TZipHeaderInfo& e, ByteSource& in, ByteSink& out) {
       Explode(in, out, e.flags, e.GetCompressedSize(), e.GetUncompressedSize());
       break;
     case 8:
-      InflateEntry(in, out);
+      InflateEntry(in, out, buffers_);
       break;
     default:
       // Screened before the entry is opened (Decodable).

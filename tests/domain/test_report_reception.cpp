@@ -136,9 +136,10 @@ TEST_F(ReportReception, TheSearchForCasesWithoutAReportReadsByReportNotByCase) {
 
 TEST_F(ReportReception, ADatabaseMadeBeforeTheMarkGetsItWhenOpened) {
   // A database of an earlier version: no mark, no search for cases without
-  // a report row; its reports count as received.
-  for (const char* sql :
-       {"drop procedure orphan_report_numbers", "alter table reports drop reception_run"}) {
+  // a report row, no fingerprint of the scripts it was made with; its
+  // reports count as received.
+  for (const char* sql : {"drop procedure orphan_report_numbers",
+                          "alter table reports drop reception_run", "drop table schema_scripts"}) {
     reg.Exec(QString::fromLatin1(sql));
     tr.Commit();
   }
