@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <cstring>
 
 #include "firebird/database_error.h"
 #include "firebird/fb_decimal.h"
@@ -176,6 +177,107 @@ QVariant ReadValue(QDataStream& in) {
   }
 }
 
+// A kept row's values read straight from its bytes, in the stream's format
+// (big-endian, as QDataStream writes them), without a stream device between:
+// a walk reads some 150 values a row and three walks read every row.
+class RowReader {
+ public:
+  explicit RowReader(const QByteArray& row) : at_(row.constData()), end_(at_ + row.size()) {}
+
+  QVariant Value() {
+    switch (U8()) {
+      case kNull: {
+        const qint32 type = I32();
+        return type == QMetaType::UnknownType ? QVariant() : QVariant(QMetaType(type));
+      }
+      case kInt:
+        return QVariant(int(I32()));
+      case kLongLong:
+        return QVariant(qlonglong(I64()));
+      case kDouble: {
+        const quint64 bits = U64();
+        double v = 0;
+        static_assert(sizeof v == sizeof bits);
+        std::memcpy(&v, &bits, sizeof v);
+        return QVariant(v);
+      }
+      case kString: {
+        const quint32 size = U32();
+        // Null and empty texts come back as the stream gives them.
+        if (size == 0xFFFFFFFFu || size == 0) return StreamedText(size);
+        const char* text = Take(size);
+        return QVariant(QString::fromUtf8(text, static_cast<qsizetype>(size)));
+      }
+      case kDate:
+        return QVariant(QDate::fromJulianDay(I64()));
+      case kDateTime: {
+        const qint64 day = I64();
+        const qint32 ms = I32();
+        return QVariant(QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(ms)));
+      }
+      case kTime:
+        return QVariant(QTime::fromMSecsSinceStartOfDay(I32()));
+      case kDecimal: {
+        const qint64 value = I64();
+        const qint32 scale = I32();
+        if (scale < 0 || scale > 18) throw ReadFailure();
+        return QVariant::fromValue(FbDecimal{value, scale});
+      }
+      default: {
+        // Bytes and values of other types through the stream itself, from
+        // their tag on.
+        --at_;
+        const QByteArray rest = QByteArray::fromRawData(at_, end_ - at_);
+        QDataStream in(rest);
+        const QVariant v = ReadValue(in);
+        if (in.status() != QDataStream::Ok) throw ReadFailure();
+        at_ += in.device()->pos();
+        return v;
+      }
+    }
+  }
+  bool AtEnd() const { return at_ == end_; }
+
+ private:
+  const char* Take(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) throw ReadFailure();
+    const char* from = at_;
+    at_ += n;
+    return from;
+  }
+  quint8 U8() { return static_cast<quint8>(*Take(1)); }
+  quint32 U32() {
+    const auto* b = reinterpret_cast<const unsigned char*>(Take(4));
+    return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+  }
+  quint64 U64() {
+    const quint64 high = U32();
+    return high << 32 | U32();
+  }
+  qint32 I32() { return static_cast<qint32>(U32()); }
+  qint64 I64() { return static_cast<qint64>(U64()); }
+  // A null (size 0xFFFFFFFF) or empty text exactly as the stream reads it.
+  static QVariant StreamedText(quint32 size) {
+    const auto streamed = [](const QByteArray& written) {
+      QByteArray bytes;
+      {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << written;
+      }
+      QDataStream in(bytes);
+      QByteArray v;
+      in >> v;
+      return QVariant(QString::fromUtf8(v));
+    };
+    static const QVariant null = streamed(QByteArray());
+    static const QVariant empty = streamed(QByteArray(""));
+    return size == 0 ? empty : null;
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
 }  // namespace
 
 CheckRowSpool::CheckRowSpool(const FbQuery& query)
@@ -217,10 +319,10 @@ void CheckRowSpool::Walk::Read() {
   QDataStream in(&file_);
   QByteArray row;
   in >> row;
-  QDataStream values(row);
+  if (in.status() != QDataStream::Ok) throw ReadFailure();
+  RowReader values(row);
   current_.Proc.reserve(spool_.columns_.size());
-  for (const QString& column : spool_.columns_) current_.Proc.insert(column, ReadValue(values));
-  if (in.status() != QDataStream::Ok || values.status() != QDataStream::Ok) throw ReadFailure();
+  for (const QString& column : spool_.columns_) current_.Proc.insert(column, values.Value());
 }
 
 }  // namespace kelmo

@@ -20,7 +20,8 @@ TEST(CheckRowSpool, ValuesComeBackWithTheirTypesInTheirOrder) {
       "cast(2.5 * n as double precision) real_value, cast(null as integer) null_number, "
       "dateadd(n minute to timestamp '2024-03-01 10:20:30') moment, "
       "cast(12.3456 * n as numeric(18,4)) amount, cast(null as numeric(18,2)) null_amount, "
-      "cast(n as bigint) big "
+      "cast(n as bigint) big, cast('' as varchar(5)) empty_text, "
+      "cast('кириллица ' || n as varchar(20)) cyrillic "
       "from (select 1 n from rdb$database union all select 2 from rdb$database union all "
       "select 3 from rdb$database)"));
   q.Open();
