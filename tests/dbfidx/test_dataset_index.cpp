@@ -341,6 +341,52 @@ TEST_F(DatasetIndex, FilterExpressions) {
   EXPECT_THROW(indexes.SetFilter("ITEM = "), EDbfExpression);
 }
 
+TEST_F(DatasetIndex, RecordFunctionsAndQualifiedFieldNames) {
+  TDbfDataSetIndexes indexes(dataset);
+  dataset.SetUseDeleted(true);
+  dataset.Open();
+  indexes.ApplyAtOpen();
+  dataset.SetRecNo(2);  // INK
+  dataset.Delete();
+  const std::vector<std::string> all{"PEN", "INK", "BOOK", "LAMP", "PAPER"};
+  struct Case {
+    const char* filter;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {"RECNO() > 3", {"LAMP", "PAPER"}},
+      {"DELETED()", {"INK"}},
+      {".NOT. DELETED() .AND. ORDERS.CLIENT = 'C1'", {"PAPER"}},
+      {"ORDERS->ITEM = 'PEN'", {"PEN"}},
+      {"TYPE('item') = 'C' .AND. FIELDNO('NOTE') = 3 .AND. FIELDNO('NONE') = 0", all},
+      {"BOF() .OR. EOF()", {}},
+  };
+  indexes.SetFiltered(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    indexes.SetFilter(c.filter);
+    EXPECT_EQ(Items(), c.items);
+  }
+  indexes.SetFiltered(false);
+  // The table's own flags, and a field the table lacks.
+  DFO_dBHandler& t = *dataset.Table();
+  TdfExpHandler eof(&t.Indexes().Link(), "EOF()");
+  TdfExpVariant value;
+  t.GoTo(kMoveLast);
+  eof.Evaluate(value);
+  EXPECT_FALSE(std::get<bool>(value));
+  t.GoTo(kMoveNext);
+  eof.Evaluate(value);
+  EXPECT_TRUE(std::get<bool>(value));
+  TdfExpHandler type(&t.Indexes().Link(), "TYPE('NONE')");
+  try {
+    type.Evaluate(value);
+    FAIL();
+  } catch (const EDbfError& e) {
+    EXPECT_EQ(std::string(e.what()), "There is no field name " + t.FileName() + "->NONE");
+  }
+}
+
 TEST_F(DatasetIndex, MemoStream) {
   dataset.Open();
   DFO_dBHandler& t = *dataset.Table();
