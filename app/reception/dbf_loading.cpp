@@ -7,6 +7,7 @@
 
 #include "case_loading.h"
 #include "documents/package_description.h"
+#include "domain/oncology_status.h"
 #include "domain/package_lists.h"
 #include "domain/report_period.h"
 #include "domain/report_reception.h"
@@ -212,6 +213,9 @@ void FinishDbfPassLoading(const ReceptionContext& ctx, Population population) {
     ibq1.setParam(QStringLiteral("repn"), repn);
     ibq1.ExecSQL();
   }
+  // The package's oncology flag, the checks and the costs read the sheets'
+  // oncology status.
+  SetOncologyStatus(ctx.Db, ctx.Tr, repn);
   // The description rewrites every case and sheet again (the conversion to
   // the export's fields): in the transaction that wrote them just now the
   // engine would keep a copy of each row in its undo log, which at 100,000

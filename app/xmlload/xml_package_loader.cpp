@@ -15,6 +15,7 @@
 #include "domain/common.h"
 #include "domain/date_arithmetic.h"
 #include "domain/holiday_calendar.h"
+#include "domain/oncology_status.h"
 #include "domain/report_reception.h"
 #include "firebird/database_error.h"
 #include "firebird/fb_database.h"
@@ -275,6 +276,9 @@ int Loader::Run(int repn) {
     packages = CheckPackages();
     sinceCommit_.start();
     LoadPackages(packages);
+    // The checks, the costs and a later formation's oncology files read the
+    // sheets' oncology status.
+    for (const rRepn& report : reports) SetOncologyStatus(sv_.Db, sv_.Tr, report.Repn);
     Bookkeeping();
     SendSanctions();
     Commit(true);

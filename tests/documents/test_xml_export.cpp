@@ -488,6 +488,25 @@ TEST_F(XmlExport, OnlyOncologyCasesWriteOnlyTheOncologyPair) {
   EXPECT_EQ(numbers, (QStringList{"1", "2", "3"}));
 }
 
+// A package described without the oncology files' names cannot take an
+// oncology case: the export stops, says why, and leaves no document (the
+// ordinary pair before it included), where it would have written ".xml".
+TEST_F(XmlExport, AnOncologyCaseWithoutTheOncologyFilesStopsTheExport) {
+  rFile& f = src.lists.SenderList[0].Adresats[0].Files[0];
+  f.LcName.clear();
+  f.CName.clear();
+  try {
+    src.Export(in);
+    ADD_FAILURE() << "the export went through";
+  } catch (const XmlExportError& error) {
+    EXPECT_EQ(QString::fromUtf8(error.what()),
+              "Пакет " + kPackage +
+                  ".zip не выгружен: случай IDCASE 4 (ОНКОВА) относится к онко-случаям, а имена "
+                  "файлов онко-случаев пакета не заданы.");
+  }
+  EXPECT_EQ(QDir(dir.filePath("src/temp/2778")).entryList(QDir::Files), QStringList());
+}
+
 TEST_F(XmlExport, EachServiceOnceAndIdservRunsOn) {
   // Three sheet services on the first sheet of the first case: with its two
   // operations the case query gives six rows for that sheet.
