@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QByteArray>
@@ -48,8 +49,13 @@ class XvfbServer {
     std::vector<std::string> args = {"Xvfb",      "-displayfd",   displayFd,   "-screen",
                                      "0",         "1280x1024x24", "-fbdir",    fbdir,
                                      "-nolisten", "tcp",          "-nocursor", "-noreset"};
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+      // The server goes with the test program, however that ends (a crash,
+      // ctest's timeout).
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(1);
       close(fds[0]);
       const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (out >= 0) {
