@@ -34,6 +34,7 @@ set(_kelmo_test_costs
   reception_test_institution_workbooks 12
   budget_test_budget_procedures 12
   shell_test_startup 11
+  xcb_test_main_window_popups 20
   reception_test_reception_without_window 11
   reception_test_licence_expiry 11
   reception_test_doubles_overlaps 13
