@@ -15,6 +15,7 @@
 #include "domain/report_reception.h"
 #include "domain/run_state.h"
 #include "domain/run_user.h"
+#include "domain/run_versions.h"
 #include "firebird/fb_database.h"
 #include "reception/broken_run_cleanup.h"
 #include "reception/reception_run.h"
@@ -37,6 +38,8 @@ class BudgetRun {
   BudgetRun(const BudgetInputs& in, BudgetServices& svc) : c_{in, svc, st_} {}
 
   BudgetOutcome Execute() {
+    // The protocol's versions are this intake's, never an earlier run's.
+    StartRunVersions(TheRunState(), c_.Svc.Db, c_.Svc.Tr);
     if (c_.In.Receiving) {
       excel_ = std::make_unique<workbook::ExcelApplication>();
       c_.Excel = excel_.get();

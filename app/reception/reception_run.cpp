@@ -20,6 +20,7 @@
 #include "domain/package_lists.h"
 #include "domain/report_reception.h"
 #include "domain/run_state.h"
+#include "domain/run_versions.h"
 #include "firebird/fb_query.h"
 #include "firebird/index_statistics.h"
 #include "insurer_split.h"
@@ -346,8 +347,7 @@ std::optional<Stopped> ReceptionRun::Body() {
   // The start: the log, the version texts, the cost statement and the sums.
   RunState& run = TheRunState();
   run.Log.AddLine(QStringLiteral("Запуск работы Kelmo_Ob"), true);
-  run.PackageExprVer.clear();
-  run.CurrentExprVer = run.ProgramVersion;
+  StartRunVersions(run, ctx_.Db, ctx_.Tr);
   state_.UpMtlStatement = CostUpdateStatement(ctx_.YearText);
   state_.ZeroRunTotals();
   // The report numbers that each pass's costs start with belong to this run:
