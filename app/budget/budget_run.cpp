@@ -38,8 +38,6 @@ class BudgetRun {
   BudgetRun(const BudgetInputs& in, BudgetServices& svc) : c_{in, svc, st_} {}
 
   BudgetOutcome Execute() {
-    // The protocol's versions are this intake's, never an earlier run's.
-    StartRunVersions(TheRunState(), c_.Svc.Db, c_.Svc.Tr);
     if (c_.In.Receiving) {
       excel_ = std::make_unique<workbook::ExcelApplication>();
       c_.Excel = excel_.get();
@@ -47,6 +45,8 @@ class BudgetRun {
     CreateProtocol();
     BudgetOutcome out;
     try {
+      // The protocol's versions are this intake's, never an earlier run's.
+      StartRunVersions(TheRunState(), c_.Svc.Db, c_.Svc.Tr);
       // What broken runs left goes before anything new is loaded; the
       // protocol keeps what the user was told.
       const QStringList removed = CleanUpBrokenRuns(c_.Svc.Db, c_.Svc.Tr, c_.Svc.Acts, c_.Svc.User);

@@ -16,10 +16,12 @@ QString ExprVersionText(const QString& programVersion, const QString& databaseVe
 }
 
 void StartRunVersions(RunState& run, FbDatabase& db, FbTransaction& tr) {
+  run.PackageExprVer.clear();
+  // A database that does not answer leaves its part empty.
+  run.CurrentExprVer = ExprVersionText(run.ProgramVersion, QString());
   FbQuery q(db, &tr);
   q.setSql(QStringLiteral("select database_version() from rdb$database"));
   q.Open();
-  run.PackageExprVer.clear();
   run.CurrentExprVer =
       ExprVersionText(run.ProgramVersion, DatabaseVersionOf(q.Value(0, 0).toString()));
 }

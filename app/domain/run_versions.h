@@ -23,7 +23,8 @@ QString ExprVersionText(const QString& programVersion, const QString& databaseVe
 
 // The start of a run: no received package's versions yet, and this run's
 // from the program and the database (its DATABASE_VERSION, which the rule
-// checks answer as VERSION_BASE). One statement.
+// checks answer as VERSION_BASE). One statement; when it fails, the
+// database's part stays empty and the error reaches the caller.
 void StartRunVersions(RunState& run, FbDatabase& db, FbTransaction& tr);
 
 }  // namespace kelmo
