@@ -366,7 +366,9 @@ void Exporter::CloseCase() {
   if (!zap_) return;
   if (in_.FormingForPayer) {
     SetXmlText(caseSums_.SumM, MoneyStr(caseSf_));
-    SetXmlText(caseSums_.Sump, MoneyStr(caseOcn_ - sank_));
+    // Sanctions above the case's cost leave nothing to accept, never a debt.
+    const Money accepted = caseOcn_ - sank_;
+    SetXmlText(caseSums_.Sump, MoneyStr(accepted > Money() ? accepted : Money()));
   } else {
     SetXmlText(caseSums_.SumM, MoneyStr(caseOcn_));
   }

@@ -20,6 +20,7 @@
 #include "domain/package_lists.h"
 #include "domain/report_reception.h"
 #include "domain/run_state.h"
+#include "domain/run_versions.h"
 #include "firebird/fb_query.h"
 #include "firebird/index_statistics.h"
 #include "insurer_split.h"
@@ -343,11 +344,9 @@ void ReceptionRun::ClosePass(Population population) {
 }
 
 std::optional<Stopped> ReceptionRun::Body() {
-  // The start: the log, the version texts, the cost statement and the sums.
+  // The start: the log, the cost statement and the sums.
   RunState& run = TheRunState();
   run.Log.AddLine(QStringLiteral("Запуск работы Kelmo_Ob"), true);
-  run.PackageExprVer.clear();
-  run.CurrentExprVer = run.ProgramVersion;
   state_.UpMtlStatement = CostUpdateStatement(ctx_.YearText);
   state_.ZeroRunTotals();
   // The report numbers that each pass's costs start with belong to this run:
@@ -362,8 +361,9 @@ std::optional<Stopped> ReceptionRun::Body() {
       throw std::runtime_error("Не найден Excel!");
     }
   }
-  // The act and its head.
+  // The act and its head; then this run's versions, which its banner gives.
   CreateAct();
+  StartRunVersions(run, ctx_.Db, ctx_.Tr);
   // What broken runs left goes before anything new is loaded; the act keeps
   // what the user was told.
   const QStringList removed = CleanUpBrokenRuns(ctx_.Db, ctx_.Tr, ctx_.Acts, user_);

@@ -472,6 +472,17 @@ TEST_F(XmlExport, PayerFormingWritesSanctionsAndAcceptedSums) {
   EXPECT_TRUE(src.user.messages.contains("Выгрузка санкций: ID - " +
                                          src.Rows("select id_ill from stacion where idcase=1")[0] +
                                          "\rНет соединения с базой актов"));
+
+  // Sanctions above the case's cost leave nothing accepted, never a
+  // negative sum.
+  in.ExportLabel = "overdrawn";
+  src.reg.Exec("update stacion set sum_mek = 20000 where idcase = 1");
+  const XmlExportResult o = src.Export(in);
+  ASSERT_TRUE(o.Written);
+  const std::vector<XmlNode> overdrawn = Elements(o.Documents[1], {"ZAP"});
+  EXPECT_EQ(TextOf(*overdrawn.at(0).First("Z_SL"), "SANK_IT"), "20000.00");
+  EXPECT_EQ(TextOf(*overdrawn.at(0).First("Z_SL"), "SUMP"), "0.00");
+  EXPECT_EQ(TextOf(*overdrawn.at(0).First("SL"), "SUMP"), "0");
 }
 
 TEST_F(XmlExport, OnlyOncologyCasesWriteOnlyTheOncologyPair) {

@@ -809,6 +809,34 @@ TEST(ReceptionRun, DemonstrationPackageIsCheckedAndCosted) {
   EXPECT_FALSE(act.contains("          были рассчитаны с нулевой стоимостью"));
 }
 
+// A case the checks refuse leaves the registry, and the act names it
+// whoever receives: the fund lists in its local pass only the stays that
+// meet another one, but never lets a case go without a word.
+TEST(ReceptionRun, ACaseTheChecksRefuseIsNamedInTheActWhoeverReceives) {
+  for (const char* party : {"Who_Detail=2", "Who_Detail=2778"}) {
+    SCOPED_TRACE(party);
+    ReceptionHarness h(RegistryDatabaseFile::Path(), QString(), party);
+    RegistryCase kept;
+    kept.kodMes = "3010101";
+    RegistryCase refused = kept;
+    refused.id = 2;
+    refused.nomib = "102";
+    refused.family = "СИДОРОВА";
+    refused.kodMes = "3030101";  // a standard of care of another diagnosis
+    BuildRegistry(h.registry, {kept, refused});
+    h.Choose();
+    h.Press();
+    const ReceptionState& state = TheReceptionState();
+    ASSERT_EQ(state.LastStop, ReceptionStop::None);
+    const int repn = state.ReportNumber[Population::Local];
+    EXPECT_EQ(ReportValue(h, repn, "select list(nomib) from stacion where repn=:repn"), "101");
+    const QStringList act = h.ActWithoutBanner();
+    SCOPED_TRACE(act.join('\n').toStdString());
+    EXPECT_EQ(act.filter("|            102|            СИДОРОВА|").size(), 1);
+    EXPECT_EQ(act.filter("Несоот.диаг.МЭСу по осн.заб.(3030101, I10).").size(), 1);
+  }
+}
+
 TEST(ReceptionRun, UnreadableTableEndsTheRunWithTheReasonInTheAct) {
   ReceptionHarness h;
   BuildRegistry(h.registry, ThreeCases());
