@@ -187,9 +187,15 @@ void LoadDbfPass(const ReceptionContext& ctx, Population population, PassSelecti
       if (badDocument) state.BadDocumentCases.append(QString::number(state.CurrentCaseId));
       release.Exec();
     } catch (const std::exception& error) {
-      // None of the failing case's rows may reach a commit.
-      undo.Exec();
-      commit();
+      // None of the failing case's rows may reach a commit. When they cannot
+      // be taken back (the database failed under them: a full disk, a lost
+      // connection), the case's own error is still the one told: the
+      // rollback's ("Unable to find savepoint") says nothing of the cause.
+      try {
+        undo.Exec();
+        commit();
+      } catch (const std::exception&) {
+      }
       ctx.Act().WriteLines(
           {QString(),
            CaseIdentifiers(s) + QStringLiteral(": случай не загружен: ") + ErrorMessage(error),

@@ -713,6 +713,38 @@ TEST(ReceptionRun, PackageRefusedAtALaterFileLeavesNothingAndTheActSaysWhy) {
   EXPECT_FALSE(QFileInfo::exists(QDir(h.registry).filePath("temp")));
 }
 
+// A damaged package (its main file's name broken in the archive) is refused
+// by the identification with a message naming it, and the act, which the
+// user keeps when the boxes are gone, names it and says why beside the
+// registry it then found missing.
+TEST(ReceptionRun, PackageRefusedByTheIdentificationIsNamedInTheAct) {
+  ReceptionHarness h;
+  GiveHospitalItsExchangeCode(h);
+  const QString name = "HS45001M450001_2403001";
+  const QString zip = QDir(h.registry).filePath(name + ".zip");
+  WriteZipPackage(zip, {{name + ".XML", MainFileBytes({XCase{}})},
+                        {"L" + name.mid(1) + ".XML", PersonFileBytes(name, {XPerson{}})}});
+  QFile f(zip);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray bytes = f.readAll();
+  f.close();
+  bytes.replace((name + ".XML").toLatin1(), (name.left(name.size() - 1) + "#.XML").toLatin1());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  f.close();
+  h.Choose();
+  h.Press();
+  const QString refusal = "Пакет " + name + ".zip не принят: в архиве не найден основной файл " +
+                          name + ".XML (архив повреждён или собран без него)";
+  const auto shown = h.script.CallsOf(ScriptedInteraction::Kind::Message);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front().text, refusal);
+  const QStringList lines = h.Act();
+  EXPECT_TRUE(lines.contains(refusal)) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.contains("Не найден файл реестра с выбранным видом оплаты."))
+      << lines.join('\n').toStdString();
+}
+
 // A case whose date is no date stops the load: the message box, and the act's
 // last line naming the patient and the case.
 TEST(ReceptionRun, PackageCaseWithADateThatIsNoDateIsNamedInTheAct) {
