@@ -6,7 +6,7 @@
 set(_kelmo_test_costs
   platform_workbook_test_workbook_peers 63
   reception_test_reception_run 70
-  reception_test_run_faults_server 45
+  reception_test_run_faults_server 62
   reception_test_document_sets 45
   shell_test_main_window_services 46
   reception_test_act_summary 31
@@ -34,6 +34,7 @@ set(_kelmo_test_costs
   reception_test_institution_workbooks 12
   budget_test_budget_procedures 12
   shell_test_startup 11
+  xcb_test_main_window_popups 20
   reception_test_reception_without_window 11
   reception_test_licence_expiry 11
   reception_test_doubles_overlaps 13

@@ -6,6 +6,7 @@
 #include "budget_context.h"
 #include "domain/case_data.h"
 #include "domain/common.h"
+#include "domain/oncology_status.h"
 #include "domain/report_period.h"
 #include "domain/report_reception.h"
 #include "firebird/fb_database.h"
@@ -347,6 +348,9 @@ void LoadStays(BudgetContext& c) {
               {QStringLiteral("FIO"), o.Text(QStringLiteral("FIO"))}});
     c.Step();
   }
+  // The report's sheets carry their oncology status like every other
+  // report's.
+  SetOncologyStatus(c.Svc.Db, c.Svc.Tr, c.St.ReportNumber);
   c.Svc.Tr.Commit();
 }
 

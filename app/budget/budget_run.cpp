@@ -15,6 +15,7 @@
 #include "domain/report_reception.h"
 #include "domain/run_state.h"
 #include "domain/run_user.h"
+#include "domain/run_versions.h"
 #include "firebird/fb_database.h"
 #include "reception/broken_run_cleanup.h"
 #include "reception/reception_run.h"
@@ -44,6 +45,8 @@ class BudgetRun {
     CreateProtocol();
     BudgetOutcome out;
     try {
+      // The protocol's versions are this intake's, never an earlier run's.
+      StartRunVersions(TheRunState(), c_.Svc.Db, c_.Svc.Tr);
       // What broken runs left goes before anything new is loaded; the
       // protocol keeps what the user was told.
       const QStringList removed = CleanUpBrokenRuns(c_.Svc.Db, c_.Svc.Tr, c_.Svc.Acts, c_.Svc.User);

@@ -1,8 +1,6 @@
 // A money amount in Russian words (see amount_in_words.h).
 #include "amount_in_words.h"
 
-#include <stdexcept>
-
 namespace kelmo {
 
 namespace {
@@ -26,20 +24,25 @@ const char* const kUnits[] = {"",      "один ",  "два ",  "три ",    "
                               "пять ", "шесть ", "семь ", "восемь ", "девять "};
 
 // A group of three digits: its divisor, its names for one, two to four and
-// the others, and the feminine units of the thousands.
+// the others, and the feminine units of the thousands. Money's largest
+// amount has fewer than a thousand trillions of roubles.
 struct Group {
-  int Divisor;
+  std::int64_t Divisor;
   const char* Names[3];
   bool Feminine;
 };
 
 constexpr Group kGroups[] = {
+    {1000000000000, {"триллион ", "триллиона ", "триллионов "}, false},
+    {1000000000, {"миллиард ", "миллиарда ", "миллиардов "}, false},
     {1000000, {"миллион ", "миллиона ", "миллионов "}, false},
     {1000, {"тысяча ", "тысячи ", "тысяч "}, true},
     {1, {"рубль ", "рубля ", "рублей "}, false},
 };
 
-constexpr std::int64_t kLimit = 1000000000;
+bool IsRoubles(const Group& group) {
+  return group.Divisor == 1;
+}
 
 QString GroupWords(const Group& group, int q) {
   QString s = QString::fromUtf8(kHundreds[q / 100]);
@@ -53,9 +56,9 @@ QString GroupWords(const Group& group, int q) {
                         : QString::fromUtf8(kUnits[units]);
   else
     s += QString::fromUtf8(kUnits[units]);
-  // An empty thousands group leaves no trace; the roubles always name
-  // themselves.
-  if (group.Feminine && q == 0) return s;
+  // An empty group below the highest leaves no trace; the roubles always
+  // name themselves.
+  if (!IsRoubles(group) && q == 0) return s;
   const int form = units == 1 ? 0 : (units >= 2 && units <= 4 ? 1 : 2);
   return s + QString::fromUtf8(group.Names[form]);
 }
@@ -69,16 +72,15 @@ QString KopeckWord(int k) {
 }  // namespace
 
 QString AmountInWords(Money amount) {
-  const std::int64_t kopecks = amount.RoundToKopecks().units() / 100;
-  if (kopecks < 0 || kopecks / 100 >= kLimit)
-    throw std::out_of_range("Сумма " + amount.ToString().toStdString() +
-                            " не может быть записана прописью");
-  const int roubles = static_cast<int>(kopecks / 100);
+  // Rounded by division, which cannot overflow at the ends of Money's range.
+  const std::int64_t kopecks = DivideRoundHalfEven(amount.units(), 100);
+  if (kopecks < 0) return {};
+  const std::int64_t roubles = kopecks / 100;
   const int k = static_cast<int>(kopecks % 100);
   QString s;
   bool started = false;
   for (const Group& group : kGroups) {
-    const int q = roubles / group.Divisor % 1000;
+    const int q = static_cast<int>(roubles / group.Divisor % 1000);
     if (!started && q == 0) continue;
     started = true;
     s += GroupWords(group, q);

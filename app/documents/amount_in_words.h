@@ -5,8 +5,10 @@
 //
 // The amount is rounded to whole kopecks (halves to the even kopeck) before
 // it is split, so 0.995 gives "один рубль 00 копеек", never "100 копеек".
-// The words reach up to 999 999 999 roubles; a larger or a negative amount
-// (after rounding) raises std::out_of_range.
+// The words reach every amount Money holds (up to the hundreds of
+// trillions). A negative amount (after rounding) has no words: the text is
+// empty, and the document leaves its cell empty beside the figure, which
+// states the amount. Never throws.
 #pragma once
 
 #include <QString>

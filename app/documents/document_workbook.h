@@ -118,7 +118,8 @@ class DocumentWorkbook {
   QString template_;
 };
 
-// The stop-14 text: the Part's message and, on the next line, the reason.
+// The text a run stops with when a document workbook cannot be made:
+// "Выгрузка в Excel не возможна!" and, on the next line, the reason.
 QString ExcelUnavailableText(const QString& reason);
 
 }  // namespace kelmo

@@ -44,17 +44,21 @@ const QString kNewbornFlagSql =
 const QString kConversionSql = QStringLiteral("execute procedure sp_conv_dbftoxml(:repn)");
 const QString kOperationsToSheetsSql =
     QStringLiteral("execute procedure sp_operations_to_sheets(:repn)");
-// A high-tech package has no oncology pair: the reception of a T package
-// reads its main pair alone and wants no oncology file for high-tech care,
-// so a high-tech report's cases stay in the main pair.
+// A case goes into the oncology pair when one of its sheets has an oncology
+// status (set by the loading: a malignant main diagnosis, an oncology record
+// of the sheet, or a suspicion), as the checks of every receiver want it
+// there: a case of the oncology pair without such a sheet, or a case with one
+// in the ordinary pair, is sanctioned, and a suspicion's referrals are
+// refused in the ordinary pair. The sheets of high-tech care (OPLAT 6) count
+// for neither. A high-tech package has no oncology pair: the reception of a
+// T package reads its main pair alone and wants no oncology file for
+// high-tech care, so a high-tech report's cases stay in the main pair.
 const QString kOncologyFlagSql = QStringLiteral(
     "update STACION S set S.ONCO_SLUCH = 1 \r"
     "where s.repn = :repn and \r"
     "      not exists(select R.REPN from REPORTS R where R.REPN = S.REPN and R.OPLAT = 6) and \r"
-    "      (exists(select M.ID from MTL M \r"
-    "              where M.ID_ILL = S.ID_ILL and \r"
-    "                    substring(M.STAC_DIAG from 1 for 1) = 'C') or \r"
-    "      exists(select ONC.ID_ONCO from ONCOLOGY ONC where ONC.ID_ILL = S.ID_ILL))");
+    "      exists(select M.ID from MTL M \r"
+    "             where M.ID_ILL = S.ID_ILL and M.OPLAT <> 6 and M.MTL_ONCO_STATUS > 0)");
 
 struct Addressee {
   QString code;

@@ -234,7 +234,7 @@ class CaseMaker {
     t[kSvMesCell] = PutMoney(v.SvMes);
     t[kModernCell] = PutPositive(v.Modern);
     t[kFfomsCell] = PutPositive(v.Ffoms);
-    t[kLastCostCell] = layout_.ShowsNczCost ? PutMoney(v.Ncz) : PutPositive(v.Dorer);
+    t[kLastCostCell] = PutPositive(layout_.ShowsNczCost ? v.Ncz : v.Dorer);
     t[kDopCell] = PutMoney(Amount(kDopCost, row));
     for (int k = 0; k < 3; ++k) {
       const int cell = kConcomitantCells + 3 * k;

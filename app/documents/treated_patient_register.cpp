@@ -130,6 +130,10 @@ class RegisterWriter {
     AppendMoneyText(text_, value);
     Sheet().SetText(row, column, text_);
   }
+  // An amount that is not above zero leaves its cell empty.
+  void PutPositive(int row, int column, Money value) {
+    if (value > Money()) PutMoney(row, column, value);
+  }
   void PutCount(int row, int column, qint64 count) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
@@ -161,7 +165,7 @@ class RegisterWriter {
     PutMoney(r + 1, P, total_.SvMes);
     PutMoney(r + 1, Q, total_.Modern);
     PutMoney(r + 1, R, total_.Ffoms);
-    PutMoney(r + 1, S, total_.Ncz);
+    PutPositive(r + 1, S, total_.Ncz);
     Put(r + 2, C,
         variant_ == RegisterVariant::OutOfRegion ? QStringLiteral("в т.ч. по сопутств.")
                                                  : QStringLiteral(" в т.ч. по сопутств."));
@@ -208,7 +212,7 @@ class RegisterWriter {
     PutMoney(r + 7, N, s.Ocn);
     PutMoney(r + 7, O, s.PoMes);
     PutMoney(r + 7, P, s.SvMes);
-    PutMoney(r + 7, S, s.Ncz);
+    PutPositive(r + 7, S, s.Ncz);
     Put(r + 8, C, QStringLiteral("в т.ч. по сопутств."));
     PutMoney(r + 8, N, s.Dop);
     workbook::FontChange font;
@@ -266,16 +270,10 @@ class RegisterWriter {
     else if (ocn > Money())
       PutMoney(r, N, ocn);
     if (poMes > Money()) Put(r, O, outOfRegion ? MoneyStr(poMes) : MoneyText(poMes));
-    auto putPositive = [&](int column, Money value) {
-      if (value > Money()) PutMoney(r, column, value);
-    };
-    putPositive(P, sums.SvMes);
-    putPositive(Q, sums.Modern);
-    putPositive(R, sums.Ffoms);
-    if (ncz > Money())
-      PutMoney(r, S, ncz);
-    else
-      putPositive(S, sums.Tfoms);
+    PutPositive(r, P, sums.SvMes);
+    PutPositive(r, Q, sums.Modern);
+    PutPositive(r, R, sums.Ffoms);
+    PutPositive(r, S, ncz > Money() ? ncz : sums.Tfoms);
   }
 
   const RegisterInputs& in_;
@@ -429,7 +427,7 @@ QString WriteOutOfRegionReport(const RegisterInputs& in, const QString& templ, c
     writer.PutMoney(r + 2, P, group.SvMes);
     writer.PutMoney(r + 2, Q, group.Modern);
     writer.PutMoney(r + 2, R, group.Ffoms);
-    writer.PutMoney(r + 2, S, group.Ncz);
+    writer.PutPositive(r + 2, S, group.Ncz);
     writer.Put(r + 3, C, QStringLiteral("в т.ч. по сопутств."));
     writer.PutMoney(r + 3, N, group.Dop);
     workbook::FontChange italic;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlRecord>
 #include <map>
 #include <optional>
@@ -276,15 +277,27 @@ QString Exporter::BedProfile(const CaseRow& row) {
 }
 
 void Exporter::OpenPair(bool oncology, const CaseRow& row) {
+  const rFile& f = result_.File;
+  const QString personName = oncology ? f.LcName : f.LName;
+  const QString mainName = oncology ? f.CName : f.HName;
+  // A pair without its files' names would be written as ".xml": the export
+  // stops before it saves anything, the pair before included.
+  if (personName.isEmpty() || mainName.isEmpty())
+    throw XmlExportError(
+        QStringLiteral("Пакет ") + QFileInfo(result_.PackagePath).fileName() +
+        QStringLiteral(" не выгружен: случай IDCASE ") + row.Trimmed(Col::Idcase) +
+        QStringLiteral(" (") + row.Trimmed(Col::Family) +
+        (oncology ? QStringLiteral(") относится к онко-случаям, а имена файлов онко-случаев "
+                                   "пакета не заданы.")
+                  : QStringLiteral(") относится к основным файлам, а их имена не заданы.")));
   if (pair_) {
     SavePair();
     nZap_ = 0;
   }
-  const rFile& f = result_.File;
   Pair& p = pair_.emplace();
   p.Oncology = oncology;
-  p.PersonName = oncology ? f.LcName : f.LName;
-  p.MainName = oncology ? f.CName : f.HName;
+  p.PersonName = personName;
+  p.MainName = mainName;
   const QString folder = result_.Folder + QLatin1Char('/');
   p.Persons = std::make_unique<ExportDocument>(folder + p.PersonName + ".xml", xml_tag::PERS_LIST);
   p.Main = std::make_unique<ExportDocument>(folder + p.MainName + ".xml", xml_tag::ZL_LIST);
@@ -353,7 +366,9 @@ void Exporter::CloseCase() {
   if (!zap_) return;
   if (in_.FormingForPayer) {
     SetXmlText(caseSums_.SumM, MoneyStr(caseSf_));
-    SetXmlText(caseSums_.Sump, MoneyStr(caseOcn_ - sank_));
+    // Sanctions above the case's cost leave nothing to accept, never a debt.
+    const Money accepted = caseOcn_ - sank_;
+    SetXmlText(caseSums_.Sump, MoneyStr(accepted > Money() ? accepted : Money()));
   } else {
     SetXmlText(caseSums_.SumM, MoneyStr(caseOcn_));
   }

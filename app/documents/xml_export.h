@@ -18,7 +18,10 @@
 // or pack leaves the reports unmarked.
 //
 // Errors: XmlExportError for a document that cannot be written (names the
-// file) and for a date column that holds no date; DatabaseError from the
+// file), for a date column that holds no date, and for a case whose pair has
+// no file names in the addressee's file entry (an oncology case of a package
+// described without oncology files; names the package and the case; no
+// document of the export is left); DatabaseError from the
 // statements. A case whose person key or insurer cannot be found shows the
 // message "Запись не найдена в архиве: " + case id or "Не определена
 // территория страхования!" and ends the export: `Written` false, nothing

@@ -106,16 +106,18 @@ ExportDocument::ExportDocument(const QString& path, const char* root)
   QDir().mkpath(QFileInfo(path).absolutePath());
   doc_ = xmlNewDoc(Name("1.0"));
   xmlCharEncodingHandler* cp1251 = xmlFindCharEncodingHandler("windows-1251");
-  if (doc_ == nullptr || cp1251 == nullptr) Fail("нет перекодировки в windows-1251");
+  if (doc_ == nullptr || cp1251 == nullptr)
+    Fail(QStringLiteral("нет перекодировки в windows-1251"));
   // The file is written through Qt, not opened by name by the parser, which
   // would read a "%" or a "?" of the path as a URI's.
-  if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fail("файл не создан");
+  if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    Fail(QStringLiteral("файл не создан: ") + file_.errorString());
   out_ = xmlOutputBufferCreateIO(
       [](void* file, const char* bytes, int size) -> int {
         return static_cast<QFile*>(file)->write(bytes, size) == size ? size : -1;
       },
       nullptr, &file_, cp1251);
-  if (out_ == nullptr) Fail("файл не создан");
+  if (out_ == nullptr) Fail(QStringLiteral("файл не создан"));
   xmlOutputBufferWriteString(out_, "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<");
   xmlOutputBufferWriteString(out_, root_.constData());
   xmlOutputBufferWriteString(out_, ">\n");
@@ -130,7 +132,12 @@ ExportDocument::~ExportDocument() {
   if (doc_ != nullptr) xmlFreeDoc(doc_);
 }
 
-void ExportDocument::Fail(const char* what) {
+QString ExportDocument::WriteFailure() const {
+  if (file_.error() != QFileDevice::NoError) return file_.errorString();
+  return QStringLiteral("ошибка вывода XML (код %1)").arg(out_ != nullptr ? out_->error : 0);
+}
+
+void ExportDocument::Fail(const QString& what) {
   // A failure while the document is made leaves nothing behind: the
   // destructor does not run for a constructor that throws.
   if (out_ != nullptr) xmlOutputBufferClose(out_);
@@ -140,13 +147,13 @@ void ExportDocument::Fail(const char* what) {
   if (doc_ != nullptr) xmlFreeDoc(doc_);
   doc_ = nullptr;
   throw XmlExportError(QStringLiteral("Не удалось записать файл ") + path_ + QStringLiteral(": ") +
-                       QString::fromUtf8(what));
+                       what);
 }
 
 void ExportDocument::Write(XmlElement element) {
   xmlNodeDumpOutput(out_, doc_, element.get(), 0, 0, "windows-1251");
   xmlOutputBufferWriteString(out_, "\n");
-  if (out_->error != 0) Fail("ошибка записи");
+  if (out_->error != 0) Fail(QStringLiteral("ошибка записи: ") + WriteFailure());
 }
 
 void ExportDocument::Close() {
@@ -156,16 +163,13 @@ void ExportDocument::Close() {
   const int written = xmlOutputBufferClose(out_);
   out_ = nullptr;
   const bool flushed = file_.flush();
+  const QString failure = WriteFailure();
   file_.close();
-  if (written < 0 || !flushed || file_.error() != QFileDevice::NoError) {
-    QFile::remove(partPath_);
-    Fail("ошибка записи");
-  }
+  if (written < 0 || !flushed || file_.error() != QFileDevice::NoError)
+    Fail(QStringLiteral("ошибка записи: ") + failure);
   QFile::remove(path_);
-  if (!QFile::rename(partPath_, path_)) {
-    QFile::remove(partPath_);
-    Fail("файл не переименован");
-  }
+  QFile part(partPath_);
+  if (!part.rename(path_)) Fail(QStringLiteral("файл не переименован: ") + part.errorString());
 }
 
 }  // namespace kelmo

@@ -77,13 +77,18 @@ class ExportDocument {
   // Writes a finished child element of the root, then frees it.
   void Write(XmlElement element);
   // Writes the root's end tag and gives the file its final name. Raises
-  // XmlExportError naming the file.
+  // XmlExportError naming the file and the cause ("ошибка записи: No space
+  // left on device").
   void Close();
   const QString& Path() const { return path_; }
 
  private:
-  // Releases the document and its temporary file, then raises.
-  [[noreturn]] void Fail(const char* what);
+  // Releases the document and its temporary file, then raises with `what`
+  // went wrong and why.
+  [[noreturn]] void Fail(const QString& what);
+  // Why the output failed: the file's own error (a full disk), else the
+  // XML writer's.
+  QString WriteFailure() const;
 
   QString path_;
   QString partPath_;

@@ -4,8 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace kelmo {
 
@@ -24,7 +29,55 @@ QByteArray ActBytes(const QString& line) {
   return bytes;
 }
 
+// A plain file, not a link, not a folder.
+bool IsPlainActFile(const QString& path) {
+  const QFileInfo info(path);
+  return info.isFile() && !info.isSymLink();
+}
+
+void AppendLines(const QString& path, const QStringList& lines) {
+  QFile file(path);
+  QByteArray bytes;
+  for (const QString& line : lines) bytes += ActBytes(line);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
+      !file.flush())
+    throw ActFileError(QStringLiteral("Не удалось записать в файл ") + path + QStringLiteral(": ") +
+                       file.errorString());
+}
+
+// Puts the temporary file under the act's name, replacing what is there.
+void PutUnderName(const QString& temp, const QString& path) {
+  if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
+    throw ActFileError(QStringLiteral("Не удалось сохранить файл ") + path + QStringLiteral(": ") +
+                       QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 }  // namespace
+
+QString ActTempName(const QString& path) {
+  return path + QStringLiteral(".part");
+}
+
+QString EndActOfBrokenRun(const QString& path, const QStringList& lines) {
+  const QString temp = ActTempName(path);
+  if (IsPlainActFile(temp)) {
+    AppendLines(temp, lines);
+    // Another act may have taken the name since (a run of the same
+    // minute): it is not replaced.
+    QString target = path;
+    const QFileInfo info(path);
+    for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+      target = info.dir().filePath(info.completeBaseName() + QStringLiteral("_%1.").arg(n) +
+                                   info.suffix());
+    PutUnderName(temp, target);
+    return target;
+  }
+  if (IsPlainActFile(path)) {
+    AppendLines(path, lines);
+    return path;
+  }
+  return QString();
+}
 
 void ReserveActRoom(int fd, qint64 from) {
   if (fd >= 0) ::fallocate(fd, FALLOC_FL_KEEP_SIZE, from, kActReserve);
@@ -45,13 +98,7 @@ bool CloseBrokenAct(ActFile& act, const QStringList& lines) {
 }
 
 void AppendToClosedAct(const QString& path, const QStringList& lines) {
-  QFile file(path);
-  QByteArray bytes;
-  for (const QString& line : lines) bytes += ActBytes(line);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
-      !file.flush())
-    throw ActFileError(QStringLiteral("Не удалось записать в файл ") + path + QStringLiteral(": ") +
-                       file.errorString());
+  AppendLines(path, lines);
 }
 
 void ReleaseActRoom(const QString& path) {
@@ -68,21 +115,28 @@ ActFile::~ActFile() {
   // here has no one to tell.
   try {
     Close();
+    Publish();
   } catch (const ActFileError&) {
   }
 }
 
 void ActFile::Create(const QString& path) {
+  // A held act of an earlier run keeps what it holds, as a closed one does.
+  try {
+    Publish();
+  } catch (const ActFileError&) {
+  }
   Discard();
   fileName_ = path;
-  auto file = std::make_unique<QSaveFile>(path);
-  // Unbuffered: every line goes to the file at once, and a refused write is
-  // the save file's own error, which it does not commit.
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+  auto file = std::make_unique<QFile>(ActTempName(path));
+  // Unbuffered: every line goes to the file at once.
+  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
     throw ActFileError(QStringLiteral("Не удалось создать файл ") + path + QStringLiteral(": ") +
                        file->errorString());
   file_ = std::move(file);
   failed_ = false;
+  holdName_ = false;
+  held_ = false;
   written_ = 0;
   ReserveActRoom(file_->handle(), 0);
   reservedTo_ = kActReserve;
@@ -115,20 +169,51 @@ void ActFile::WriteLines(const QStringList& lines) {
 
 void ActFile::Close() {
   if (!file_) return;
-  const std::unique_ptr<QSaveFile> file = std::move(file_);
+  const std::unique_ptr<QFile> file = std::move(file_);
   if (failed_) {
-    file->cancelWriting();
+    file->remove();
     throw ActFileError(QStringLiteral("Не удалось сохранить файл ") + fileName_ +
                        QStringLiteral(": в него не всё записано"));
   }
-  if (!file->commit())
+  // The lines are on the disk before the act takes its name.
+  if (::fsync(file->handle()) != 0) {
+    const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+    file->remove();
     throw ActFileError(QStringLiteral("Не удалось сохранить файл ") + fileName_ +
-                       QStringLiteral(": ") + file->errorString());
+                       QStringLiteral(": ") + cause);
+  }
+  file->close();
+  if (holdName_) {
+    held_ = true;
+    return;
+  }
+  try {
+    PutUnderName(file->fileName(), fileName_);
+  } catch (const ActFileError&) {
+    file->remove();
+    throw;
+  }
+}
+
+void ActFile::HoldName() {
+  holdName_ = true;
+}
+
+void ActFile::Publish(const QString& path, const QStringList& lines) {
+  if (!held_) return;
+  if (!path.isEmpty()) fileName_ = path;
+  held_ = false;
+  holdName_ = false;
+  if (!lines.isEmpty()) AppendLines(ActTempName(fileName_), lines);
+  PutUnderName(ActTempName(fileName_), fileName_);
 }
 
 void ActFile::Discard() {
+  if (held_) QFile::remove(ActTempName(fileName_));
+  held_ = false;
+  holdName_ = false;
   if (!file_) return;
-  file_->cancelWriting();
+  file_->remove();
   file_.reset();
 }
 

@@ -1,8 +1,11 @@
 // The act of primary technological control: a text file in code page 1251
 // with CR LF line ends, written line by line while the run goes on. Every
-// line reaches the disk before the call returns, but under a temporary name:
-// the act appears under its own name only when it is closed, whole, so a run
-// that is killed or fails to write leaves no part of an act posing as one.
+// line reaches the disk before the call returns, but under a temporary name
+// beside the act's own (ActTempName): the act appears under its own name
+// only when it is closed, whole, so a run that is killed or fails to write
+// leaves no part of an act posing as one. What a killed run wrote stays
+// under the temporary name, where the next run's clean-up finds it through
+// the name its report rows keep and ends it (EndActOfBrokenRun).
 //
 // The act keeps a little room reserved on its disk ahead of what it holds, so
 // that when the disk fills in the middle of a run (with a document, an export
@@ -15,7 +18,7 @@
 // after Close. Cost: one write and one flush per line.
 #pragma once
 
-#include <QSaveFile>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
@@ -53,12 +56,28 @@ class ActFile {
   void Close();
   // Drops an act that is not to be kept; nothing is left under the name.
   void Discard();
+  // For an act that must not count as whole before a later phase of its run
+  // has ended (a formation's split by insurer): its next Close ends the
+  // writing but leaves it under its temporary name until Publish.
+  void HoldName();
+  // Closed and held, not yet under its name.
+  bool Held() const { return held_; }
+  // Puts a held act under its name, or under `path` when its folder moved
+  // with it since (the package folder of a formation), with `lines` at its
+  // end (why its run stopped after it was closed). Harmless when not held.
+  // ActFileError as Close and AppendToClosedAct; a held act whose lines
+  // could not be written stays under its temporary name.
+  void Publish(const QString& path = QString(), const QStringList& lines = {});
 
  private:
   QString fileName_;
-  std::unique_ptr<QSaveFile> file_;
+  // The act's lines under its temporary name.
+  std::unique_ptr<QFile> file_;
   // A write failed: the act is not whole.
   bool failed_ = false;
+  // Close leaves the act under its temporary name (HoldName); it is so now.
+  bool holdName_ = false;
+  bool held_ = false;
   // Bytes written, and how far the disk's room is reserved for the act.
   qint64 written_ = 0;
   qint64 reservedTo_ = 0;
@@ -78,6 +97,17 @@ bool CloseBrokenAct(ActFile& act, const QStringList& lines);
 void AppendToClosedAct(const QString& path, const QStringList& lines);
 // Gives back the room reserved past the end of a closed act. Quiet.
 void ReleaseActRoom(const QString& path);
+
+// The name an act is written under until it is closed: "<path>.part".
+QString ActTempName(const QString& path);
+// Ends the act of a run that broke without ending it (killed, or its
+// server lost): the act's temporary file, when there, gets `lines` and is
+// put under the act's name (or a free name beside it, "<name>_<n>.txt",
+// when another act took the name since); an act already under its name
+// gets them appended. Returns where the act now is, or an empty text when
+// neither file is there. ActFileError "Не удалось записать в файл <path>:
+// <cause>" or "Не удалось сохранить файл <path>: <cause>".
+QString EndActOfBrokenRun(const QString& path, const QStringList& lines);
 
 // The act's table cells: the text with blanks before it up to the width; a
 // longer text is written whole.

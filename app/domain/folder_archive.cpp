@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 
 #include "filenames/file_lookup.h"
 #include "firebird/fb_database.h"
@@ -17,16 +20,54 @@ bool IsPlainFile(const QString& path) {
   return !path.isEmpty() && info.isFile() && !info.isSymLink();
 }
 
-bool CopyIntoFolder(const QString& file, const QString& folder) {
-  const QString target = QDir(folder).filePath(QFileInfo(file).fileName());
-  if (QFileInfo(target).isFile() && !QFile::remove(target)) return false;
-  return QFile::copy(file, target);
+namespace {
+
+// The cause of a failed write: the system's (a save file names none of its
+// own for a refused write), else the file's.
+QString SystemCause(const QFileDevice& file) {
+  if (errno != 0) return QString::fromLocal8Bit(std::strerror(errno));
+  return file.errorString();
+}
+
+}  // namespace
+
+bool CopyWhole(const QString& source, const QString& target, QString* error) {
+  const auto fail = [error](const QString& cause) {
+    if (error != nullptr) *error = cause;
+    return false;
+  };
+  // A link in the target's place is replaced, never written through.
+  if (QFileInfo(target).isSymLink() && !QFile::remove(target))
+    return fail(QStringLiteral("не удалось удалить ссылку ") + target);
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return fail(in.errorString());
+  QSaveFile out(target);
+  // Unbuffered: a refused write is told with the disk's own cause.
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(out.errorString());
+  QByteArray block;
+  while (!in.atEnd()) {
+    block = in.read(1 << 20);
+    if (block.isEmpty() && in.error() != QFileDevice::NoError) return fail(in.errorString());
+    errno = 0;
+    if (out.write(block) != block.size()) return fail(SystemCause(out));
+  }
+  errno = 0;
+  if (!out.commit()) return fail(SystemCause(out));
+  return true;
+}
+
+bool CopyIntoFolder(const QString& file, const QString& folder, QString* error) {
+  return CopyWhole(file, QDir(folder).filePath(QFileInfo(file).fileName()), error);
 }
 
 bool CopyFolderTree(const QString& source, const QString& destination, bool stopOnFailure,
-                    bool overwrite) {
+                    bool overwrite, QString* failure) {
   const QDir s(source);
-  if (!s.exists() || !QDir().mkpath(destination)) return false;
+  if (!s.exists() || !QDir().mkpath(destination)) {
+    if (failure != nullptr && failure->isEmpty())
+      *failure = destination + QStringLiteral(": папка не создана");
+    return false;
+  }
   bool all = true;
   for (const QFileInfo& e :
        s.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
@@ -35,12 +76,14 @@ bool CopyFolderTree(const QString& source, const QString& destination, bool stop
     if (e.isSymLink()) {
       continue;  // never followed out of the folder
     } else if (e.isDir()) {
-      ok = CopyFolderTree(e.filePath(), target, stopOnFailure, overwrite);
+      ok = CopyFolderTree(e.filePath(), target, stopOnFailure, overwrite, failure);
     } else if (!overwrite && QFileInfo::exists(target)) {
       ok = true;
     } else {
-      if (QFileInfo::exists(target)) QFile::remove(target);
-      ok = QFile::copy(e.filePath(), target);
+      QString cause;
+      ok = CopyWhole(e.filePath(), target, &cause);
+      if (!ok && failure != nullptr && failure->isEmpty())
+        *failure = e.filePath() + QStringLiteral(": ") + cause;
     }
     all = all && ok;
     if (stopOnFailure && !ok) break;
@@ -66,12 +109,15 @@ void DeleteFolderTree(const QString& folder, QStringList& failures) {
 
 namespace {
 
-// Moves a file into the archive: the source goes only once its copy is there.
+// Moves a file into the archive: the source goes only once its copy is
+// whole there. A failure is kept with its cause.
 void Move(const QString& file, const QString& archive, ArchiveResult& r) {
-  if (!CopyIntoFolder(file, archive))
-    r.Failures << file;
-  else if (!QFile::remove(file))
-    r.Failures << file;
+  QString cause;
+  QFile source(file);
+  if (!CopyIntoFolder(file, archive, &cause))
+    r.Failures << file + QStringLiteral(": ") + cause;
+  else if (!source.remove())
+    r.Failures << file + QStringLiteral(": не удалён после копирования: ") + source.errorString();
 }
 
 ArchiveResult Archive(const QString& folder, const QString& word, const QStringList& tables,
@@ -80,13 +126,14 @@ ArchiveResult Archive(const QString& folder, const QString& word, const QStringL
   const QString archive = QDir(folder).filePath(word);
   // A link in the archive's place would carry the files out of the folder.
   if (QFileInfo(archive).isSymLink() || !QDir().mkpath(archive)) {
-    r.Failures << archive;
+    r.Failures << archive + QStringLiteral(": папка архива не создана");
     return r;
   }
   for (const QString& t : tables) {
     const QString file = FindFileNoCase(folder, t);
     if (file.isEmpty() || !IsPlainFile(file)) continue;
-    if (!CopyIntoFolder(file, archive)) r.Failures << file;
+    QString cause;
+    if (!CopyIntoFolder(file, archive, &cause)) r.Failures << file + QStringLiteral(": ") + cause;
   }
   // Every file named as a document, whatever the case of its name (the
   // institution's workbook and the one written for it may both be there).
@@ -137,20 +184,24 @@ ArchiveResult ArchiveOmsFiles(const QString& registryFolder, int stacType,
   const QString split = QDir(registryFolder).filePath(QStringLiteral("Отчет по стационару"));
   if (QFileInfo(split).isDir()) {
     // The split report leaves the registry folder only once it is all copied.
-    if (CopyFolderTree(split, QDir(registryFolder).filePath(payFolderWord), true, true))
+    QString failure;
+    if (CopyFolderTree(split, QDir(registryFolder).filePath(payFolderWord), true, true, &failure))
       DeleteFolderTree(split, r.Undeleted);
     else
-      r.Failures << split;
+      r.Failures << split + QStringLiteral(" (папка осталась на месте): ") + failure;
   }
   return r;
+}
+
+QStringList ArchiveFailureLines(const ArchiveResult& result) {
+  if (result.Failures.isEmpty()) return {};
+  return QStringList{QStringLiteral("Не удалось переместить в архив:")} + result.Failures;
 }
 
 void ReportArchiveFailures(const ArchiveResult& result, RunUser& user) {
   if (!result.Failures.isEmpty())
     user.Message(QStringLiteral("Архивирование"),
-                 QStringLiteral("Не удалось переместить в архив:\n") +
-                     result.Failures.join(QLatin1Char('\n')),
-                 RunMessageIcon::Warning);
+                 ArchiveFailureLines(result).join(QLatin1Char('\n')), RunMessageIcon::Warning);
   for (const QString& name : result.Undeleted)
     user.Message(QString(), QStringLiteral("Could NOT delete ") + name, RunMessageIcon::None);
 }

@@ -21,16 +21,23 @@ class RunUser;
 // nothing is read through a link out of a folder.
 bool IsPlainFile(const QString& path);
 
-// Copies a file into a folder (replacing a file of that name); true on
-// success.
-bool CopyIntoFolder(const QString& file, const QString& folder);
+// Copies a file whole or not at all: written under a temporary name and
+// put under `target` (replacing a file of that name) only once complete, so
+// that a full disk leaves nothing half-copied under the name; `error` gets
+// the cause of a failure.
+bool CopyWhole(const QString& source, const QString& target, QString* error = nullptr);
+
+// Copies a file into a folder as CopyWhole does; true on success.
+bool CopyIntoFolder(const QString& file, const QString& folder, QString* error = nullptr);
 
 // Copies the tree of `source` into `destination` (made when missing). An
 // existing destination file is replaced when `overwrite`, else kept and
 // counted as copied. With `stopOnFailure` the walk ends at the first failure.
-// A link is neither copied nor followed. True when every entry was copied.
+// A link is neither copied nor followed. Each file is copied whole or not
+// at all (CopyWhole). True when every entry was copied; `failure` gets the
+// first failure, "<path>: <cause>".
 bool CopyFolderTree(const QString& source, const QString& destination, bool stopOnFailure,
-                    bool overwrite);
+                    bool overwrite, QString* failure = nullptr);
 
 // Deletes a folder tree, read-only files included, and the folder itself; a
 // link is deleted as a link, never followed. The names that could not be
@@ -38,8 +45,10 @@ bool CopyFolderTree(const QString& source, const QString& destination, bool stop
 void DeleteFolderTree(const QString& folder, QStringList& failures);
 
 struct ArchiveResult {
-  QString ProtocolPath;   // where the protocol is now (unchanged when not moved)
-  QStringList Failures;   // files that could not be copied into the archive or deleted after it
+  QString ProtocolPath;  // where the protocol is now (unchanged when not moved)
+  // What could not be copied into the archive or deleted after it, each
+  // "<path>: <cause>"; what was not copied stays where it was.
+  QStringList Failures;
   QStringList Undeleted;  // what the deletion of the split-report folder left
 };
 
@@ -55,9 +64,13 @@ ArchiveResult ArchiveBudgetFiles(const QString& registryFolder, int stacType,
 ArchiveResult ArchiveOmsFiles(const QString& registryFolder, int stacType,
                               const QString& payFolderWord, const QString& protocolPath);
 
-// Tells the user what the archive left: the files not moved in one warning,
-// each name the split-report folder's deletion left in a message
-// "Could NOT delete <name>".
+// What the archive could not take, for the act and the message:
+// "Не удалось переместить в архив:" and each failure; empty when none.
+QStringList ArchiveFailureLines(const ArchiveResult& result);
+
+// Tells the user what the archive left: the files not moved and why in one
+// warning (ArchiveFailureLines), each name the split-report folder's
+// deletion left in a message "Could NOT delete <name>".
 void ReportArchiveFailures(const ArchiveResult& result, RunUser& user);
 
 // Stores the archived protocol's path as the report's protocol

@@ -131,6 +131,9 @@ struct PackageLists {
   // by the data-file dialog's answer and by the forming preparation, read by
   // the act's name and the documents.
   QString PayFolderWord;
+  // The packages the identification refused, each as its message told the
+  // user (the package, the file and why): the run's act names them too.
+  QStringList Refusals;
   // Workbooks that go into the outgoing package.
   QStringList PackageFiles;
   // Cases read from the packages (the XML loading fills it).

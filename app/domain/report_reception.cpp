@@ -2,6 +2,8 @@
 // report_reception.h).
 #include "report_reception.h"
 
+#include <algorithm>
+
 #include "case_removal.h"
 #include "firebird/fb_database.h"
 #include "firebird/fb_query.h"
@@ -53,7 +55,7 @@ BrokenRunLeftovers FindBrokenRunLeftovers(FbDatabase& db, FbTransaction& tr) {
   FbQuery reports(db, &tr);
   reports.setSql(QStringLiteral(
       "select r.repn, r.lpu, (select first 1 m.mcod from lpu_mcod m where m.lpu_id = r.lpu) "
-      "mcod, r.date_beg, r.date_end, r.tip_stac, r.inogor from reports r "
+      "mcod, r.date_beg, r.date_end, r.tip_stac, r.inogor, r.file_osh from reports r "
       "where r.reception_run is not null and (r.reception_run = current_connection or not exists "
       "(select 1 from mon$attachments a where a.mon$attachment_id = r.reception_run)) "
       "order by r.repn"));
@@ -67,6 +69,7 @@ BrokenRunLeftovers FindBrokenRunLeftovers(FbDatabase& db, FbTransaction& tr) {
     r.DateEnd = reports.Value(row, 4).toDate();
     r.TipStac = reports.Value(row, 5).toInt();
     r.OutOfRegion = reports.Value(row, 6).toString().trimmed() == QLatin1String("1");
+    r.Act = reports.Value(row, 7).toString().trimmed();
     found.Reports << r;
   }
   for (LeftoverReport& r : found.Reports) r.Cases = CasesOf(db, tr, r.Repn);
@@ -117,6 +120,27 @@ QStringList DescribeBrokenRunLeftovers(const BrokenRunLeftovers& leftovers) {
                  .arg(NumberList(leftovers.OrphanNumbers))
                  .arg(leftovers.OrphanCases);
   return lines;
+}
+
+QList<QPair<QString, QList<int>>> ActsOfLeftoverReports(const QList<LeftoverReport>& reports) {
+  QList<QPair<QString, QList<int>>> acts;
+  for (const LeftoverReport& r : reports) {
+    if (r.Act.isEmpty()) continue;
+    auto same =
+        std::find_if(acts.begin(), acts.end(), [&r](const auto& a) { return a.first == r.Act; });
+    if (same == acts.end())
+      acts.append({r.Act, {r.Repn}});
+    else
+      same->second << r.Repn;
+  }
+  return acts;
+}
+
+QString BrokenActLine(const QList<int>& reports) {
+  return QStringLiteral(
+             "Работа прервана: приём не закончен, его данные удалены при следующем приёме "
+             "(отчёт %1)")
+      .arg(NumberList(reports));
 }
 
 }  // namespace kelmo

@@ -22,6 +22,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,8 @@ struct LeftoverReport {
   int TipStac = 0;
   bool OutOfRegion = false;
   int Cases = 0;
+  // The run's act as the row names it (REPORTS.FILE_OSH), trimmed.
+  QString Act;
 };
 
 struct BrokenRunLeftovers {
@@ -77,5 +80,13 @@ void RemoveBrokenRunLeftovers(FbDatabase& db, FbTransaction& tr,
 // <t>, местные|иногородние), случаев: <n>", and for cases without a report
 // row "Удалены случаи без отчёта (номера отчётов <list>): <n>".
 QStringList DescribeBrokenRunLeftovers(const BrokenRunLeftovers& leftovers);
+
+// The acts the reports name, each with its reports, in the reports' order.
+QList<QPair<QString, QList<int>>> ActsOfLeftoverReports(const QList<LeftoverReport>& reports);
+
+// The last line of the act of a broken run whose data the clean-up removed:
+// "Работа прервана: приём не закончен, его данные удалены при следующем
+// приёме (отчёт <n>[, <n>...])".
+QString BrokenActLine(const QList<int>& reports);
 
 }  // namespace kelmo

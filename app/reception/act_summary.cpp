@@ -358,15 +358,16 @@ QString SanctionMismatchLine(const QString& idCase, const QString& idReport) {
 
 void WriteActSummary(const ReceptionContext& ctx) {
   ReceptionState& state = ctx.State;
+  // The sums of each pass are those of its reports, however the run came by
+  // them: a payer's formation numbers none of its own, yet its invoices and
+  // export carry the out-of-region reports' sums.
   const QList<int> local = PassReports(ThePackageLists(), Population::Local);
-  const bool outOfRegionDue = state.ReportNumber[Population::OutOfRegion] > 0;
-  const QList<int> outOfRegion =
-      outOfRegionDue ? PassReports(ThePackageLists(), Population::OutOfRegion) : QList<int>();
+  const QList<int> outOfRegion = PassReports(ThePackageLists(), Population::OutOfRegion);
 
   // The totals of each population.
   PerPopulation<SummaryTotals> totals;
   totals[Population::Local] = ReadTotals(ctx, local);
-  if (outOfRegionDue) totals[Population::OutOfRegion] = ReadTotals(ctx, outOfRegion);
+  if (!outOfRegion.isEmpty()) totals[Population::OutOfRegion] = ReadTotals(ctx, outOfRegion);
   PassTotals& localPass = state.Pass[Population::Local];
   localPass.MekSum = totals[Population::Local].SumMek;
   localPass.NczSum = totals[Population::Local].SumNcz;

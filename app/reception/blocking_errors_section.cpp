@@ -112,23 +112,32 @@ void BlockingErrorsSection::StartSection(bool refused) {
 }
 
 bool BlockingErrorsSection::LocalFundSuppressed(const ListedRow& row) const {
-  // The fund lists in the local pass only the stays that meet another one.
-  return pass_ == Population::Local && fund_ && !row.SumMekMinusOne;
+  // The fund lists in the local pass only the stays that meet another one,
+  // and every case the run refuses: a case must never leave the registry
+  // without the act saying so.
+  return pass_ == Population::Local && fund_ && !row.SumMekMinusOne && !row.Refused;
+}
+
+void BlockingErrorsSection::Write(const ListedRow& row, bool refused, const QStringList& lines) {
+  if (!sectionStarted_) {
+    if (pass_ == Population::Local && row.NoInsurer) act_.WriteLine(InsurerLine());
+    StartSection(refused);
+  }
+  act_.WriteLines(heldLines_ + lines);
+  heldLines_.clear();
 }
 
 void BlockingErrorsSection::ListRow(ListedRow& row) {
   const bool sameCase = row.IdIll == lastListedCaseId_;
+  if (!sameCase) heldLines_.clear();
   if (sameCase && listedCaseRefused_) row.Refused = true;
   if (!row.ErrorText.isEmpty()) {
-    const bool suppressed = LocalFundSuppressed(row);
-    if (!sectionStarted_ && !suppressed) {
-      if (pass_ == Population::Local && row.NoInsurer) act_.WriteLine(InsurerLine());
-      StartSection(row.Refused);
-    }
+    // The heading is chosen by the row as it came: a refusal of its own or
+    // of its case.
+    const bool cameRefused = row.Refused;
+    QStringList lines;
     if (!sameCase || !listedCaseRefused_) {
-      if (!suppressed)
-        act_.WriteLines(
-            TextLines(row.Nomib, row.Family.trimmed(), row.AmountText.trimmed(), row.ErrorText));
+      lines = TextLines(row.Nomib, row.Family.trimmed(), row.AmountText.trimmed(), row.ErrorText);
       if (!row.AmountText.trimmed().isEmpty()) {
         const std::optional<Money> amount = SectionAmount(row.AmountText);
         if (!amount)
@@ -136,9 +145,8 @@ void BlockingErrorsSection::ListRow(ListedRow& row) {
               (QStringLiteral("Сумма случая не является числом: ") + row.AmountText).toStdString());
         sum_ += *amount;
       }
-    } else if (!suppressed) {
-      act_.WriteLine(NextSheetLine());
-      act_.WriteLines(TextLines(QString(), QString(), QString(), row.ErrorText));
+    } else {
+      lines << NextSheetLine() << TextLines(QString(), QString(), QString(), row.ErrorText);
     }
     // A case is refused once one of its rows refuses it, and also when a
     // further sheet has findings after the case was listed with sanctions:
@@ -150,6 +158,12 @@ void BlockingErrorsSection::ListRow(ListedRow& row) {
       lastListedCaseId_ = row.IdIll;
       listedCaseRefused_ = row.Refused;
     }
+    // A row the fund does not list waits with its case's until the case is
+    // refused after all.
+    if (LocalFundSuppressed(row))
+      heldLines_ += lines;
+    else
+      Write(row, cameRefused || !heldLines_.isEmpty(), lines);
   }
   if (row.Refused) remover_(row.IdIll);
 }

@@ -65,6 +65,9 @@ class BlockingErrorsSection {
  private:
   void StartSection(bool refused);
   bool LocalFundSuppressed(const ListedRow& row) const;
+  // Writes the lines held for the row's case and the row's own, under the
+  // section's heading (started as `refused` when it is the first).
+  void Write(const ListedRow& row, bool refused, const QStringList& lines);
 
   ActFile& act_;
   Population pass_;
@@ -74,6 +77,8 @@ class BlockingErrorsSection {
   int lastListedCaseId_ = 0;
   bool listedCaseRefused_ = false;
   bool sectionStarted_ = false;
+  // The lines of the current case that the fund has not listed (yet).
+  QStringList heldLines_;
   Money sum_;
 };
 

@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "domain/act_file.h"
 #include "domain/report_reception.h"
 #include "domain/run_user.h"
 #include "firebird/database_error.h"
@@ -51,7 +52,19 @@ QStringList CleanUpBrokenRuns(FbDatabase& db, FbTransaction& tr, ActsConnection*
   }
   RemoveBrokenRunLeftovers(db, tr, leftovers);
   tr.Commit();
-  const QStringList lines = DescribeBrokenRunLeftovers(leftovers) + kept;
+  QStringList lines = DescribeBrokenRunLeftovers(leftovers);
+  // The act each removed report names ends saying so: whether its run was
+  // killed with the act under its temporary name or broke after closing it,
+  // it must not read as a finished run's.
+  for (const auto& [act, reports] : ActsOfLeftoverReports(leftovers.Reports)) {
+    try {
+      const QString ended = EndActOfBrokenRun(act, {QString(), BrokenActLine(reports)});
+      if (!ended.isEmpty()) lines << QStringLiteral("Акт прерванного приёма: ") + ended;
+    } catch (const ActFileError& error) {
+      lines << QString::fromUtf8(error.what());
+    }
+  }
+  lines += kept;
   if (!lines.isEmpty())
     user.Message(QString(), lines.join(QLatin1Char('\n')), RunMessageIcon::Information);
   return lines;

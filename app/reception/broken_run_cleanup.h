@@ -11,6 +11,12 @@
 // row come from runs of earlier versions; the acts database is not asked about them.) Everything
 // removed is committed.
 //
+// The act a removed report names (its run's, REPORTS.FILE_OSH) is ended
+// with the line that the run broke and its data were removed
+// (EndActOfBrokenRun): an act a killed run left under its temporary name
+// then stands under its own; the user is told where it is ("Акт прерванного
+// приёма: <path>"), or why it could not be ended.
+//
 // Errors: DatabaseError of the registry database. The acts database's
 // failure is told, not raised.
 #pragma once

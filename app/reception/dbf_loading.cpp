@@ -7,6 +7,7 @@
 
 #include "case_loading.h"
 #include "documents/package_description.h"
+#include "domain/oncology_status.h"
 #include "domain/package_lists.h"
 #include "domain/report_period.h"
 #include "domain/report_reception.h"
@@ -186,9 +187,15 @@ void LoadDbfPass(const ReceptionContext& ctx, Population population, PassSelecti
       if (badDocument) state.BadDocumentCases.append(QString::number(state.CurrentCaseId));
       release.Exec();
     } catch (const std::exception& error) {
-      // None of the failing case's rows may reach a commit.
-      undo.Exec();
-      commit();
+      // None of the failing case's rows may reach a commit. When they cannot
+      // be taken back (the database failed under them: a full disk, a lost
+      // connection), the case's own error is still the one told: the
+      // rollback's ("Unable to find savepoint") says nothing of the cause.
+      try {
+        undo.Exec();
+        commit();
+      } catch (const std::exception&) {
+      }
       ctx.Act().WriteLines(
           {QString(),
            CaseIdentifiers(s) + QStringLiteral(": случай не загружен: ") + ErrorMessage(error),
@@ -212,6 +219,9 @@ void FinishDbfPassLoading(const ReceptionContext& ctx, Population population) {
     ibq1.setParam(QStringLiteral("repn"), repn);
     ibq1.ExecSQL();
   }
+  // The package's oncology flag, the checks and the costs read the sheets'
+  // oncology status.
+  SetOncologyStatus(ctx.Db, ctx.Tr, repn);
   // The description rewrites every case and sheet again (the conversion to
   // the export's fields): in the transaction that wrote them just now the
   // engine would keep a copy of each row in its undo log, which at 100,000

@@ -20,6 +20,7 @@
 #include "domain/package_lists.h"
 #include "domain/report_reception.h"
 #include "domain/run_state.h"
+#include "domain/run_versions.h"
 #include "firebird/fb_query.h"
 #include "firebird/index_statistics.h"
 #include "insurer_split.h"
@@ -289,10 +290,21 @@ std::optional<Stopped> ReceptionRun::OpenPass(Population population) {
         case XmlPackageRefused::Cause::FileRefused:
           user_.Message(QString(), refused.Reason, RunMessageIcon::Error);
           return Stopped{stop, {QString(), refused.ActLine(), refused.Reason}};
+        case XmlPackageRefused::Cause::DatabaseFailed: {
+          // No patient is at fault: the database's own message names it and
+          // the cause.
+          const QString text =
+              QStringLiteral("Загрузка XML прервана ошибкой базы данных: ") + refused.Reason;
+          user_.Message(QString(), text, RunMessageIcon::Error);
+          return Stopped{stop, {QString(), refused.ActLine(), text}, false, false, false};
+        }
         case XmlPackageRefused::Cause::Failed:
+          // The box names the package and the file as the act does: a
+          // package's head fails before any patient is read.
           user_.Message(QString(),
                         QStringLiteral("Ошибка при загрузке XML на пациенте ") + refused.Patient +
-                            QLatin1Char('\r') + refused.Reason,
+                            QLatin1Char('\r') + refused.Reason + QLatin1Char('\r') +
+                            refused.ActLine(),
                         RunMessageIcon::None);
           // The act says where the load stopped as well: the message box
           // goes, the act stays.
@@ -343,11 +355,9 @@ void ReceptionRun::ClosePass(Population population) {
 }
 
 std::optional<Stopped> ReceptionRun::Body() {
-  // The start: the log, the version texts, the cost statement and the sums.
+  // The start: the log, the cost statement and the sums.
   RunState& run = TheRunState();
   run.Log.AddLine(QStringLiteral("Запуск работы Kelmo_Ob"), true);
-  run.PackageExprVer.clear();
-  run.CurrentExprVer = run.ProgramVersion;
   state_.UpMtlStatement = CostUpdateStatement(ctx_.YearText);
   state_.ZeroRunTotals();
   // The report numbers that each pass's costs start with belong to this run:
@@ -362,12 +372,31 @@ std::optional<Stopped> ReceptionRun::Body() {
       throw std::runtime_error("Не найден Excel!");
     }
   }
-  // The act and its head.
+  // What broken runs left goes before anything new is loaded, and before
+  // this run's act is begun: a broken run's act of the same name is ended
+  // first. The act keeps what the user was told.
+  QStringList removed;
+  try {
+    removed = CleanUpBrokenRuns(ctx_.Db, ctx_.Tr, ctx_.Acts, user_);
+  } catch (const std::exception&) {
+    // The act is begun all the same, to say why the run ended; the versions
+    // its banner gives are what the database still answers, and the
+    // clean-up's error is the one the run ends with.
+    CreateAct();
+    try {
+      StartRunVersions(run, ctx_.Db, ctx_.Tr);
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
+  // The act and its head; then this run's versions, which its banner gives.
   CreateAct();
-  // What broken runs left goes before anything new is loaded; the act keeps
-  // what the user was told.
-  const QStringList removed = CleanUpBrokenRuns(ctx_.Db, ctx_.Tr, ctx_.Acts, user_);
+  StartRunVersions(run, ctx_.Db, ctx_.Tr);
   if (!removed.isEmpty()) state_.Act.WriteLines(removed + QStringList{QString()});
+  // The packages the identification refused, and why: the act stands for
+  // the message boxes, which go.
+  if (const QStringList& refused = ThePackageLists().Refusals; !refused.isEmpty())
+    state_.Act.WriteLines(refused + QStringList{QString()});
   // The run's statements are planned with what the database holds now, so
   // that the earlier months stay out of the joins over this run's reports.
   RecountIndexStatistics(ctx_.Db);
@@ -410,6 +439,10 @@ std::optional<Stopped> ReceptionRun::Body() {
     // Closing the pass.
     ClosePass(population);
   }
+  // A formation's act counts as whole only once its split by insurer has
+  // ended (EndOfRun): until then a kill or an error must not leave it
+  // reading as a finished formation.
+  if (!ctx_.Receiving) state_.Act.HoldName();
   WriteActSummary(ctx_);
   return std::nullopt;
 }
@@ -420,6 +453,9 @@ void ReceptionRun::Finish(const Stopped& stopped) {
   if (state_.Act.IsOpen()) {
     state_.Act.WriteLines(stopped.lines);
     state_.Act.Close();
+  } else {
+    // Stopped in the split: the summary is followed by why.
+    state_.Act.Publish(TheRunState().ProtocolPath, stopped.lines);
   }
   if (stopped.banner && !bannerWritten_) {
     bannerWritten_ = true;
@@ -479,7 +515,13 @@ void ReceptionRun::Execute() {
       CommitRun(true);
       user_.EndProgress();
       user_.Message(stop.Caption(), stop.Text(), RunMessageIcon::Error);
-      Finish({DocumentStopOf(stop.Kind()), {}, false, false, true});
+      // An act held through the split says why the formation stopped; one
+      // still open ends where it was.
+      const QStringList lines =
+          state_.Act.Held()
+              ? QStringList{QString(), QStringLiteral("Работа прервана: ") + stop.Text()}
+              : QStringList{};
+      Finish({DocumentStopOf(stop.Kind()), lines, false, false, true});
       CopyPackageAct();
       ClearTemp();
     }
@@ -516,6 +558,14 @@ void ReceptionRun::EndBrokenAct(const std::exception& error) {
     } catch (const std::exception&) {
     }
     CopyPackageAct();
+  } else if (state_.Act.Held()) {
+    // Broken in the split: the act takes its name only with the reason at
+    // its end.
+    try {
+      state_.Act.Publish(TheRunState().ProtocolPath, lines);
+      if (!bannerWritten_) WriteBanner();
+    } catch (const std::exception&) {
+    }
   } else if (QFileInfo(TheRunState().ProtocolPath).isFile()) {
     // Closed with its summary before the run broke (the split by insurer, the
     // end of the run): the summary must not read as the end of a finished run.
@@ -528,6 +578,16 @@ void ReceptionRun::EndBrokenAct(const std::exception& error) {
 }
 
 void ReceptionRun::EndOfRun() {
+  if (!ctx_.Receiving) {
+    // The split ends the formation; only then does its act take its name
+    // (where "temp" took it), and the viewer shows it. The archive takes in
+    // the split report with the insurers' pruned copies of a DBF registry,
+    // so it follows the split. A split that did not end archives nothing:
+    // half-pruned copies are no insurer's report, and the registry's files
+    // stay where the next formation takes them.
+    SplitByInsurer(ctx_);
+    state_.Act.Publish(TheRunState().ProtocolPath);
+  }
   bannerWritten_ = true;
   WriteBanner();
   if (ctx_.Receiving || ctx_.WhoDetail.IsInstitution()) {
@@ -542,14 +602,7 @@ void ReceptionRun::EndOfRun() {
                     RunMessageIcon::None);
     }
   }
-  if (!ctx_.Receiving) {
-    // The archive takes in the split report with the insurers' pruned copies
-    // of a DBF registry, so it follows the split. A split that did not end
-    // archives nothing: half-pruned copies are no insurer's report, and the
-    // registry's files stay where the next formation takes them.
-    SplitByInsurer(ctx_);
-    if (state_.DbfRegistry) ArchiveReceivedFiles();
-  }
+  if (!ctx_.Receiving && state_.DbfRegistry) ArchiveReceivedFiles();
   CopyPackageAct();
   ClearTemp();
 }
@@ -565,6 +618,14 @@ void ReceptionRun::ArchiveReceivedFiles() {
         StoreProtocolPath(ctx_.Db, ctx_.Tr, state_.ReportNumber[pass], r.ProtocolPath);
     ctx_.Tr.Commit();
     run.ProtocolPath = r.ProtocolPath;
+  }
+  // The act, closed by now, says what was not archived and why, as the box
+  // does.
+  if (const QStringList lines = ArchiveFailureLines(r); !lines.isEmpty()) {
+    try {
+      AppendToClosedAct(run.ProtocolPath, QStringList{QString()} + lines);
+    } catch (const ActFileError&) {
+    }
   }
   ReportArchiveFailures(r, user_);
 }

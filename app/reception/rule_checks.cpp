@@ -15,6 +15,7 @@
 #include "domain/case_removal.h"
 #include "domain/common.h"
 #include "domain/run_state.h"
+#include "domain/run_versions.h"
 #include "doubles_overlaps.h"
 #include "firebird/fb_query.h"
 #include "firebird/fb_statement.h"
@@ -207,11 +208,12 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
   std::unique_ptr<CheckRowSpool> rows = OpenCheckProcedure(ctx, reports);
   RunState& run = TheRunState();
   {
+    // Without a row the run keeps the database's version it started with.
     const CheckRowSpool::Walk first(*rows);
-    run.CurrentExprVer =
-        run.ProgramVersion + QLatin1Char('/') +
-        (first.Eof() ? QString()
-                     : first.Row().Value(QStringLiteral("VERSION_BASE")).toString().mid(7));
+    if (!first.Eof())
+      run.CurrentExprVer = ExprVersionText(
+          run.ProgramVersion,
+          DatabaseVersionOf(first.Row().Value(QStringLiteral("VERSION_BASE")).toString()));
   }
 
   FbQuery detail(ctx.Db, &ctx.Tr);

@@ -59,9 +59,16 @@ void PackageIdentification::UnpackAll(bool& XmlPackageMode) {
       }
 
       // A package of oncology cases alone holds only the oncology pair: its
-      // head is read from the oncology main file.
-      if (file.HName.isEmpty() && (file.CName.isEmpty() || !file.SourceName.startsWith(u'H')))
+      // head is read from the oncology main file. A package with neither
+      // main file (a damaged archive, or one packed without it) is refused
+      // by name, never passed over as if it had not been sent.
+      if (file.HName.isEmpty() && (file.CName.isEmpty() || !file.SourceName.startsWith(u'H'))) {
+        RefusePackage(a, k, file.SourceName,
+                      QStringLiteral("в архиве не найден основной файл ") +
+                          file.SourceName.left(file.SourceName.size() - 4) +
+                          QStringLiteral(".XML (архив повреждён или собран без него)"));
         continue;
+      }
       if (!ReadPackageHeads(a, k, population, XmlPackageMode)) DropPackage(a, k);
     }
     if (sender.Adresats[a].Files.isEmpty()) {

@@ -46,7 +46,7 @@ bool PackageIdentification::DatabaseBranch(const IdentificationInput& input, boo
   const QList<FormingReportRow> rows = database_.FormingReports(query);
   if (rows.isEmpty()) {
     ShowRefusal(QStringLiteral(
-        "Не найдены данные для выгрузки.\nВнимательно проверьте указанные параметры."));
+        "Не найдены данные для выгрузки.\rВнимательно проверьте указанные параметры."));
     return true;
   }
   rSender& sender = lists.SenderList.first();

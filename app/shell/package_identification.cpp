@@ -45,6 +45,7 @@ PackageIdentification::PackageIdentification(PackageDatabase& database, TF_XML_l
     : database_(database), dialog_(dialog), parent_(parent) {}
 
 void PackageIdentification::ShowRefusal(const QString& text) {
+  ThePackageLists().Refusals << text;
   ShowMessage(parent_, ApplicationTitle(), text);
 }
 
@@ -54,6 +55,7 @@ bool PackageIdentification::IdentifyPackages(const IdentificationInput& input, i
   PackageConfirmed = false;
   PackageLists& lists = ThePackageLists();
   lists.DbfRegistryAllowed = true;
+  lists.Refusals.clear();
   lists.ReportLists = {};
   lists.SenderList.clear();
   lists.XmlPatients.clear();

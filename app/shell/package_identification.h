@@ -29,7 +29,7 @@
 //     too) and the others go on;
 //   "Не удалось создать каталог " + folder: "temp" or a package folder
 //     cannot be made; the folder is refused;
-//   "Не найдены данные для выгрузки.\n..." (nothing to form: refused);
+//   "Не найдены данные для выгрузки.\r..." (nothing to form: refused);
 //   "Отсутствуют данные для формирования/приёма реестров" (the dialog's
 //     answer leaves nothing to take).
 #pragma once

@@ -7,11 +7,16 @@
 
 namespace kelmo {
 
+// A report needs the oncology files when a sheet of it has an oncology
+// status, and also when a case of it came in the sender's oncology pair
+// (whatever its sheets hold: the export writes it into the oncology pair
+// again, and a pair needs its files' names).
 const QStringList kFormingReportsSql = {
     QStringLiteral("select lm.mcod, l.name, r.tip_stac, r.inogor, r.repn, coalesce(xf.num,0) num, "
                    "xf.dschet, coalesce(xf.nschet,0) nschet, coalesce(xf.code,0) code, "),
-    QStringLiteral(" iif(((R.OPLAT <> 6) and (select sum(m.mtl_onco_status) from mtl m where "
-                   "m.REPN = R.REPN and m.oplat<>6) > 0), 1, 0) isNeedOncoFile from reports r"),
+    QStringLiteral(" iif(((R.OPLAT <> 6) and ((select sum(m.mtl_onco_status) from mtl m where "
+                   "m.REPN = R.REPN and m.oplat<>6) > 0 or exists(select 1 from stacion s where "
+                   "s.repn = r.repn and s.onco_sluch = 1))), 1, 0) isNeedOncoFile from reports r"),
     QStringLiteral("left join xml_files xf on xf.repn=r.repn and xf.smo_mcod=:mcod"),
     QStringLiteral("join lpu_mcod lm on lm.lpu_id=r.lpu     "),
     QStringLiteral("join lpu l on l.id=r.lpu"),

@@ -31,9 +31,13 @@ DatabaseCaseData::DatabaseCaseData(FbDatabase& db, FbTransaction& tr)
       QStringLiteral("select m.id, d.diag, d.status from mtl m "
                      "left join diags d on d.mtl_id=m.id and d.status in (22,23) "
                      "where m.id_ill between :id_from and :id_to order by m.id, d.id"));
+  // A stage is recorded on a sheet's service, or given by the code of a
+  // service or an operation (GET_ECO_INFO).
   staged_.Prepare(QStringLiteral(
-      "select distinct u.id_ill from mtlusl u where u.id_ill between :id_from and :id_to and "
-      "u.stage is not null"));
+      "select u.id_ill from mtlusl u where u.id_ill between :id_from and :id_to and "
+      "(u.stage is not null or exists(select 1 from spr_eco_stage e where e.uslug=u.uslug)) "
+      "union select o.id_ill from operat o where o.id_ill between :id_from and :id_to and "
+      "exists(select 1 from spr_eco_stage e where e.uslug=o.uslug)"));
   eco_.Prepare(QStringLiteral("select eco_stages_out from get_eco_info(:id_ill)"));
 }
 

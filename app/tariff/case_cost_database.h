@@ -18,7 +18,8 @@ namespace kelmo::tariff {
 // at a time (the walk goes through a pass's cases, which were loaded one
 // after another), so that a case costs no statement of its own for them;
 // the IVF stages (GET_ECO_INFO, from the stages of the case's services) are
-// asked only for the cases of the window whose services record a stage.
+// asked only for the cases of the window whose services record a stage or
+// carry the code of a stage's service.
 class DatabaseCaseData : public CaseDataSource {
  public:
   DatabaseCaseData(FbDatabase& db, FbTransaction& tr);

@@ -15,6 +15,7 @@
 #include "domain/common.h"
 #include "domain/date_arithmetic.h"
 #include "domain/holiday_calendar.h"
+#include "domain/oncology_status.h"
 #include "domain/report_reception.h"
 #include "firebird/database_error.h"
 #include "firebird/fb_database.h"
@@ -120,6 +121,13 @@ std::pair<QDate, QDate> PreviousMonth(const QDate& end) {
 
 namespace {
 
+// A database failed under the load (see Cause::DatabaseFailed); the
+// message is its error.
+class DatabaseFailedUnderLoad : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Loader {
  public:
   Loader(const XmlLoadInputs& in, const XmlLoadServices& sv)
@@ -207,6 +215,9 @@ class Loader {
   // The package and the file being read (named when the load is refused).
   QString package_;
   QString file_;
+  // The registry database's connection the load began on: a later loss of
+  // it is the database's failure, not the case's being read.
+  std::uint64_t connection_ = 0;
   // The IDCASE of the cases of the current package loaded so far.
   QSet<int> caseNumbers_;
   // The insurer rows found, by the kind of key and the key.
@@ -232,7 +243,11 @@ void Loader::Prepare() {
 
 void Loader::Commit(bool force) {
   if (!force && sinceCommit_.elapsed() < in_.CommitEveryMs) return;
-  sv_.Tr.Commit();
+  try {
+    sv_.Tr.Commit();
+  } catch (const DatabaseError& error) {
+    throw DatabaseFailedUnderLoad(error.what());
+  }
   sinceCommit_.restart();
 }
 
@@ -258,6 +273,7 @@ int Loader::Run(int repn) {
 
   QList<rRepn>& reports = lists.ReportLists[in_.Pass];
   if (reports.isEmpty()) return repn;
+  connection_ = sv_.Db.ConnectionNumber();
   FbStatement getRepn(sv_.Db, &sv_.Tr);
   getRepn.Prepare(QStringLiteral("select RREPN from GETREPN"));
   for (rRepn& report : reports) {
@@ -275,6 +291,9 @@ int Loader::Run(int repn) {
     packages = CheckPackages();
     sinceCommit_.start();
     LoadPackages(packages);
+    // The checks, the costs and a later formation's oncology files read the
+    // sheets' oncology status.
+    for (const rRepn& report : reports) SetOncologyStatus(sv_.Db, sv_.Tr, report.Repn);
     Bookkeeping();
     SendSanctions();
     Commit(true);
@@ -284,9 +303,14 @@ int Loader::Run(int repn) {
   } catch (const XmlLoadStopped& error) {
     TakeBack(patientsBefore);
     throw Refusal(XmlPackageRefused::Cause::Stopped, error);
-  } catch (const std::exception& error) {
+  } catch (const DatabaseFailedUnderLoad& error) {
     TakeBack(patientsBefore);
-    throw Refusal(XmlPackageRefused::Cause::Failed, error);
+    throw Refusal(XmlPackageRefused::Cause::DatabaseFailed, error);
+  } catch (const std::exception& error) {
+    const bool lost = sv_.Db.LostConnection() != 0 && sv_.Db.LostConnection() >= connection_;
+    TakeBack(patientsBefore);
+    throw Refusal(
+        lost ? XmlPackageRefused::Cause::DatabaseFailed : XmlPackageRefused::Cause::Failed, error);
   }
   if (!lists.XmlPatients.isEmpty()) state.PassHasData = true;
   return repn;
@@ -328,9 +352,15 @@ void Loader::SendSanctions() {
   // is the last step that can fail.
   try {
     for (const CaseEntrySanctions& entry : pendingEntries_) sv_.CaseEntry(entry);
-    if (!pendingActs_.isEmpty()) sv_.ActsSanctions(pendingActs_);
   } catch (const std::exception& error) {
     throw Stopped(QString::fromUtf8(error.what()), QString());
+  }
+  // The acts database's failure is its own, not a patient's; its message
+  // names it.
+  try {
+    if (!pendingActs_.isEmpty()) sv_.ActsSanctions(pendingActs_);
+  } catch (const std::exception& error) {
+    throw DatabaseFailedUnderLoad(error.what());
   }
   pendingEntries_.clear();
   pendingActs_.clear();
@@ -803,8 +833,16 @@ void Loader::WriteCase(const XmlNode& zap, const XmlNode& zsl, const rPers& pers
     sheets_.AddTotals(sheetCase);
     notes += sheetCase.Notes;
   } catch (const CaseRefused& error) {
-    undo_.Exec();
-    release_.Exec();
+    try {
+      undo_.Exec();
+      release_.Exec();
+    } catch (const std::exception&) {
+      // The case's rows cannot be taken back: the database failed under
+      // them (its disk full, its connection lost), not the case. Its first
+      // error is the cause; the rollback's own ("Unable to find savepoint")
+      // says nothing of it.
+      throw DatabaseFailedUnderLoad(error.what());
+    }
     Problem(QStringLiteral("Случай не загружен: ") + QString::fromUtf8(error.what()), nomib,
             family);
     return;

@@ -30,7 +30,13 @@
 //   element in a file that is not an oncology file), or a failure while a
 //   case's sanctions are gathered or sent; the message is the act's line;
 // - Failed: an element that is missing or is not the number or date it must
-//   be, a statement outside a case's rows.
+//   be, a statement outside a case's rows;
+// - DatabaseFailed: a database failed under the load, not a patient's data:
+//   the registry database's connection was lost, a case's rows could not be
+//   taken back after its error (a full disk: the first error is the
+//   reason, not the failed rollback's), a commit failed, or the acts
+//   database refused the pass's sanctions; the reason is the database's own
+//   message, which names it.
 #pragma once
 
 #include <QDate>
@@ -64,7 +70,7 @@ class XmlLoadStopped : public std::runtime_error {
 // of the failure) and the patient being read.
 class XmlPackageRefused : public std::runtime_error {
  public:
-  enum class Cause { FileRefused, Stopped, Failed };
+  enum class Cause { FileRefused, Stopped, Failed, DatabaseFailed };
   XmlPackageRefused(Cause cause, const QString& package, const QString& file, const QString& reason,
                     const QString& patient)
       : std::runtime_error(reason.toStdString()),

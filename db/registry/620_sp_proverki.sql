@@ -346,7 +346,7 @@ BEGIN
     ERR_NAPRAVLEN = '0'; ERR_NAPR_DATE = '0'; OSH_POVTOR = 0; DIAGGRP_ERR = 0;
     H_FDOCS = v_dokument;
     H_SNILS = LEFT(NULLIF(TRIM(v_pension), ''), 14);
-    VERSION_BASE = 'VERSION2026.12';
+    VERSION_BASE = DATABASE_VERSION();
     P_TS = v_tip_stac;
     DATE_REP = v_date_beg;
     H_DOCSER = v_d_seria;

@@ -2,6 +2,7 @@
 // and memo stream. Layer: dataset, over the table handler's index list.
 #include "dataset_index.h"
 
+#include "dbf_data_source.h"
 #include "locate_clone.h"
 
 #include <algorithm>
@@ -43,6 +44,16 @@ std::vector<std::string> SplitFields(const std::string& fields) {
 }
 
 }  // namespace
+
+TDbfDataSetIndexes::TDbfDataSetIndexes(TDbfDataSet& dataset) : dataset_(dataset) {
+  dataset_.OnMasterChange = [this] { FollowMaster(); };
+  dataset_.OnMasterDisable = [this] { LoseMaster(); };
+}
+
+TDbfDataSetIndexes::~TDbfDataSetIndexes() {
+  dataset_.OnMasterChange = nullptr;
+  dataset_.OnMasterDisable = nullptr;
+}
 
 DFO_dBHandler& TDbfDataSetIndexes::Table() {
   if (!dataset_.Table()) throw EDbfError("Cannot perform this operation on a closed dataset");
@@ -283,7 +294,38 @@ void TDbfDataSetIndexes::MasterDisabled() {
   ApplyKeyRange("", "");
 }
 
+TDbfDataSet* TDbfDataSetIndexes::LinkedMaster() const {
+  const TDbfDataSource* source = dataset_.MasterSource();
+  TDbfDataSet* master = source ? source->DataSet() : nullptr;
+  return master && master->Active() ? master : nullptr;
+}
+
+std::vector<std::string> TDbfDataSetIndexes::MasterValues(TDbfDataSet& master) const {
+  std::vector<std::string> values;
+  for (const std::string& name : SplitFields(masterFields_))
+    values.push_back(master.FieldText(name));
+  return values;
+}
+
+void TDbfDataSetIndexes::FollowMaster() {
+  TDbfDataSet* master = LinkedMaster();
+  if (!master || master->IsEmpty() || masterFields_.empty()) return;
+  dataset_.CheckBrowseMode();
+  MasterChanged(MasterValues(*master), master->State() == TDataSetState::dsInsert);
+}
+
+void TDbfDataSetIndexes::LoseMaster() {
+  if (haveMaster_) MasterDisabled();
+}
+
 void TDbfDataSetIndexes::ApplyMasterRange() {
+  // A linked master gives its present record's values.
+  if (TDbfDataSet* master = LinkedMaster()) {
+    if (master->IsEmpty() || masterFields_.empty() || master->State() == TDataSetState::dsInsert)
+      return;
+    lastMasterValues_ = MasterValues(*master);
+    haveMaster_ = true;
+  }
   if (!haveMaster_ || !List().CurrentTag()) return;
   std::string key = MasterKeyText(lastMasterValues_, false);
   if (key == kNoMasterKey) return;

@@ -1,8 +1,9 @@
 // The DBF dataset's indexes, key ranges, master-detail link and memo stream:
 // TDbfDataSetIndexes keeps a dataset's IndexFiles list and IndexName,
 // publishes its tags as index definitions, applies key ranges (also as the
-// detail side of a master-detail link), and THCBlobStream reads and writes one
-// memo field of the current record as a stream.
+// detail side of a master-detail link: it runs on the dataset's master link
+// events, its key the master's MasterFields values), and THCBlobStream reads
+// and writes one memo field of the current record as a stream.
 //
 // Errors (EDbfError): "Cannot find file %s" (an IndexFiles entry is missing,
 // with its path), "Index file %s already open", "Master/Detail relation
@@ -40,7 +41,11 @@ class TDbfDataSetIndexes {
   // The code-1 text that stands for "no key" while the master is inserting.
   static constexpr const char* kNoMasterKey = "\x01";
 
-  explicit TDbfDataSetIndexes(TDbfDataSet& dataset) : dataset_(dataset) {}
+  // Takes the dataset's master link events (one index part per dataset).
+  explicit TDbfDataSetIndexes(TDbfDataSet& dataset);
+  ~TDbfDataSetIndexes();
+  TDbfDataSetIndexes(const TDbfDataSetIndexes&) = delete;
+  TDbfDataSetIndexes& operator=(const TDbfDataSetIndexes&) = delete;
 
   const std::vector<std::string>& IndexFiles() const { return indexFiles_; }
   // Reopens the index files while the dataset is open (each must exist and
@@ -90,7 +95,9 @@ class TDbfDataSetIndexes {
                                                  const std::vector<std::string>& values,
                                                  const std::string& resultFields);
 
-  // Master-detail: the master's field values (as text) for MasterFields.
+  // Master-detail: the master's field values (as text) for MasterFields,
+  // given by the master through the dataset's MasterSource, or directly.
+  // The link follows the master only while MasterFields names fields.
   void SetMasterFields(const std::string& fields) { masterFields_ = fields; }
   const std::string& MasterFields() const { return masterFields_; }
   std::string MasterKeyText(const std::vector<std::string>& masterValues, bool masterInserting);
@@ -104,6 +111,13 @@ class TDbfDataSetIndexes {
   TdfIndexList& List() { return Table().Indexes(); }
   void OpenListed(bool checkOpen);
   void ApplyMasterRange();
+  // The master of the dataset's MasterSource when it is open; else none.
+  TDbfDataSet* LinkedMaster() const;
+  // The master's values of MasterFields in its active record.
+  std::vector<std::string> MasterValues(TDbfDataSet& master) const;
+  // The link's events: the master moved or changed; it went away.
+  void FollowMaster();
+  void LoseMaster();
 
   TDbfDataSet& dataset_;
   std::vector<std::string> indexFiles_;

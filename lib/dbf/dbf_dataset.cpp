@@ -13,6 +13,7 @@
 
 #include "bytes/code_pages.h"
 #include "date_values.h"
+#include "dbf_data_source.h"
 #include "dbf_errors.h"
 #include "engine_tools.h"
 #include "field_decoding.h"
@@ -124,7 +125,16 @@ void LoadAliasFile(const std::string& folder) {
 TDbfDataSet::TDbfDataSet(OsLayer& os) : os_(os) {}
 
 TDbfDataSet::~TDbfDataSet() {
-  Close();
+  try {
+    Close();
+  } catch (const EDbfError&) {
+    // Closed all the same: only a follower's range could not be cleared.
+  }
+  // The links go with the dataset: its sources name no dataset any more,
+  // its master source no longer counts it among its details.
+  for (TDbfDataSource* source : sources_) source->dataSet_ = nullptr;
+  sources_.clear();
+  SetMasterSource(nullptr);
 }
 
 void TDbfDataSet::SetDatabaseName(const std::string& value) {
@@ -294,6 +304,8 @@ uint8_t* TDbfDataSet::ActiveBuffer() {
     case TDataSetState::dsEdit:
     case TDataSetState::dsInsert:
       return active_.data();
+    case TDataSetState::dsSetKey:
+      return key_.data();
     case TDataSetState::dsFilter:
       return table_->RecordBuffer();
     case TDataSetState::dsOldValue:
@@ -339,6 +351,7 @@ void TDbfDataSet::Open() {
     Close();
     throw;
   }
+  DataEvent();
 }
 
 void TDbfDataSet::Close() {
@@ -357,6 +370,8 @@ void TDbfDataSet::Close() {
   eof_ = bof_ = true;
   active_.clear();
   beforeInsert_.clear();
+  key_.clear();
+  DataEvent();
 }
 
 void TDbfDataSet::RaiseClosed() {
@@ -365,14 +380,27 @@ void TDbfDataSet::RaiseClosed() {
 
 void TDbfDataSet::CheckEditing() const {
   if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert &&
-      state_ != TDataSetState::dsFilter) {
+      state_ != TDataSetState::dsSetKey && state_ != TDataSetState::dsFilter) {
     RaiseDbf(msg::kNotEditing, {});
   }
 }
 
 void TDbfDataSet::CheckBrowseMode() {
   CheckActive();
-  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) Post();
+  if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert ||
+      state_ == TDataSetState::dsSetKey)
+    Post();
+}
+
+void TDbfDataSet::SetKey() {
+  CheckBrowseMode();
+  // The key record is a blank record image, written as a record is.
+  key_.assign(static_cast<size_t>(layout_.bufferSize), 0);
+  {
+    BufferGuard guard(*table_, key_.data());
+    table_->BlankRecord();
+  }
+  state_ = TDataSetState::dsSetKey;
 }
 
 // ---------------------------------------------------------------------------
@@ -392,6 +420,7 @@ void TDbfDataSet::First() {
     eof_ = true;
   }
   bof_ = true;
+  DataEvent();
 }
 
 void TDbfDataSet::Last() {
@@ -409,6 +438,7 @@ void TDbfDataSet::Last() {
     bof_ = true;
   }
   eof_ = true;
+  DataEvent();
 }
 
 void TDbfDataSet::Next() {
@@ -456,6 +486,7 @@ int TDbfDataSet::MoveBy(int count) {
     ++count;
     --moved;
   }
+  if (moved != 0) DataEvent();
   return moved;
 }
 
@@ -514,6 +545,7 @@ void TDbfDataSet::Resync() {
     eof_ = bof_ = true;
   }
   bofCrack_ = eofCrack_ = false;
+  DataEvent();
 }
 
 void TDbfDataSet::ReadActiveAgain() {
@@ -531,6 +563,7 @@ void TDbfDataSet::Refresh() {
     ShowInTable(active_);
     table_->Indexes().RefreshFilterSet();
   }
+  DataEvent();
 }
 
 // ---------------------------------------------------------------------------
@@ -589,6 +622,7 @@ int TDbfDataSet::CompareBookmarks(const TBookmark* a, const TBookmark* b) {
 void TDbfDataSet::Edit() {
   CheckActive();
   if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return;
+  CheckBrowseMode();
   if (!hasRecord_) {
     Insert();
     return;
@@ -621,6 +655,7 @@ void TDbfDataSet::Insert() {
   state_ = TDataSetState::dsInsert;
   table_->SetEof(true);
   table_->SetBof(false);
+  DataEvent();
 }
 
 void TDbfDataSet::Append() {
@@ -631,6 +666,10 @@ void TDbfDataSet::Append() {
 
 void TDbfDataSet::Post() {
   CheckActive();
+  if (state_ == TDataSetState::dsSetKey) {
+    state_ = TDataSetState::dsBrowse;
+    return;
+  }
   if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
   {
     BufferGuard guard(*table_, active_.data());
@@ -649,11 +688,16 @@ void TDbfDataSet::Post() {
   hasRecord_ = true;
   eof_ = bof_ = false;
   beforeInsert_.clear();
+  DataEvent();
 }
 
 void TDbfDataSet::Cancel() {
   CheckActive();
   table_->UseOwnRecordBuffer();
+  if (state_ == TDataSetState::dsSetKey) {
+    state_ = TDataSetState::dsBrowse;
+    return;
+  }
   if (state_ == TDataSetState::dsEdit) {
     if (editing_) table_->Unlock();
     editing_ = false;
@@ -673,11 +717,12 @@ void TDbfDataSet::Cancel() {
       eof_ = bof_ = true;
     }
   }
+  DataEvent();
 }
 
 void TDbfDataSet::Delete() {
   CheckActive();
-  if (state_ == TDataSetState::dsInsert) {
+  if (state_ == TDataSetState::dsInsert || state_ == TDataSetState::dsSetKey) {
     Cancel();
     return;
   }
@@ -706,6 +751,7 @@ void TDbfDataSet::Delete() {
     eof_ = true;
     if (!hasRecord_) bof_ = true;
   }
+  DataEvent();
 }
 
 void TDbfDataSet::RecallRecord() {
@@ -1116,6 +1162,9 @@ void TDbfDataSet::ReadFieldThroughTable(const FieldReader& r, uint8_t* buffer, V
 void TDbfDataSet::SetFieldData(const std::string& name, const TDbfFieldValue& value) {
   const TdfDBFFields& f = FieldNamed(name);
   CheckEditing();
+  // A key holds the current tag's key fields only.
+  if (state_ == TDataSetState::dsSetKey && !IsIndexField(f.name))
+    RaiseDbf(msg::kNotIndexed, {f.name});
   TDbfFieldType type;
   if (!TypeOf(f, largeIntegerAs_, type)) return;
   DBFObject& t = *table_;
@@ -1158,6 +1207,15 @@ void TDbfDataSet::SetFieldData(const std::string& name, const TDbfFieldValue& va
     case TDbfFieldType::kBlob:
       break;
   }
+}
+
+std::string TDbfDataSet::FieldText(const std::string& name) {
+  const TdfDBFFields& f = FieldNamed(name);
+  uint8_t* buffer = ActiveBuffer();
+  if (!buffer) return {};
+  std::optional<BufferGuard> guard;
+  if (buffer != table_->RecordBuffer()) guard.emplace(*table_, buffer);
+  return table_->FieldText(f.number);
 }
 
 bool TDbfDataSet::IsIndexField(const std::string& name) {

@@ -9,10 +9,15 @@
 // buffer (the record image, then the record number, bookmark flag and room
 // for the bookmark text, made from the number when asked for), so the table's cursor may move
 // underneath (locate, ranges, a second reader) without changing what the dataset shows until it
-// moves itself. States: inactive, browse, edit, insert, and the filter state while the record
-// filter runs. Navigation (First, Next, Prior, Last, MoveBy, RecNo), bookmarks, Edit / Insert /
-// Append / Post / Cancel, Delete and RecallRecord, and field values by the dataset's field types
-// (FieldDefs, GetFieldData, SetFieldData) complete it; Table() gives the table handler.
+// moves itself. States: inactive, browse, edit, insert, set-key, and the filter state while the
+// record filter runs. Navigation (First, Next, Prior, Last, MoveBy, RecNo), bookmarks, Edit /
+// Insert / Append / Post / Cancel, Delete and RecallRecord, and field values by the dataset's field
+// types (FieldDefs, GetFieldData, SetFieldData) complete it; Table() gives the table handler.
+//
+// A dataset may follow another one's current record: its MasterSource is a
+// data source (dbf_data_source.h) over the master, and every move, change,
+// opening and closing of the master fires this dataset's master link events,
+// on which its index part (dataset_index.h) sets its key range.
 //
 // An exclusive table reads sequentially through the handler's read buffer
 // (no other process can change it underneath); a shared one reads every
@@ -24,7 +29,9 @@
 // dataset", "Cannot delete the record", "Cannot recall the record",
 // "Record request beyond range of table", "Bookmark is invalid for table "
 // (with the table name), "Record is locked by another user", "Dataset not in
-// edit or insert mode", "Field '%s' not found"; the table's own errors
+// edit or insert mode", "Field '%s' not found", "Field '%s' is not indexed and
+// cannot be modified" (set-key state), "Circular datalinks are not allowed"
+// (MasterSource); the table's own errors
 // (EDbfError, EDbfEncryption) pass through, among them "Access denied to file
 // %s" when the table cannot be opened exclusively and "%s requires full access
 // to file %s" for Pack on a table opened shared. A failed open leaves the
@@ -42,6 +49,7 @@
 namespace kelmo::dbf {
 
 class TDbfDataSet;
+class TDbfDataSource;
 
 // The dataset's table: a handler that knows its dataset.
 class DBFObject : public DFO_dBHandler {
@@ -104,7 +112,7 @@ struct TDbfFieldView {
   int32_t day = 0;
 };
 
-enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsFilter, dsOldValue };
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsFilter, dsOldValue };
 
 // The process-wide alias list: lines "name=value".
 std::vector<std::string>& DbfAliasList();
@@ -216,8 +224,36 @@ class TDbfDataSet {
   void Append();
   void Post();
   void Cancel();
-  // Posts a pending edit or insert (the framework's browse check).
+  // Posts a pending edit or insert, or leaves the set-key state (the
+  // framework's browse check).
   void CheckBrowseMode();
+  // Enters the set-key state with a blank key record: field reads and writes
+  // go to the key record, and only the current tag's key fields may be
+  // written ("Field '%s' is not indexed and cannot be modified" for any other
+  // field, and for every field while no tag is current). Post, Cancel or any
+  // move returns to browse; the dataset's record is not touched.
+  void SetKey();
+
+  // The master source: the data source over the dataset whose current
+  // record this one follows; none by default. "Circular datalinks are not
+  // allowed" when the source's dataset is this one or follows it through
+  // any chain of master sources. Nothing is owned; a source or a dataset
+  // that is destroyed leaves the link.
+  TDbfDataSource* MasterSource() const { return masterSource_; }
+  void SetMasterSource(TDbfDataSource* source);
+  // Whether the source's dataset is this one or follows it through its
+  // master sources.
+  bool IsLinkedTo(const TDbfDataSource* source) const;
+  // The master link's events, fired only while this dataset is open: the
+  // master, open, moved or changed its record (not in its set-key state),
+  // or the link was made; or the master closed or the link went. The
+  // dataset's index part runs the master-detail algorithms on them.
+  std::function<void()> OnMasterChange;
+  std::function<void()> OnMasterDisable;
+  // The named field of the active record as the table gives its text (dates
+  // in the date format, numbers without the padding blanks): the values a
+  // detail's key is built from.
+  std::string FieldText(const std::string& name);
 
   // Removes the deleted records for good (needs Exclusive); then the first record.
   void Pack();
@@ -267,6 +303,7 @@ class TDbfDataSet {
 
  private:
   friend class DBFObject;
+  friend class TDbfDataSource;
   enum class GetMode { Current, Next, Prior };
   enum class GetResult { Ok, Bof, Eof, Error };
   enum BookmarkFlag : uint8_t { kBfCurrent = 0, kBfBof = 1, kBfEof = 2, kBfInserted = 3 };
@@ -283,6 +320,14 @@ class TDbfDataSet {
   int32_t BufferRecNo(const std::vector<uint8_t>& buffer) const;
   void SetToRecord(const std::vector<uint8_t>& buffer);
   void ReadActiveAgain();
+  // The datasets that follow this one hear that it moved, changed, opened
+  // or closed; a dataset nobody follows (a scan's) pays one test.
+  void DataEvent() {
+    if (!sources_.empty()) NotifySources();
+  }
+  void NotifySources();
+  // Fires the master link's event for the master's present state.
+  void MasterEvent();
   // The buffer field reads and writes use in the present state (null: none).
   uint8_t* ActiveBuffer();
   // Points the table's record buffer at a buffer for the life of the guard.
@@ -344,7 +389,11 @@ class TDbfDataSet {
   bool bof_ = true;
   bool bofCrack_ = false;
   bool eofCrack_ = false;
-  bool editing_ = false;  // a record was locked for editing
+  bool editing_ = false;      // a record was locked for editing
+  std::vector<uint8_t> key_;  // the set-key state's key record
+
+  TDbfDataSource* masterSource_ = nullptr;
+  std::vector<TDbfDataSource*> sources_;  // the data sources over this dataset
 };
 
 }  // namespace kelmo::dbf

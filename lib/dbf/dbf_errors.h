@@ -89,6 +89,10 @@ inline constexpr const char* kRecordLocked = "Record is locked by another user";
 inline constexpr const char* kNotEditing = "Dataset not in edit or insert mode";
 inline constexpr const char* kClosedDataset = "Cannot perform this operation on a closed dataset";
 inline constexpr const char* kOpenDataset = "Cannot perform this operation on an open dataset";
+// A master source that would make a dataset follow itself.
+inline constexpr const char* kCircularLink = "Circular datalinks are not allowed";
+// A field written in the set-key state that is not a key field.
+inline constexpr const char* kNotIndexed = "Field '%s' is not indexed and cannot be modified";
 // Typed values and key sorter.
 inline constexpr const char* kVariantAppend = "Variant type is not valid for append";
 inline constexpr const char* kVariantCompare = "Variant types mismatch for compare";

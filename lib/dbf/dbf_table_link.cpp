@@ -1,5 +1,6 @@
-// Field names of a DBF table as named values of the expression language.
-// Layer: between the field layer and the expressions and indexes.
+// Field names of a DBF table as named values of the expression language, and
+// its record functions. Layer: between the field layer and the expressions
+// and indexes.
 #include "dbf_table_link.h"
 
 #include <algorithm>
@@ -14,8 +15,11 @@ namespace {
 
 class TdfFieldVar : public TdfUserDefFieldVar {
  public:
+  // Named by the field's name, and by the table's alias, "." and the name.
   TdfFieldVar(DFO_dBaseFld& table, const TdfDBFFields& field)
-      : TdfUserDefFieldVar(field.name, field.width), table_(table), field_(field) {}
+      : TdfUserDefFieldVar(field.name + ";" + table.Alias() + "." + field.name, field.width),
+        table_(table),
+        field_(field) {}
 
   void Evaluate(TdfExpVariant& value, uint8_t& type) override {
     std::string raw(table_.RawField(field_));
@@ -68,9 +72,72 @@ class TdfFieldVar : public TdfUserDefFieldVar {
   TdfDBFFields field_;
 };
 
+// The table's record functions: RECNO, DELETED, BOF and EOF of the current
+// record, and TYPE, LEN and FIELDNO of the field their argument names.
+class TdfRecordFunction : public TdfUserDefFunction {
+ public:
+  enum Kind { kRecNo, kDeleted, kBof, kEof, kType, kLen, kFieldNo };
+  TdfRecordFunction(DFO_dBaseFld& table, Kind kind) : table_(table), kind_(kind) {}
+  std::string FunctionName() const override {
+    static const char* const kNames[] = {"RECNO", "DELETED", "BOF",    "EOF",
+                                         "TYPE",  "LEN",     "FIELDNO"};
+    return kNames[kind_];
+  }
+  void Evaluate(TdfExpFunction& call, TdfExpVariant& value, uint8_t& type) override {
+    switch (kind_) {
+      case kRecNo:
+        Number(value, type, table_.CurrentRecord());
+        return;
+      case kDeleted:
+        Logical(value, type, table_.CurrentRecordDeleted());
+        return;
+      case kBof:
+        Logical(value, type, table_.Bof());
+        return;
+      case kEof:
+        Logical(value, type, table_.Eof());
+        return;
+      case kType:
+        value = std::string(1, table_.FieldByName(FieldNameOf(call)).type);
+        type = etText;
+        return;
+      case kLen:
+        Number(value, type, table_.FieldByName(FieldNameOf(call)).widthByte);
+        return;
+      case kFieldNo:
+        Number(value, type, table_.FieldNumber(FieldNameOf(call)));
+        return;
+    }
+  }
+
+ private:
+  // The first argument's text, upper-cased: the name of a field.
+  static std::string FieldNameOf(TdfExpFunction& call) {
+    TdfExpVariant name;
+    call.Arg(0, etAny, name);
+    return exptools::UpperText(VariantToText(name));
+  }
+  static void Number(TdfExpVariant& value, uint8_t& type, double v) {
+    value = v;
+    type = etNumber;
+  }
+  static void Logical(TdfExpVariant& value, uint8_t& type, bool v) {
+    value = v;
+    type = etBoolean;
+  }
+
+  DFO_dBaseFld& table_;
+  Kind kind_;
+};
+
 }  // namespace
 
 TdfTableExpLink::TdfTableExpLink(DFO_dBaseFld& table) : table_(table) {
+  for (const auto kind :
+       {TdfRecordFunction::kRecNo, TdfRecordFunction::kDeleted, TdfRecordFunction::kBof,
+        TdfRecordFunction::kEof, TdfRecordFunction::kType, TdfRecordFunction::kLen,
+        TdfRecordFunction::kFieldNo})
+    AddFunction(std::make_unique<TdfRecordFunction>(table, kind));
   for (const TdfDBFFields& field : table.Fields()) {
     AddFieldVars(std::make_shared<TdfFieldVar>(table, field));
   }

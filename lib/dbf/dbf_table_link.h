@@ -1,6 +1,11 @@
 // The link between a DBF table and the expression and index layers: the
 // table's field names as named values of the expression language (each
-// evaluates the field in the table's current record buffer), and what the
+// evaluates the field in the table's current record buffer, named by itself
+// or by the table's alias, "." and the name), the table's record functions
+// RECNO(), DELETED(), BOF(), EOF() and TYPE, LEN and FIELDNO of a field
+// named by their argument ("There is no field name %s" for TYPE and LEN of
+// an unknown one; LEN is the library's text length, which is found first),
+// and what the
 // index files need of the table (records, the record as it was before a
 // write, field layouts).
 //

@@ -14,7 +14,9 @@ int LocaleCompare(std::string_view a, std::string_view b);
 // The same ignoring case (Latin and Cyrillic letters of code page 1251).
 int LocaleCompareText(std::string_view a, std::string_view b);
 inline int LocaleCompareStr(const char* a, const char* b) {
-  return LocaleCompare(a, b);
+  // Qualified: a file that takes in the expression tools' names has a
+  // LocaleCompare of theirs in sight too.
+  return dbf::LocaleCompare(a, b);
 }
 inline int LocaleCompareStrI(const char* a, const char* b) {
   return LocaleCompareText(a, b);

@@ -135,6 +135,9 @@ TkSkinManagerComponent::~TkSkinManagerComponent() {
 
 void TkSkinManagerComponent::Loaded() {
   loading_ = false;
+  // The field only: nothing is loaded from the folder here.
+  if (skinDirectory_.isEmpty()) skinDirectory_ = kDefaultSkinDirectory;
+  if (MenuSupport.IcoLineSkin.isEmpty()) MenuSupport.IcoLineSkin = kDefaultIcoLineSkin;
   UpdateThirdPartyLists(ThirdParty, ThirdLists, false);
   if (Active() && !skinName_.isEmpty()) SendNewSkin(false);
 }

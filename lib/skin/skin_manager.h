@@ -73,6 +73,14 @@ inline constexpr unsigned SM_MENUSETRGN = 0xBCB4;
 // delivers it. False without an application.
 bool PostApplicationMessage(unsigned msg, winshim::WPARAM wParam, winshim::LPARAM lParam);
 
+// The skin folder of a manager that names none: "Skins" in the program's
+// folder, where every relative skin folder lies (GetFullSkinDirectory). A
+// skin folder is part of the installed program, read by every user, not
+// one user's data.
+inline const QString kDefaultSkinDirectory = QStringLiteral("Skins");
+// The section of the popup menus' glyph column when none is named.
+inline const QString kDefaultIcoLineSkin = QStringLiteral("ICOLINE");
+
 class TkSkinManagerComponent {
  public:
   TkSkinManagerComponent();
@@ -126,6 +134,8 @@ class TkSkinManagerComponent {
   std::function<void(const QString&)> Notify;
 
   // Reading stored properties: between the two nothing is announced.
+  // Loaded gives an empty SkinDirectory and an empty glyph-column section of
+  // the menus their defaults, then announces a skin named while reading.
   void BeginLoading() { loading_ = true; }
   bool IsLoading() const { return loading_; }
   void Loaded();
@@ -166,7 +176,7 @@ class TkSkinManagerComponent {
   QStringList commonSections_;
   int saturation_ = 0;
   int hueOffset_ = 0;
-  QString skinDirectory_ = QStringLiteral("c:\\Skins");
+  QString skinDirectory_ = kDefaultSkinDirectory;
   QString skinName_;
   bool loading_ = false;
   winshim::HWND activeControl_ = 0;

@@ -1,5 +1,6 @@
 #include "skinwnd/dialog_wnd.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -44,14 +45,6 @@ bool dlgButtonPressed = false;
 
 int Metric(int index) {
   return ws::GetSystemMetrics(index);
-}
-
-// Children a dialog places itself (no layout) keep their place in the
-// client area, which the frame moves: they move with it.
-void ShiftPlacedChildren(QWidget& dialog, QPoint by) {
-  if (dialog.layout()) return;
-  for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (!child->isWindow()) child->move(child->pos() + by);
 }
 
 }  // namespace
@@ -261,7 +254,9 @@ void TkaDialogWnd::TakeFrame() {
   // the dialog's layout keeps its children out of.
   w->setWindowFlags(savedFlags_ | Qt::FramelessWindowHint);
   w->setContentsMargins(savedMargins_ + frameMargins_);
-  ShiftPlacedChildren(*w, QPoint(frameMargins_.left(), frameMargins_.top()));
+  // Children the dialog places itself keep their place in the client area.
+  if (!clientOrigin_) clientOrigin_ = std::make_unique<ClientOrigin>(*w);
+  clientOrigin_->MoveTo(QPoint(frameMargins_.left(), frameMargins_.top()));
   w->setGeometry(client.marginsAdded(frameMargins_));
   ws::SetWindowLong(WndHandle, ws::GWL_STYLE, WndStyle & ~ws::WS_SYSMENU);
   ws::SetWindowLong(WndHandle, ws::GWL_EXSTYLE, WndExStyle);
@@ -282,7 +277,8 @@ void TkaDialogWnd::GiveFrameBack() {
   ws::SetWindowRgn(w, QRegion(), false);
   w->setWindowFlags(savedFlags_);
   w->setContentsMargins(savedMargins_);
-  ShiftPlacedChildren(*w, -QPoint(frameMargins_.left(), frameMargins_.top()));
+  if (clientOrigin_) clientOrigin_->MoveTo(QPoint());
+  clientOrigin_.reset();
   w->setGeometry(outer.marginsRemoved(frameMargins_));
   ws::SetWindowLong(WndHandle, ws::GWL_STYLE,
                     ws::GetWindowLong(WndHandle, ws::GWL_STYLE) | (WndStyle & ws::WS_SYSMENU));

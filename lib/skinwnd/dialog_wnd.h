@@ -15,10 +15,12 @@
 #include <QIcon>
 #include <QImage>
 #include <QMargins>
+#include <memory>
 #include <vector>
 
 #include "skinwnd/border_form.h"
 #include "skinwnd/border_owner.h"
+#include "skinwnd/client_origin.h"
 #include "skinwnd/scroll_wnd.h"
 #include "skinwnd/sys_menu.h"
 #include "skinwnd/title_buttons.h"
@@ -154,6 +156,7 @@ class TkaDialogWnd : public TkaScrollWnd, public TkaDialogMenuOwner, public TkaB
   Qt::WindowFlags savedFlags_;
   QMargins savedMargins_;
   QMargins frameMargins_;
+  std::unique_ptr<ClientOrigin> clientOrigin_;
 };
 
 // The dialog wrapper of a window, or nullptr.

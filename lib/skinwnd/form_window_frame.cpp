@@ -4,8 +4,10 @@
 #include <QMargins>
 #include <QMenuBar>
 #include <QWidget>
+#include <memory>
 #include <unordered_map>
 
+#include "skinwnd/client_origin.h"
 #include "skinwnd/form_frame_geometry.h"
 #include "skinwnd/form_traits.h"
 #include "winshim/non_client.h"
@@ -29,6 +31,8 @@ struct KeptFrame {
   QSize minSize, maxSize;
   bool tracking = false;
   int menuMin = 0, menuMax = QWIDGETSIZE_MAX;
+  // Children the form places itself, kept in the client area.
+  std::unique_ptr<ClientOrigin> origin;
 };
 
 std::unordered_map<const TkSkinProvider*, KeptFrame>& Kept() {
@@ -93,7 +97,8 @@ void TakeFormFrame(TkSkinProvider& p) {
       k.menuMin = bar->minimumHeight();
       k.menuMax = bar->maximumHeight();
     }
-    it = Kept().emplace(&p, k).first;
+    k.origin = std::make_unique<ClientOrigin>(*form);
+    it = Kept().emplace(&p, std::move(k)).first;
   }
   KeptFrame& k = it->second;
   // The frameless window keeps the style bits of the frame the provider draws.
@@ -123,6 +128,9 @@ void TakeFormFrame(TkSkinProvider& p) {
   if (p.MainMenu() && MenuLineVisible(p))
     contents.setTop(contents.top() - MenuLineRows(p) * ws::GetSystemMetrics(ws::SM_CYMENU));
   form->setContentsMargins(contents);
+  // What a layout places lies inside the margins; what the form places
+  // itself moves into the client area.
+  k.origin->MoveTo(QPoint(insets.left(), insets.top()));
   FitMenuBar(p, k, true);
   // The caption buttons turn hot under a mouse without a button down.
   form->setMouseTracking(true);
@@ -132,12 +140,13 @@ void TakeFormFrame(TkSkinProvider& p) {
 void ReleaseFormFrame(TkSkinProvider& p) {
   auto it = Kept().find(&p);
   if (it == Kept().end()) return;
-  const KeptFrame k = it->second;
+  const KeptFrame k = std::move(it->second);
   Kept().erase(it);
   QWidget* form = p.FormWidget();
   if (!form) return;
   const ws::HWND h = p.FormHandle();
   form->setContentsMargins(k.contents);
+  k.origin->MoveTo(QPoint());
   form->setMouseTracking(k.tracking);
   FitMenuBar(p, k, false);
   ws::SetWindowRgn(form, QRegion(), false);

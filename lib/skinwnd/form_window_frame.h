@@ -1,8 +1,10 @@
 // The Qt side of a skinned form's frame: while the provider draws the
 // frame the form is a frameless window whose non-client margins (its
 // answer to WM_NCCALCSIZE) hold the caption, the borders and the menu
-// line; its layout keeps its children inside them. Giving the frame back
-// restores the window flags, the margins, the style bits and the region.
+// line; its layout keeps its children inside them, and the children it
+// places itself move into the client area with them (client_origin.h).
+// Giving the frame back restores the window flags, the margins, the
+// children's places, the style bits and the region.
 #pragma once
 
 #include "skinwnd/form_provider.h"

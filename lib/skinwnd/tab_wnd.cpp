@@ -11,6 +11,7 @@
 #include "skin/skin_state.h"
 #include "skin/skin_text.h"
 #include "skinwnd/control_queries.h"
+#include "skinwnd/tab_arrows.h"
 #include "winshim/draw_text.h"
 
 namespace kelmo::skinwnd {
@@ -328,6 +329,38 @@ void TkaTabControlWnd::PaintTabControl(ws::Dc* dc) {
   if (dc) BlitWhole(dc, WndHandle, shown_);
 }
 
+TkaTabControlWnd::~TkaTabControlWnd() {
+  DropArrows();
+}
+
+void TkaTabControlWnd::Init(bool repaint) {
+  TkaMainWnd::Init(repaint);
+  RefreshArrows();
+}
+
+void TkaTabControlWnd::RefreshArrows() {
+  if (refreshingArrows_ || !SkinLink->Skinned(true)) return;
+  const TabControlView v = TabControlViewOf(WndHandle);
+  refreshingArrows_ = true;
+  // The arrows window is made the first time the strip shows its arrows and
+  // then follows them.
+  if (!arrows_ && v.bar && ShowsScrollArrows(v.bar)) arrows_ = new TabArrowsWindow(v.bar);
+  if (arrows_ && arrows_->Follow()) {
+    const HWND arrows = ws::HandleOf(arrows_);
+    if (!ArrowsWrapper || ArrowsWrapper->WndHandle != arrows || ArrowsWrapper->Released)
+      ArrowsWrapper = MakeWrapper<TkaSpinWnd>(arrows, nullptr, LinkManager(),
+                                              QStringLiteral("UPDOWNBTN"), false);
+  } else {
+    ArrowsWrapper.reset();
+  }
+  refreshingArrows_ = false;
+}
+
+void TkaTabControlWnd::DropArrows() {
+  ArrowsWrapper.reset();
+  delete arrows_.data();
+}
+
 void TkaTabControlWnd::WndProc(Msg& msg, const NextHandler& next) {
   const bool skinned = SkinLink->Skinned(true);
   const bool ours = msg.lParam == winshim::LPARAM(LinkManager());
@@ -340,6 +373,8 @@ void TkaTabControlWnd::WndProc(Msg& msg, const NextHandler& next) {
       case scRemoveSkin:
         if (ours) {
           HandleCommonMessage(msg, SkinLink);
+          // Without the skin the strip's own buttons show.
+          DropArrows();
           Invalidate(WndHandle);
         }
         BroadcastToWndChildren(OwnerControl(), WndHandle, msg);
@@ -348,6 +383,7 @@ void TkaTabControlWnd::WndProc(Msg& msg, const NextHandler& next) {
         if (ours) {
           HandleCommonMessage(msg, SkinLink);
           Invalidate(WndHandle);
+          RefreshArrows();
         }
         BroadcastToWndChildren(OwnerControl(), WndHandle, msg);
         return;
@@ -384,11 +420,13 @@ void TkaTabControlWnd::WndProc(Msg& msg, const NextHandler& next) {
       case ws::WM_ERASEBKGND:
         if (!WndVisible(WndHandle)) break;
         if (!FormAnimating()) PaintTabControl(DcOf(msg));
+        RefreshArrows();
         msg.result = 0;
         return;
       case ws::WM_NCPAINT:
         return;
       case ws::WM_PRINT:
+        RefreshArrows();
         PaintTabControl(DcOf(msg));
         return;
       default:
@@ -396,6 +434,11 @@ void TkaTabControlWnd::WndProc(Msg& msg, const NextHandler& next) {
     }
   }
   TkaMainWnd::WndProc(msg, next);
+  if (!skinned) return;
+  // A new size lays the tabs out again, a new child may be the arrows' own
+  // window: either may show or hide the arrows.
+  if (msg.msg == ws::WM_SIZE || (msg.msg == ws::WM_PARENTNOTIFY && msg.wParam == ws::WM_CREATE))
+    RefreshArrows();
 }
 
 TkaPageControlWnd::TkaPageControlWnd(HWND wnd, TkCommonData* link, TkSkinManager* manager,
@@ -421,6 +464,9 @@ void TkaPageControlWnd::HookStrip() {
   // The strip shows the page control's picture at its place.
   stripHandler_ = ShowPictureIn(strip_, v.window, [this]() -> const QImage* {
     if (Released || !SkinLink->Skinned(true)) return nullptr;
+    // The strip is the tab control proper: its tabs laid out anew may show
+    // or hide the arrows, as a tab control's own erase finds.
+    RefreshArrows();
     PaintTabControl(nullptr);
     return &shown_;
   });

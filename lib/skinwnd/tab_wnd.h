@@ -1,7 +1,9 @@
 // The wrappers of tab controls and their pages: TkaTabControlWnd paints a
 // whole tab control (a QTabBar) from the skin: the strip of tabs over the
 // parent's background, the page frame in a section chosen by the tab
-// position, the inactive tabs row by row and the selected tab on top.
+// position, the inactive tabs row by row and the selected tab on top; and
+// it skins the strip's scroll arrows with an up-down wrapper on the strip's
+// arrows window (tab_arrows.h) while the strip shows them.
 // TkaPageControlWnd does the same for a page control (a QTabWidget), whose
 // tab strip is a window of its own that shows the page control's picture,
 // and wraps each page with a TkaPageWnd, which paints the page with its
@@ -9,10 +11,12 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <memory>
 #include <vector>
 
 #include "skinwnd/main_wnd.h"
+#include "skinwnd/spin_wnd.h"
 #include "winshim/dc.h"
 
 class QTabBar;
@@ -33,10 +37,22 @@ struct TabControlView {
 };
 TabControlView TabControlViewOf(HWND wnd);
 
+class TabArrowsWindow;
+
 class TkaTabControlWnd : public TkaMainWnd {
  public:
   using TkaMainWnd::TkaMainWnd;
+  ~TkaTabControlWnd() override;
+  // Attaches, then wraps the strip's arrows when it shows them.
+  void Init(bool repaint) override;
   void WndProc(Msg& msg, const NextHandler& next) override;
+  // While the link is skinned: when the strip shows its scroll arrows, their
+  // window is laid over them and wrapped as an up-down in "UPDOWNBTN" with
+  // the link's manager (a wrapper already on it stays); otherwise the
+  // wrapper goes.
+  void RefreshArrows();
+  // The wrapper of the strip's scroll arrows; none while they do not show.
+  std::unique_ptr<TkaSpinWnd> ArrowsWrapper;
   virtual Rect PageRect();
   virtual Rect PageFrameRect();
   Rect TabsArea();
@@ -55,7 +71,15 @@ class TkaTabControlWnd : public TkaMainWnd {
  protected:
   void PaintTabItem(int index, int state, QPoint offset, QImage& target);
   void PaintTabsArea(const skin::TBgSource& bg);
+  // The wrapper goes, and the arrows window with it, so that the strip's
+  // own buttons show again: with the skin, and with this wrapper.
+  void DropArrows();
   QImage shown_;
+
+ private:
+  QPointer<TabArrowsWindow> arrows_;
+  // Making the arrows window tells the strip of a new child.
+  bool refreshingArrows_ = false;
 };
 
 class TkaPageWnd;

@@ -155,9 +155,11 @@ DatabaseError FbDatabase::Failure(const QString& message, bool fatal) {
   // forgotten, so that the next Open connects afresh.
   attachment_->Abandon();
   attachment_.reset();
-  const QString server = LocationOf(databaseName_).Server;
-  if (server.isEmpty()) return DatabaseError(message);
-  return DatabaseError(QStringLiteral("Связь с сервером %1 прервана: %2").arg(server, message));
+  const DatabaseLocation location = LocationOf(databaseName_);
+  if (location.Server.isEmpty()) return DatabaseError(message);
+  // The server and which of its databases: a run works on two.
+  return DatabaseError(QStringLiteral("Связь с сервером %1 прервана: база данных %2: %3")
+                           .arg(location.Server, location.Path, message));
 }
 
 void FbDatabase::Close() {
@@ -192,8 +194,9 @@ void FbTransaction::Commit() {
     const bool lost = active_ && connection_ == database_.LostConnection();
     active_ = false;
     if (lost)
-      throw DatabaseError(
-          QStringLiteral("Связь с базой данных прервалась, изменения транзакции не сохранены"));
+      throw DatabaseError(QStringLiteral("Связь с базой данных %1 прервалась, изменения "
+                                         "транзакции не сохранены")
+                              .arg(database_.databaseName()));
     return;
   }
   active_ = false;

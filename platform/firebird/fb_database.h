@@ -75,9 +75,9 @@ class FbDatabase {
   // The error to raise for a failed statement of this connection. A fatal
   // error of the connection (the server went away or shut the attachment
   // down) drops the connection without committing, so that the next Open
-  // connects afresh, and its message names the server: "Связь с сервером
-  // <server> прервана: <driver message>". Other errors carry the driver's
-  // message.
+  // connects afresh, and its message names the server and the database:
+  // "Связь с сервером <server> прервана: база данных <path>: <driver
+  // message>". Other errors carry the driver's message.
   DatabaseError Failure(const QString& message, bool fatal);
   // Counts the connections made; a transaction remembers the one it ran in.
   std::uint64_t ConnectionNumber() const { return connectionNumber_; }

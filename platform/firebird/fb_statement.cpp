@@ -90,9 +90,17 @@ void FbStatement::Clear() {
 void FbStatement::Bind(const std::shared_ptr<FbAttachment>& attachment, StatementTransaction& tr) {
   if (!prepared_ || !prepared_->PreparedOn(attachment.get()))
     prepared_ = std::make_unique<PreparedStatement>(attachment, tr.Handle(), positional_);
-  for (size_t place = 0; place < places_.size(); ++place)
-    prepared_->Bind(static_cast<int>(place), values_[static_cast<size_t>(places_[place])],
-                    tr.Handle());
+  for (size_t place = 0; place < places_.size(); ++place) {
+    const auto index = static_cast<size_t>(places_[place]);
+    try {
+      prepared_->Bind(static_cast<int>(place), values_[index], tr.Handle());
+    } catch (FbFailure& failure) {
+      // Which parameter refused its value, not only the value.
+      failure.Message =
+          QStringLiteral("Параметр :") + names_[index] + QStringLiteral(": ") + failure.Message;
+      throw;
+    }
+  }
 }
 
 void FbStatement::Run(const std::function<bool(const FbRow&)>& row) {

@@ -157,6 +157,36 @@ ISC_QUAD WriteBlob(const QByteArray& bytes, isc_db_handle* db, isc_tr_handle* tr
       QStringLiteral("Значение %1 не помещается в параметр запроса").arg(value.toString()), false};
 }
 
+// A text: a QString or the bytes of one.
+bool IsText(const QVariant& value) {
+  return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
+}
+
+[[noreturn]] void NotOfType(const QVariant& value, const char* what) {
+  throw FbFailure{
+      QStringLiteral("значение '%1' не является %2").arg(value.toString(), QString::fromUtf8(what)),
+      false};
+}
+
+// A double, or a text that is not a plain decimal ("1e5"): a blank text is
+// 0, as an empty field reads; any other text that is no number is refused,
+// never taken as 0.
+double NumberOf(const QVariant& value) {
+  if (!IsText(value)) return value.toDouble();
+  const QString text = value.toString().trimmed();
+  if (text.isEmpty()) return 0;
+  bool ok = false;
+  const double number = text.toDouble(&ok);
+  if (!ok) NotOfType(value, "числом");
+  return number;
+}
+
+// A blank text: 0 for a number, no value for a date or a time. Any other
+// text that is not what its parameter holds is refused.
+bool IsBlankText(const QVariant& value) {
+  return IsText(value) && value.toString().trimmed().isEmpty();
+}
+
 // A number for a parameter with `scale` decimals, as an integer of them.
 std::int64_t ScaledNumber(const QVariant& value, int scale) {
   std::optional<FbDecimal> exact = ExactDecimalOf(value);
@@ -166,9 +196,7 @@ std::int64_t ScaledNumber(const QVariant& value, int scale) {
     if (!scaled) OutOfRange(value);
     return *scaled;
   }
-  // A double, or a text that is not a plain decimal ("1e5", "", "abc"):
-  // read as QVariant reads it, an unreadable text as 0.
-  const double number = value.toDouble() * std::pow(10.0, scale);
+  const double number = NumberOf(value) * std::pow(10.0, scale);
   if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) OutOfRange(value);
   return std::llround(number);
 }
@@ -432,7 +460,7 @@ void SqlDescriptor::Bind(int parameter, const QVariant& value, isc_db_handle* db
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_D_FLOAT: {
-      const double number = value.toDouble();
+      const double number = NumberOf(value);
       SetParameter(parameter, SQL_DOUBLE, 0, &number, sizeof number);
       return;
     }
@@ -440,21 +468,30 @@ void SqlDescriptor::Bind(int parameter, const QVariant& value, isc_db_handle* db
       const QDateTime stamp = value.typeId() == QMetaType::QDate
                                   ? QDateTime(value.toDate(), QTime(0, 0))
                                   : value.toDateTime();
-      if (!stamp.isValid()) break;
+      if (!stamp.isValid()) {
+        if (IsText(value) && !IsBlankText(value)) NotOfType(value, "датой");
+        break;
+      }
       const ISC_TIMESTAMP engine{EngineDate(stamp.date()), EngineTime(stamp.time())};
       SetParameter(parameter, SQL_TIMESTAMP, 0, &engine, sizeof engine);
       return;
     }
     case SQL_TYPE_DATE: {
       const QDate date = value.toDate();
-      if (!date.isValid()) break;
+      if (!date.isValid()) {
+        if (IsText(value) && !IsBlankText(value)) NotOfType(value, "датой");
+        break;
+      }
       const ISC_DATE engine = EngineDate(date);
       SetParameter(parameter, SQL_TYPE_DATE, 0, &engine, sizeof engine);
       return;
     }
     case SQL_TYPE_TIME: {
       const QTime time = value.toTime();
-      if (!time.isValid()) break;
+      if (!time.isValid()) {
+        if (IsText(value) && !IsBlankText(value)) NotOfType(value, "временем");
+        break;
+      }
       const ISC_TIME engine = EngineTime(time);
       SetParameter(parameter, SQL_TYPE_TIME, 0, &engine, sizeof engine);
       return;
@@ -484,7 +521,8 @@ void SqlDescriptor::Bind(int parameter, const QVariant& value, isc_db_handle* db
       return;
     }
   }
-  // A date or time that is not one is no value.
+  // A date or time that is not one (an invalid QDate, a blank text) is no
+  // value.
   SetParameter(parameter, d.Type, d.Scale, nullptr, 0);
 }
 

@@ -61,9 +61,12 @@ class SqlDescriptor {
   // every parameter starts NULL.
   void KeepParameterTypes();
   // Converts the value to the parameter's described type (a text is cut to
-  // the parameter's length at a character boundary; an empty or
-  // non-numeric text is 0 for a number; an invalid date is NULL). Raises
-  // FbFailure when a value does not fit or a blob cannot be written.
+  // the parameter's length at a character boundary; a blank text is 0 for a
+  // number and NULL for a date or time, as is an invalid QDate). Raises
+  // FbFailure when a value does not fit, when a text is no number for a
+  // numeric parameter ("значение '<text>' не является числом") or no date or
+  // time for one of those ("... датой", "... временем"), or when a blob
+  // cannot be written; FbStatement puts the parameter's name before it.
   void Bind(int parameter, const QVariant& value, isc_db_handle* db, isc_tr_handle* tr);
 
  private:

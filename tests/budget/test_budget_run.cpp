@@ -170,6 +170,31 @@ TEST(BudgetRun, DayHospitalCountsLicensedWorkingDays) {
       << f.protocol.join(QLatin1Char('\n')).toStdString();
 }
 
+// The budget intake's sheets carry their oncology status like those of
+// every other road: a malignant main diagnosis is an established cancer.
+TEST(BudgetRun, SheetsCarryTheirOncologyStatus) {
+  BudgetFixture f;
+  f.db.Exec(QStringLiteral("insert into MKB (CODE, NAME, OMS) values ('C16.0', 'ЗНО кардии', 1)"));
+  f.db.Exec(QStringLiteral(
+      "insert into MES (KOD, NAME, TIP_STAC, NOZOLOG, KD, DATEFROM, SROK, VOZ, UR_G, UR_R, UR_K, "
+      "COSTOBLGB, COSTOBLSB, COSTOBLHB) values ('3190201', 'ЗНО желудка (бюджет)', 1, "
+      "'C16-C16', 10, '2020-01-01', 10, '0', '+', '+', '+', 10000, 10000, 10000)"));
+  std::vector<BudgetStay> stays{
+      Stay(1, QStringLiteral("АНДРЕЕВ"), M(2), M(12), QStringLiteral("3190201")),
+      Stay(2, QStringLiteral("БОРИСОВ"), M(2), M(12))};
+  stays[0].Sheets[0].Diag = QStringLiteral("C16.0");
+  WriteBudgetRegistry(f.registry, stays);
+  WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("20000"), 20, {}, QString());
+  const BudgetOutcome out = f.Run();
+  ASSERT_EQ(out.Stop, BudgetStop::None) << f.protocol.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(f.Rows(QStringLiteral("select s.FAMILY, m.STAC_DIAG, m.MTL_ONCO_STATUS from MTL m "
+                                  "join STACION s on s.ID_ILL=m.ID_ILL where m.REPN=%1 "
+                                  "order by s.FAMILY")
+                       .arg(out.ReportNumber)),
+            (QStringList{QStringLiteral("АНДРЕЕВ|C16.0|1"), QStringLiteral("БОРИСОВ|I10|0")}))
+      << f.protocol.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(BudgetRun, SheetsOfInstitution25ArePricedByTheirServices) {
   BudgetFixture f;
   f.in.Lpu.Id = 25;

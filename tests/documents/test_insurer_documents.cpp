@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <stdexcept>
+#include <limits>
 
 #include "../reception/registry_fixture.h"
 #include "documents/amount_in_words.h"
@@ -224,6 +224,24 @@ TEST(AmountInWords, RoublesInWordsKopecksInDigits) {
        "девятьсот девяносто девять миллионов девятьсот девяносто девять тысяч "
        "девятьсот девяносто девять рублей 99 копеек"},
       {"-0.004", "00 копеек"},
+      // The billions and trillions, an empty group between them leaving no
+      // trace.
+      {"999999999.995", "один миллиард рублей 00 копеек"},
+      {"1000000000.00", "один миллиард рублей 00 копеек"},
+      {"1000000001", "один миллиард один рубль 00 копеек"},
+      {"1418729087.01",
+       "один миллиард четыреста восемнадцать миллионов семьсот двадцать девять тысяч "
+       "восемьдесят семь рублей 01 копейка"},
+      {"2147483648.00",
+       "два миллиарда сто сорок семь миллионов четыреста восемьдесят три тысячи "
+       "шестьсот сорок восемь рублей 00 копеек"},
+      {"5011000000", "пять миллиардов одиннадцать миллионов рублей 00 копеек"},
+      {"21000000000.05", "двадцать один миллиард рублей 05 копеек"},
+      {"999999999999.99",
+       "девятьсот девяносто девять миллиардов девятьсот девяносто девять миллионов "
+       "девятьсот девяносто девять тысяч девятьсот девяносто девять рублей 99 копеек"},
+      {"1000000000000", "один триллион рублей 00 копеек"},
+      {"3004000000000.12", "три триллиона четыре миллиарда рублей 12 копеек"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(AmountInWords(*Money::FromString(c.value)), QString::fromUtf8(c.words)) << c.value;
@@ -234,10 +252,15 @@ TEST(AmountInWords, RoublesInWordsKopecksInDigits) {
   for (int i = 0; i < 1000; ++i) sevens += *Money::FromString("0.07");
   EXPECT_EQ(AmountInWords(tenths), QStringLiteral("30 копеек"));
   EXPECT_EQ(AmountInWords(sevens), QStringLiteral("семьдесят рублей 00 копеек"));
-  // Beyond the words' reach or below zero: an error, never a text that reads
-  // as another amount.
-  for (const char* bad : {"999999999.995", "1000000000", "3000000000", "-0.01", "-5"})
-    EXPECT_THROW(AmountInWords(*Money::FromString(bad)), std::out_of_range) << bad;
+  // The largest amount Money holds.
+  EXPECT_EQ(AmountInWords(Money::FromUnits(std::numeric_limits<std::int64_t>::max())),
+            QStringLiteral("девятьсот двадцать два триллиона триста тридцать семь миллиардов "
+                           "двести три миллиона шестьсот восемьдесят пять тысяч четыреста "
+                           "семьдесят семь рублей 58 копеек"));
+  // Below zero: no words, never a text that reads as another amount.
+  for (const char* negative : {"-0.006", "-0.01", "-5", "-1000000000"})
+    EXPECT_EQ(AmountInWords(*Money::FromString(negative)), QString()) << negative;
+  EXPECT_EQ(AmountInWords(Money::FromUnits(std::numeric_limits<std::int64_t>::min())), QString());
 }
 
 TEST(InsurerChoice, FirstCodeOfTheFilterInTheTablesOrder) {

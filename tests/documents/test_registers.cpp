@@ -456,6 +456,56 @@ TEST_F(RegistersTest, TreatedPatientRegisterFlatLayout) {
   EXPECT_EQ(Cell(s, "B47"), "Kelmo 1.0");
 }
 
+// Column S (ТФОМС / НСЗ) holds an amount only when it is above zero: the
+// regional modernisation part of a sheet in the local layout, the DOPFOND 1
+// cost in the closing one, and their sums; a zero leaves the cell empty.
+TEST_F(RegistersTest, TreatedPatientRegisterColumnSHoldsOnlyPositiveAmounts) {
+  Formation();
+  const struct {
+    RegisterVariant variant;
+    // S of Алексеев's three sheets and his case total, Викторов's sheet
+    // (DOPFOND 1), Смирнов's sheet (a modernisation part), the register's
+    // total.
+    const char* alexeev;
+    const char* alexeevTotal;
+    const char* viktorov;
+    const char* smirnov;
+    const char* total;
+  } rows[] = {
+      {RegisterVariant::Local, "", "", "", "12.5", "700"},
+      {RegisterVariant::Closing, "", "", "700", "", "700"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.variant));
+    RegisterInputs in = Inputs(row.variant);
+    in.XmlPackageMode = row.variant == RegisterVariant::Closing;
+    const QStringList saved = WriteTreatedPatientRegister(in, row.variant);
+    ASSERT_EQ(saved.size(), 1);
+    Worksheet& s = Read(saved[0]);
+    ASSERT_EQ(Cell(s, "B26"), "ИТОГО");
+    for (const char* cell : {"S9", "S15", "S21"}) EXPECT_EQ(Cell(s, cell), row.alexeev) << cell;
+    EXPECT_EQ(Cell(s, "S27"), row.alexeevTotal);
+    EXPECT_EQ(Cell(s, "S30"), row.viktorov);
+    EXPECT_EQ(Cell(s, "S36"), row.smirnov);
+    EXPECT_EQ(Cell(s, "S43"), row.total);
+  }
+  // The out-of-region layout: no case of DOPFOND 1, so neither the
+  // insurers' totals nor the register's show one.
+  RegisterInputs outOfRegion = Inputs(RegisterVariant::OutOfRegion);
+  outOfRegion.XmlPackageMode = true;
+  const QStringList saved = WriteTreatedPatientRegister(outOfRegion, RegisterVariant::OutOfRegion);
+  ASSERT_FALSE(saved.isEmpty());
+  Worksheet& s = Read(saved[0]);
+  int totals = 0;
+  for (int r = 1; r <= s.LastRow(); ++r) {
+    const std::string caption = s.Text(r, 3);
+    if (caption != "в т.ч. по основн.") continue;
+    ++totals;
+    EXPECT_EQ(s.Text(r, 19), "") << r;
+  }
+  EXPECT_GE(totals, 3);
+}
+
 // The line for children adds up the sheets of the register's reports (by
 // the sheet's own report) of the compulsory insurance of patients under 18,
 // whatever the run's payment kind, the case's report and its MCOD: the
@@ -1035,7 +1085,7 @@ TEST_F(InsurerRegistersTest, TreatedPatientRegisterOneWorkbookPerReport) {
   EXPECT_EQ(Cell(s, "N15"), "1000.5");
   EXPECT_EQ(Cell(s, "Q15"), "42.5");
   EXPECT_EQ(Cell(s, "R15"), "30");
-  EXPECT_EQ(Cell(s, "S15"), "0");
+  EXPECT_EQ(Cell(s, "S15"), "");  // no DOPFOND 1 cost
   EXPECT_EQ(Cell(s, "F17"), "st04.1(12)");
   // The totals from R + 1 = 21, without a line for children; the footer in
   // B(R + 5).

@@ -472,6 +472,17 @@ TEST_F(XmlExport, PayerFormingWritesSanctionsAndAcceptedSums) {
   EXPECT_TRUE(src.user.messages.contains("Выгрузка санкций: ID - " +
                                          src.Rows("select id_ill from stacion where idcase=1")[0] +
                                          "\rНет соединения с базой актов"));
+
+  // Sanctions above the case's cost leave nothing accepted, never a
+  // negative sum.
+  in.ExportLabel = "overdrawn";
+  src.reg.Exec("update stacion set sum_mek = 20000 where idcase = 1");
+  const XmlExportResult o = src.Export(in);
+  ASSERT_TRUE(o.Written);
+  const std::vector<XmlNode> overdrawn = Elements(o.Documents[1], {"ZAP"});
+  EXPECT_EQ(TextOf(*overdrawn.at(0).First("Z_SL"), "SANK_IT"), "20000.00");
+  EXPECT_EQ(TextOf(*overdrawn.at(0).First("Z_SL"), "SUMP"), "0.00");
+  EXPECT_EQ(TextOf(*overdrawn.at(0).First("SL"), "SUMP"), "0");
 }
 
 TEST_F(XmlExport, OnlyOncologyCasesWriteOnlyTheOncologyPair) {
@@ -486,6 +497,25 @@ TEST_F(XmlExport, OnlyOncologyCasesWriteOnlyTheOncologyPair) {
   QStringList numbers;
   for (const XmlNode& zap : Elements(r.Documents[1], {"ZAP"})) numbers << TextOf(zap, "N_ZAP");
   EXPECT_EQ(numbers, (QStringList{"1", "2", "3"}));
+}
+
+// A package described without the oncology files' names cannot take an
+// oncology case: the export stops, says why, and leaves no document (the
+// ordinary pair before it included), where it would have written ".xml".
+TEST_F(XmlExport, AnOncologyCaseWithoutTheOncologyFilesStopsTheExport) {
+  rFile& f = src.lists.SenderList[0].Adresats[0].Files[0];
+  f.LcName.clear();
+  f.CName.clear();
+  try {
+    src.Export(in);
+    ADD_FAILURE() << "the export went through";
+  } catch (const XmlExportError& error) {
+    EXPECT_EQ(QString::fromUtf8(error.what()),
+              "Пакет " + kPackage +
+                  ".zip не выгружен: случай IDCASE 4 (ОНКОВА) относится к онко-случаям, а имена "
+                  "файлов онко-случаев пакета не заданы.");
+  }
+  EXPECT_EQ(QDir(dir.filePath("src/temp/2778")).entryList(QDir::Files), QStringList());
 }
 
 TEST_F(XmlExport, EachServiceOnceAndIdservRunsOn) {

@@ -9,6 +9,7 @@
 
 #include "domain/folder_archive.h"
 #include "recording_run_user.h"
+#include "small_file_system.h"
 
 using namespace kelmo;
 
@@ -115,6 +116,53 @@ TEST(FolderArchive, FormationFromTablesPutsItsFilesAway) {
   EXPECT_FALSE(QFileInfo::exists(d.filePath("Отчет по стационару")));
 }
 
+// On a disk too small for the archive's copies: what could not be copied
+// stays where it was, each failure is told with its cause, and nothing
+// stands half-copied under an archive's name.
+TEST(FolderArchive, DISABLED_ChildOnAFullDisk) {
+  const QString disk = qEnvironmentVariable(test::kSmallFileSystemFolder);
+  if (disk.isEmpty()) GTEST_SKIP() << "run by FullDiskLeavesNoHalfCopyAndSaysWhy";
+  const QDir d(disk);
+  const QByteArray big(200 * 1024, 'x');
+  for (const char* name : {"stacion.dbf", "Sfakt1.xlsx", "Sreestr1.xlsx",
+                           "Отчет по стационару/Кругл/Бервинта/stacion.dbf"})
+    Write(d.filePath(name), big);
+  const QString act = d.filePath("Кр0504_0947.txt");
+  Write(act, "act");
+
+  const ArchiveResult r = ArchiveOmsFiles(disk, 1, "ОМС", act);
+  ASSERT_FALSE(r.Failures.isEmpty());
+  for (const QString& failure : r.Failures)
+    EXPECT_TRUE(failure.contains("No space left on device")) << failure.toStdString();
+  // Whatever stands in the archive is whole; what failed is where it was.
+  QStringList inArchive = Tree(d.filePath("ОМС"));
+  for (const QString& name : inArchive)
+    EXPECT_EQ(Read(d.filePath("ОМС/" + name)).size(), name.endsWith(".txt") ? 3 : big.size())
+        << name.toStdString();
+  for (const QString& failure : r.Failures) {
+    const QString path = failure.section(": ", 0, 0).section(" (", 0, 0);
+    EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+  }
+  EXPECT_EQ(ArchiveFailureLines(r), QStringList{"Не удалось переместить в архив:"} + r.Failures);
+  test::RecordingRunUser user;
+  ReportArchiveFailures(r, user);
+  ASSERT_FALSE(user.messages.isEmpty());
+  EXPECT_TRUE(user.messages[0].contains("No space left on device"))
+      << user.messages[0].toStdString();
+}
+
+TEST(FolderArchive, FullDiskLeavesNoHalfCopyAndSaysWhy) {
+  KELMO_SMALL_FILE_SYSTEM_OR_SKIP();
+  QTemporaryDir dir;
+  // Room for the registry's files and for one more of them, not for all the
+  // archive's copies.
+  const test::ChildRun child = test::RunOnSmallFileSystem(
+      dir.path(), 1024, QStringLiteral("FolderArchive.DISABLED_ChildOnAFullDisk"));
+  EXPECT_EQ(child.ExitCode, 0) << child.Output.toStdString();
+  EXPECT_TRUE(child.Output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+      << child.Output.toStdString();
+}
+
 TEST(FolderArchive, LinkInTheArchivesPlaceTakesNothingOut) {
   QTemporaryDir dir, outside;
   const QDir d(dir.path());
@@ -122,7 +170,7 @@ TEST(FolderArchive, LinkInTheArchivesPlaceTakesNothingOut) {
   Write(d.filePath("КрБ0504_0947.txt"), "act");
   QFile::link(outside.path(), d.filePath("Бюджет"));
   const ArchiveResult r = ArchiveBudgetFiles(dir.path(), 1, d.filePath("КрБ0504_0947.txt"));
-  EXPECT_EQ(r.Failures, QStringList{d.filePath("Бюджет")});
+  EXPECT_EQ(r.Failures, QStringList{d.filePath("Бюджет") + ": папка архива не создана"});
   EXPECT_EQ(r.ProtocolPath, d.filePath("КрБ0504_0947.txt"));
   EXPECT_TRUE(QDir(outside.path()).isEmpty());
   EXPECT_TRUE(QFileInfo::exists(d.filePath("sreestr1.xls")));

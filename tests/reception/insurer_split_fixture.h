@@ -75,8 +75,10 @@ inline int Uploaded(ReceptionHarness& h) {
 
 // The DBF registry of March 2024 in the harness's registry folder: one case
 // insured by 2778, one by 2779 and one by the out-of-region insurer 66004,
-// which the database learns here; the institution's code is `mcod`.
-inline void BuildThreeInsurerRegistry(ReceptionHarness& h, const QString& mcod = "450001") {
+// which the database learns here; the institution's code is `mcod`, the
+// sheets' standard of care `kodMes` (none when empty: no case is costed).
+inline void BuildThreeInsurerRegistry(ReceptionHarness& h, const QString& mcod = "450001",
+                                      const QString& kodMes = QString()) {
   {
     FbQuery q(h.W().ibdb, &h.W().ibtr);
     q.setSql(
@@ -88,8 +90,10 @@ inline void BuildThreeInsurerRegistry(ReceptionHarness& h, const QString& mcod =
   RegistryCase a;
   a.polis = "2778";
   a.mcod = mcod;
+  a.kodMes = kodMes;
   RegistryCase b;
   b.mcod = mcod;
+  b.kodMes = kodMes;
   b.id = 2;
   b.nomib = "102";
   b.family = "ПЕТРОВ";

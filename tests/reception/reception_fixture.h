@@ -81,6 +81,7 @@ struct RegistryCase {
   QString polis = "45001", seria = "", number = "4500000000000001";
   bool hashed = true;    // HASH holds the right checksum
   QString hashOverride;  // a HASH of the test's choosing
+  QString kodMes;        // the sheet's standard of care (none when empty)
 
   QVariantMap Stacion() const {
     QVariantMap r{{"ID", id},          {"FAMILY", family},
@@ -106,6 +107,7 @@ struct RegistryCase {
                   {"APPEND", 0}, {"APP_KD", 0},       {"VR_SPEC", "76"}, {"START", in},
                   {"END", out},  {"STAC_DIAG", "I10"}};
     if (oplat > 0) r.insert("OPLAT", oplat);
+    if (!kodMes.isEmpty()) r.insert("KOD_MES", kodMes);
     return r;
   }
 };

@@ -232,17 +232,33 @@ TEST(ActSummary, FormationOfAnInsurerEndsAfterTheAdditionalTariff) {
   EXPECT_EQ(lines, expected);
 }
 
-TEST(ActSummary, AnInstitutionFormingWithoutOutOfRegionReports) {
-  Summary s;
-  s.state.ReportNumber[Population::OutOfRegion] = 0;
-  const QStringList lines = s.Write(false, 1);
-  // No MEK lines for an institution; the out-of-region sums are zero.
-  EXPECT_FALSE(lines.contains("         Сумма с учётом МЭК: 3690.00 р."));
-  const qsizetype out = lines.indexOf("По иногородним: ");
-  ASSERT_GT(out, 0);
-  EXPECT_EQ(lines[out + 1], "      Сумма по расчетам: 0.00 р.");
-  EXPECT_EQ(s.state.Pass[Population::OutOfRegion].CalcTotal, Money());
-  EXPECT_EQ(lines.last(), "");
+// The out-of-region sums are those of the pass's reports, whether or not
+// the run numbered one of its own (a payer's formation numbers none).
+TEST(ActSummary, OutOfRegionSumsAreThoseOfThePassReports) {
+  const struct {
+    const char* what;
+    QList<rRepn> reports;
+    const char* calculated;
+    Money calcTotal;
+  } rows[] = {
+      {"a report formed by another", {rRepn{21, 1, {}, {}, {}}}, "500.00", Money::FromRoubles(500)},
+      {"no out-of-region report", {}, "0.00", Money()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Summary s;
+    s.state.ReportNumber[Population::OutOfRegion] = 0;
+    ThePackageLists().ReportLists[Population::OutOfRegion] = row.reports;
+    const QStringList lines = s.Write(false, 1);
+    // No MEK lines for an institution.
+    EXPECT_FALSE(lines.contains("         Сумма с учётом МЭК: 3690.00 р."));
+    const qsizetype out = lines.indexOf("По иногородним: ");
+    ASSERT_GT(out, 0);
+    EXPECT_EQ(lines[out + 1], QStringLiteral("      Сумма по расчетам: ") +
+                                  QString::fromLatin1(row.calculated) + QStringLiteral(" р."));
+    EXPECT_EQ(s.state.Pass[Population::OutOfRegion].CalcTotal, row.calcTotal);
+    EXPECT_EQ(lines.last(), "");
+  }
 }
 
 TEST(ActSummary, TheVerdictCutsEachTotalToKopecks) {

@@ -144,17 +144,51 @@ TEST(BlockingErrorsSection, FindingsOnAFurtherSheetRefuseACaseListedWithSanction
   EXPECT_EQ(run.removed, (QList<int>{5, 5, 5}));
 }
 
-TEST(BlockingErrorsSection, TheFundsUnwrittenRowsRefuseAsWrittenOnes) {
-  // The fund writes no line for a stay that meets no other, but its sheets'
-  // findings refuse the case all the same.
-  QList<bool> refused;
-  SectionRun run(Population::Local, true,
-                 {Row(5, "Отс.проф.в МТЛ.", false), Row(5, "Отс.диаг.в МТЛ.", false)}, {},
-                 &refused);
-  EXPECT_EQ(run.Lines(), QStringList{"Ошибки, по которым прием реестра пролеченных больных по "
-                                     "местному населению не возможен не обнаружены."});
-  EXPECT_EQ(refused, (QList<bool>{false, true}));
-  EXPECT_EQ(run.removed, QList<int>{5});
+// The fund writes no line for a stay that meets no other while its case
+// stays in the registry; a case it refuses, by one row or by findings on two
+// sheets, is listed with every finding, as it leaves the registry.
+TEST(BlockingErrorsSection, TheFundListsEveryCaseItRefuses) {
+  const QString refusedHeading =
+      "Обнаружены ошибки, по которым прием реестра пролеченных больных по местному населению не "
+      "возможен:";
+  const QStringList nothing{
+      "Ошибки, по которым прием реестра пролеченных больных по "
+      "местному населению не возможен не обнаружены."};
+  const struct {
+    const char* what;
+    QList<ListedRow> rows;
+    QStringList listed;  // the lines of the cases, between the heads and the total
+    QList<int> removed;
+  } cases[] = {
+      {"sanctions on one sheet: kept, unlisted",
+       {Row(5, "Отс.проф.в МТЛ.", false), Row(5, "", false)},
+       {},
+       {}},
+      {"refused by its first sheet",
+       {Row(5, "Отс.зак.сл.в МТЛ.", true), Row(5, "Отс.проф.в МТЛ.", false)},
+       {Line("101", "ИВАНОВ", "", "Отс.зак.сл.в МТЛ."), BlockingErrorsSection::NextSheetLine(),
+        Line("", "", "", "Отс.проф.в МТЛ.")},
+       {5, 5}},
+      {"refused by findings on two sheets, after a kept case",
+       {Row(4, "Отс.диаг.в МТЛ.", false, "100", "СИДОРОВ"), Row(5, "Отс.проф.в МТЛ.", false),
+        Row(5, "Отс.диаг.в МТЛ.", false), Row(5, "Отс.рез.леч.в МТЛ.", false)},
+       {Line("101", "ИВАНОВ", "", "Отс.проф.в МТЛ."), Line("101", "ИВАНОВ", "", "Отс.диаг.в МТЛ."),
+        BlockingErrorsSection::NextSheetLine(), Line("", "", "", "Отс.рез.леч.в МТЛ.")},
+       {5, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SectionRun run(Population::Local, true, c.rows);
+    if (c.listed.isEmpty()) {
+      EXPECT_EQ(run.Lines(), nothing);
+    } else {
+      EXPECT_EQ(run.Lines(),
+                QStringList({refusedHeading, Rule(), BlockingErrorsSection::Head(), Rule()}) +
+                    c.listed +
+                    QStringList({Rule(), BlockingErrorsSection::TotalLine(Money()), ShortRule()}));
+    }
+    EXPECT_EQ(run.removed, c.removed);
+  }
 }
 
 TEST(BlockingErrorsSection, FundListsOnlyMeetingStaysOfTheLocalPass) {

@@ -600,7 +600,10 @@ TEST(DbfLoading, BadInputTable) {
        true,
        [](Loading& l, const QStringList&) {
          EXPECT_EQ(l.Count("select nom_mtl from oncology"), 5);
-         EXPECT_EQ(l.Count("select onco_sluch from stacion"), 1);
+         // No sheet of the case is an oncology one (the export writes a
+         // record with its sheet only): the case stays in the ordinary pair.
+         EXPECT_EQ(l.Count("select mtl_onco_status from mtl"), 0);
+         EXPECT_TRUE(l.Row("select onco_sluch from stacion").first().isNull());
        }},
       {"a text read as an integer that is not a number",
        [](const QString& f) {

@@ -95,7 +95,7 @@ TEST(FundForming, DemonstrationRegistryHoldsNothingForTheFund) {
   const auto messages = fund.script.CallsOf(ScriptedInteraction::Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text,
-            "Не найдены данные для выгрузки.\nВнимательно проверьте указанные параметры.");
+            "Не найдены данные для выгрузки.\rВнимательно проверьте указанные параметры.");
   EXPECT_TRUE(fund.script.CallsOf(ScriptedInteraction::Kind::Modal).empty());
   EXPECT_FALSE(QFileInfo::exists(QDir(fund.registry).filePath("ОМС_март2024")));
 }

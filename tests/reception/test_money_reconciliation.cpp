@@ -13,7 +13,9 @@
 #include "domain/common.h"
 #include "domain/package_lists.h"
 #include "domain/reception_state.h"
+#include "domain/run_versions.h"
 #include "firebird/fb_query.h"
+#include "fund_forming_fixture.h"
 #include "insurer_split_fixture.h"
 #include "reception_fixture.h"
 #include "reception_harness.h"
@@ -220,5 +222,103 @@ TEST(MoneyReconciliation, PackageReceivedByTheFundOrAnInsurer) {
     h.Choose();
     h.Press();
     ExpectPackageReconciled(h);
+  }
+}
+
+namespace {
+
+// The EXPR_VER of the main file of a zip package.
+QString ExportVersion(const QString& package) {
+  const QStringList lines =
+      PythonOnPackage(package,
+                      "import re\n"
+                      "for n in z.namelist():\n"
+                      "    m = re.search(rb'<EXPR_VER>([^<]*)</EXPR_VER>', z.read(n))\n"
+                      "    if m: print(m.group(1).decode())\n");
+  EXPECT_EQ(lines.size(), 1) << package.toStdString();
+  return lines.value(0);
+}
+
+// An invoice's "Всего" row: its bed days (column C) and its amount (H).
+struct InvoiceTotal {
+  QString BedDays;
+  Money Amount;
+};
+
+InvoiceTotal InvoiceTotalOf(const QString& book) {
+  auto workbook = workbook::Workbook::Open(book.toStdString());
+  const workbook::Worksheet& sheet = workbook->Sheet(0);
+  for (int row = 16; row <= sheet.LastRow(); ++row)
+    if (sheet.Text(row, 1) == "Всего")
+      return {QString::fromStdString(sheet.Text(row, 3)),
+              *Money::FromString(QString::fromStdString(sheet.Text(row, 8)))};
+  ADD_FAILURE() << "no total in " << book.toStdString();
+  return {};
+}
+
+// The text after an act line's label (its `occurrence`-th, from 0).
+QString ActValue(const QStringList& act, const QString& label, int occurrence) {
+  for (const QString& line : act)
+    if (line.startsWith(label) && occurrence-- == 0) return line.mid(label.size());
+  return {};
+}
+
+}  // namespace
+
+// A payer's formation from the reports an institution formed: the fund
+// forms the out-of-region report, an insurer the local one. Its act names
+// the program's and the database's versions, as its export's head and an
+// institution's act do, and the act's sums and bed days of each pass are
+// the pass's invoice (and, for the fund's out-of-region report, its export).
+TEST(MoneyReconciliation, PayersFormationActAgreesWithItsDocuments) {
+  PerPopulation<int> repn{};
+  InstitutionForms(
+      [](ReceptionHarness& h) {
+        RoundTariffs(h);
+        BuildThreeInsurerRegistry(h, "450001", "3010101");
+      },
+      repn);
+  ASSERT_GT(repn[Population::Local], 0);
+  ASSERT_GT(repn[Population::OutOfRegion], 0);
+  const struct {
+    const char* party;
+    Population pass;       // the pass the party forms
+    const char* invoice;   // its invoice below the package folder
+    const char* exported;  // the folder of the export that carries the pass's sum, if any
+  } roads[] = {
+      {"Who_Detail=2", Population::OutOfRegion, "Иногородние/Sfakti1(ОМС).xlsx", "Иногородние"},
+      {"Who_Detail=2778", Population::Local, "Sfakt(ОМС).xlsx", nullptr}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.party);
+    ReceptionHarness payer(RegistryDatabaseFile::Path(), QString(), road.party);
+    FundAcceptsOnly(payer, {repn[Population::Local], repn[Population::OutOfRegion]});
+    payer.Choose(3, 2024, 1);
+    payer.SelectLpu(1);
+    payer.script.modalHandlers.push_back([](QDialog&) { return true; });  // "Продолжить"
+    payer.Press();
+    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+    const QStringList act = payer.Act();
+    SCOPED_TRACE(act.join('\n').toStdString());
+
+    FbQuery version(payer.W().ibdb);
+    version.setSql("select database_version() from rdb$database");
+    version.Open();
+    const QString versions =
+        TheRunState().ProgramVersion + "/" + DatabaseVersionOf(version.Value(0, 0).toString());
+    ASSERT_FALSE(TheRunState().ProgramVersion.isEmpty());
+    EXPECT_EQ(act.mid(1, 5), VersionBannerLines(versions, QString(), false));
+
+    const QDir package(TheReceptionState().FormedPackageFolder);
+    const InvoiceTotal invoice = InvoiceTotalOf(package.filePath(road.invoice));
+    const int occurrence = road.pass == Population::Local ? 0 : 1;
+    EXPECT_GT(invoice.Amount, Money());
+    EXPECT_EQ(ActAmount(act, kCalc, occurrence), invoice.Amount);
+    EXPECT_EQ(ActAmount(act, kCalc, occurrence + 2), invoice.Amount);  // the base tariff's
+    EXPECT_EQ(ActValue(act, QStringLiteral(" Койко-дней по расчетам: "), occurrence),
+              invoice.BedDays);
+    const QString zip = road.exported ? OnlyZip(package.filePath(QString::fromUtf8(road.exported)))
+                                      : OnlyZip(package.filePath("2778"));
+    EXPECT_EQ(ExportVersion(zip), versions);
+    if (road.exported) EXPECT_EQ(ExportTotal(zip), invoice.Amount);
   }
 }

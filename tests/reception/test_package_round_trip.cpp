@@ -1,12 +1,14 @@
 // The round trip of the exchange: the demonstration DBF registry (both
-// passes, one case made an oncology case) formed by the program is split by
-// insurer into zip packages, and each package, received again by the
-// program as its insurer and as the fund (the out-of-region package by the
-// fund), is identified, unpacked and loaded with the same cases, sheets,
-// diagnoses, services, oncology data and sums, and costed again to the
-// same kopeck. The parties that form from accepted reports form again: the
-// insurer the package it received, which the fund then receives, and the
-// fund its out-of-region report, which the institution then receives.
+// passes; IVF cases with the stages of their services and oncology cases,
+// established and suspected) formed by the program is split by insurer into
+// zip packages, and each package, received again by the program as its
+// insurer and as the fund (the out-of-region package by the fund), is
+// identified, unpacked and loaded with the same cases, sheets, diagnoses,
+// services, IVF stages, oncology data and statuses and sums, and costed
+// again to the same kopeck. The parties that form from accepted reports
+// form again: each insurer the package it received, which the fund then
+// receives, and the fund its out-of-region report, which the institution
+// then receives.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -45,15 +47,16 @@ QStringList Rows(ReceptionHarness& h, const QString& sql, int repn) {
 }
 
 // Per insurer: its cases, then every sheet with the values the export
-// carries for it and the sum it is paid by. The formation's sum is its
-// computed cost, which the export writes as SUM_M; a receiver stores SUM_M
-// as the sheet's claimed cost, and its own calculation as the computed one.
+// carries for it (the oncology pair a case goes in, the sheet's oncology
+// status) and the sum it is paid by. The formation's sum is its computed
+// cost, which the export writes as SUM_M; a receiver stores SUM_M as the
+// sheet's claimed cost, and its own calculation as the computed one.
 QString CaseRows(const char* sum) {
   return QStringLiteral(
              "select s.polis, s.idcase, s.nomib, s.family, s.in_stac, s.out_stac, s.stac_diags, "
-             "s.rslt, s.ishod, s.podr, m.nom_mtl, m.stac_diag, m.kod_mes, m.startd, m.finish, "
-             "m.rslt, m.ishod, m.podr, m.profil_bed, cast(cast(coalesce(%1, 0) as numeric(18,2)) "
-             "as varchar(24)) "
+             "s.rslt, s.ishod, s.podr, coalesce(s.onco_sluch, 0), m.nom_mtl, m.stac_diag, "
+             "m.kod_mes, m.startd, m.finish, m.rslt, m.ishod, m.podr, m.profil_bed, "
+             "m.mtl_onco_status, cast(cast(coalesce(%1, 0) as numeric(18,2)) as varchar(24)) "
              "from stacion s join mtl m on m.id_ill=s.id_ill where s.repn=:repn "
              "order by s.polis, s.idcase, m.nom_mtl")
       .arg(QLatin1String(sum));
@@ -61,19 +64,46 @@ QString CaseRows(const char* sum) {
 
 // What else the export carries of a case, element by element: the
 // diagnoses of every sheet (DS2, DS3), its services (USL, from the
-// registry's operations) and its oncology data (ONK_SL with its B_DIAG).
+// registry's operations and the sheets' services, which a receiver keeps
+// as operations), the IVF stages they make, its referrals (NAPR) and its
+// oncology data (ONK_SL with its B_DIAG).
 const char* const kCaseElements[] = {
     "select s.polis, s.idcase, m.nom_mtl, d.status, d.diag from diags d join mtl m on "
     "m.id=d.mtl_id join stacion s on s.id_ill=m.id_ill where s.repn=:repn "
     "order by s.polis, s.idcase, m.nom_mtl, d.status, d.diag",
     "select s.polis, s.idcase, o.nom_mtl, o.uslug, o.anaesthes, o.date_oper from operat o "
     "join stacion s on s.id_ill=o.id_ill where s.repn=:repn "
-    "order by s.polis, s.idcase, o.nom_mtl, o.uslug",
+    "union all select s.polis, s.idcase, u.nom_mtl, u.uslug, 0, u.dokaz from mtlusl u "
+    "join stacion s on s.id_ill=u.id_ill where s.repn=:repn order by 1, 2, 3, 4",
+    "select s.polis, s.idcase, (select e.eco_stages_out from get_eco_info(s.id_ill) e) "
+    "from stacion s where s.repn=:repn order by s.polis, s.idcase",
+    "select s.polis, s.idcase, d.nom_mtl, d.dir_type, d.date_dir from onco_direct d "
+    "join stacion s on s.id_ill=d.id_ill where s.repn=:repn order by s.polis, s.idcase",
     "select s.polis, s.idcase, s.onco_sluch, onc.nom_mtl, onc.id_cause, onc.id_stage, "
     "onc.id_tumor, onc.id_nodus, onc.id_metas, onc.dist_metas, g.diag_type, g.id_g_s, "
     "g.id_g_t, g.rec_rslt, g.diag_date from oncology onc join stacion s on s.id_ill=onc.id_ill "
     "left join onco_diagnostic g on g.id_onco=onc.id_onco where s.repn=:repn "
     "order by s.polis, s.idcase, onc.nom_mtl, g.diag_type"};
+
+// Every sheet of the report with what its oncology status is made of: the
+// insurer, the case, the sheet, its main diagnosis, DS_ONK, whether an oncology record
+// names it, and the status.
+QStringList OncologyStatuses(ReceptionHarness& h, int repn) {
+  return Rows(h,
+              "select s.polis, s.idcase, m.nom_mtl, m.stac_diag, coalesce(m.ds_onk, 0), "
+              "iif(exists(select 1 from oncology o where o.id_ill=m.id_ill and "
+              "o.nom_mtl=m.nom_mtl), 1, 0), m.mtl_onco_status from stacion s "
+              "join mtl m on m.id_ill=s.id_ill where s.repn=:repn order by s.idcase, m.nom_mtl",
+              repn);
+}
+
+// The act of the last run names no oncology case as a case of another kind.
+void ExpectNoOncologyFileSanction(ReceptionHarness& h) {
+  for (const QString& line : h.Act())
+    EXPECT_FALSE(line.contains("не относящийся к онкологии") ||
+                 line.contains("Случай с данными по онкологии указан в файле с HM"))
+        << line.toStdString();
+}
 
 QString Totals(const char* sum) {
   return QStringLiteral(
@@ -111,64 +141,108 @@ int Receive(ReceptionHarness& h, const QString& zip, int payIndex = 0) {
   return state.LastStop == ReceptionStop::None && act.startsWith(h.registry) ? 1 : 0;
 }
 
-// Makes the demonstration registry's case 4 insured in another territory,
-// by an insurer of that territory the registry database knows, with the
-// record's checksum made again.
-void MoveCaseFourOutOfRegion(ReceptionHarness& h) {
-  dbf::DFO_dBHandler t(QDir(h.registry).filePath("stacion.dbf").toStdString(), false, true, "");
-  t.GoTo(4);
-  t.PutFieldTextByName("POL_OBL", "4500");
-  t.PutFieldTextByName("POLIS", "4501");
+// Sets text fields of the record `record` (from 1) of a table of the
+// registry folder.
+void SetFields(ReceptionHarness& h, const char* table, int record,
+               std::initializer_list<std::pair<const char*, const char*>> fields) {
+  dbf::DFO_dBHandler t(QDir(h.registry).filePath(table).toStdString(), false, true, "");
+  t.GoTo(record);
+  for (const auto& [name, text] : fields) t.PutFieldTextByName(name, text);
+  t.WriteRecord(record);
+}
+
+// Makes the demonstration registry's case `id` (its record in stacion.dbf)
+// insured in another territory, by an insurer of that territory the
+// registry database knows, with the record's checksum made again from the
+// case's policy number and admission day.
+void MoveCaseOutOfRegion(ReceptionHarness& h, int id, const char* number, const QDate& in) {
   QStringEncoder encode("windows-1251");
-  t.PutFieldTextByName(
-      "HASH", Md5Hex(encode(HashFieldText(qlonglong(4)) + "450001" + "4501" + "4597000000000044" +
-                            HashFieldText(QDate(2024, 3, 20))))
-                  .toStdString());
-  t.WriteRecord(4);
+  const QString hash =
+      Md5Hex(encode(HashFieldText(qlonglong(id)) + "450001" + "4501" + number + HashFieldText(in)));
+  SetFields(h, "stacion.dbf", id,
+            {{"POL_OBL", "4500"}, {"POLIS", "4501"}, {"HASH", hash.toLatin1().constData()}});
+}
+
+void AddInsurerOfAnotherTerritory(ReceptionHarness& h) {
   FbQuery q(h.W().ibdb);
   q.setSql(
-      "insert into SMO (O_COD, O_TERR, SMOCOD, TERR_OKATO, NAME) values (4501, '4500', '50001', "
-      "'50000', 'Страховая компания другой области')");
+      "update or insert into SMO (O_COD, O_TERR, SMOCOD, TERR_OKATO, NAME) values (4501, '4500', "
+      "'50001', '50000', 'Страховая компания другой области') matching (O_COD)");
   q.ExecSQL();
 }
 
-// A table of the registry's DBF set, with all its fields, holding one row.
-void WriteRegistryTable(const QString& folder, const char* file, const QVariantMap& row) {
+// A table of the registry's DBF set, with all its fields.
+void WriteRegistryTable(const QString& folder, const char* file,
+                        const std::vector<QVariantMap>& rows) {
   std::vector<FieldSpec> fields;
   for (const DbfFieldSpec& f : RegistryTableFields(QString::fromLatin1(file)))
     fields.push_back({f.Name, f.Type, f.Width, f.Decimals});
-  BuildTable(folder, QString::fromLatin1(file), fields, {row});
+  BuildTable(folder, QString::fromLatin1(file), fields, rows);
 }
 
-// Makes the demonstration registry's case `record` (from 1, a case of one
-// sheet, which is the sheet's record too) an oncology case: a malignant
-// diagnosis with its oncology record and diagnostic, priced by a group of
-// its own in the registry database.
-void MakeOncologyCase(ReceptionHarness& h, int record) {
-  for (const char* table : {"stacion.dbf", "mtl.dbf"}) {
-    dbf::DFO_dBHandler t(QDir(h.registry).filePath(table).toStdString(), false, true, "");
-    t.GoTo(record);
-    t.PutFieldTextByName("STAC_DIAG", "C50.1");
-    t.PutFieldTextByName("KOD_MES", "3190101");
-    t.WriteRecord(record);
+// The registry's cases made into what the exchange must carry (the records
+// of mtl.dbf: 1 case 1, 2 case 2, 3 and 4 the two sheets of case 3, 5 case
+// 4; cases 3 and 4 are out-of-region ones):
+// - case 1 (insurer 2778) and case 4 (out of region): IVF cases, the stages
+//   recorded on their sheets' services (1 and 2; 6), whose codes name those
+//   stages in the registry database;
+// - case 2 (insurer 2779): an established cancer, C50.1 with its oncology
+//   record, priced by a group of its own;
+// - case 3 (out of region): its first sheet has an oncology record without
+//   a malignant diagnosis, its second a suspicion (DS_ONK 1, with a
+//   referral) of a non-cancer diagnosis.
+// The sheets of an established case give the character of the disease and
+// their oncology records the consilium.
+void MakeIvfAndOncologyCases(ReceptionHarness& h) {
+  AddInsurerOfAnotherTerritory(h);
+  MoveCaseOutOfRegion(h, 3, "4597000000000033", QDate(2024, 3, 12));
+  MoveCaseOutOfRegion(h, 4, "4597000000000044", QDate(2024, 3, 20));
+  WriteRegistryTable(h.registry, "mtlusl.dbf",
+                     {{{"ID", 1},
+                       {"NOM_MTL", 1},
+                       {"DOKAZ", QDate(2024, 3, 2)},
+                       {"USLUG", "ECO01"},
+                       {"KOLVO", 1},
+                       {"STAGE", 1}},
+                      {{"ID", 1},
+                       {"NOM_MTL", 1},
+                       {"DOKAZ", QDate(2024, 3, 6)},
+                       {"USLUG", "ECO02"},
+                       {"KOLVO", 1},
+                       {"STAGE", 2}},
+                      {{"ID", 4},
+                       {"NOM_MTL", 1},
+                       {"DOKAZ", QDate(2024, 3, 21)},
+                       {"USLUG", "ECO06"},
+                       {"KOLVO", 1},
+                       {"STAGE", 6}}});
+
+  SetFields(h, "stacion.dbf", 2, {{"STAC_DIAG", "C50.1"}, {"KOD_MES", "3190101"}});
+  SetFields(h, "mtl.dbf", 2, {{"STAC_DIAG", "C50.1"}, {"KOD_MES", "3190101"}, {"CHARACTER", "1"}});
+  SetFields(h, "mtl.dbf", 3, {{"CHARACTER", "1"}});
+  SetFields(h, "mtl.dbf", 4, {{"DS_ONK", "1"}});
+  QVariantMap record{{"NOM_MTL", 1},  {"ID_CAUSE", 1}, {"ID_STAGE", 5},  {"ID_TUMOR", 10},
+                     {"ID_NODUS", 1}, {"ID_METAS", 1}, {"DIST_METAS", 0}};
+  QVariantMap ofCase2 = record, ofCase3 = record;
+  ofCase2.insert({{"ID", 2}, {"ID_ONCO", 1}});
+  ofCase3.insert({{"ID", 3}, {"ID_ONCO", 2}});
+  WriteRegistryTable(h.registry, "oncology.dbf", {ofCase2, ofCase3});
+  std::vector<QVariantMap> diagnostics, consilia;
+  for (const int onco : {1, 2}) {
+    diagnostics.push_back({{"ID_ONCO", onco},
+                           {"DIAG_DATE", QDate(2024, 3, 5)},
+                           {"DIAG_TYPE", 1},
+                           {"REC_RSLT", 1},
+                           {"ID_G_S", 1},
+                           {"ID_G_T", 1}});
+    consilia.push_back({{"ID_ONCO", onco}, {"PR_CONS", 1}, {"DT_CONS", QDate(2024, 3, 6)}});
   }
-  WriteRegistryTable(h.registry, "oncology.dbf",
-                     {{"ID", record},
-                      {"ID_ONCO", 1},
-                      {"NOM_MTL", 1},
-                      {"ID_CAUSE", 1},
-                      {"ID_STAGE", 5},
-                      {"ID_TUMOR", 6},
-                      {"ID_NODUS", 7},
-                      {"ID_METAS", 8},
-                      {"DIST_METAS", 0}});
-  WriteRegistryTable(h.registry, "onco_diagnostic.dbf",
-                     {{"ID_ONCO", 1},
-                      {"DIAG_DATE", QDate(2024, 3, 5)},
-                      {"DIAG_TYPE", 1},
-                      {"REC_RSLT", 1},
-                      {"ID_G_S", 3},
-                      {"ID_G_T", 4}});
+  WriteRegistryTable(h.registry, "onco_diagnostic.dbf", diagnostics);
+  WriteRegistryTable(h.registry, "consilium.dbf", consilia);
+  WriteRegistryTable(
+      h.registry, "onco_direction.dbf",
+      {{{"ID", 3}, {"NOM_MTL", 2}, {"DIR_TYPE", 1}, {"DATE_DIR", QDate(2024, 3, 18)}}});
+
   for (const char* sql :
        {"update or insert into MKB (CODE, NAME, OMS) values ('C50.1', 'ЗНО молочной железы', 1) "
         "matching (CODE)",
@@ -181,7 +255,10 @@ void MakeOncologyCase(ReceptionHarness& h, int record) {
         "values (90, 'st19.034', 1, 'C50-C50', '2019-01-01')",
         "insert into SPR_KSG_COST (ID, KSG, TS, R_UR, G_UR, K_UR, N_UR, F_UR, DBEG) "
         "values (90, 'st19.034', 1, 31017.25, 34118.98, 37220.70, 37220.70, 40322.43, "
-        "'2019-01-01')"}) {
+        "'2019-01-01')",
+        "insert into SPR_ECO_STAGE (USLUG, STAGE, DATEBEG) values ('ECO01', 1, '2019-01-01')",
+        "insert into SPR_ECO_STAGE (USLUG, STAGE, DATEBEG) values ('ECO02', 2, '2019-01-01')",
+        "insert into SPR_ECO_STAGE (USLUG, STAGE, DATEBEG) values ('ECO06', 6, '2019-01-01')"}) {
     FbQuery q(h.W().ibdb);
     q.setSql(QString::fromUtf8(sql));
     q.ExecSQL();
@@ -195,20 +272,22 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
   QMap<Population, QStringList> formedRows;
   QMap<Population, QStringList> formedTotals;
   QMap<Population, QStringList> formedElements;
+  QMap<Population, QStringList> formedStatuses;
   QMap<QString, QString> packageOf;  // the package's folder (insurer label) -> the package
   {
     ReceptionHarness h;
     ASSERT_NO_FATAL_FAILURE(h.CopyDemonstrationRegistry());
-    MoveCaseFourOutOfRegion(h);
-    MakeOncologyCase(h, 2);
+    MakeIvfAndOncologyCases(h);
     h.Choose(3, 2024, 1);
     h.Press();
     ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None) << Text(h.Act());
+    ExpectNoOncologyFileSanction(h);
     for (const Population p : {Population::Local, Population::OutOfRegion}) {
       const int repn = TheReceptionState().ReportNumber[p];
       formedRows[p] = Rows(h, CaseRows("m.ocncost"), repn);
       formedTotals[p] = Rows(h, Totals("m.ocncost"), repn);
       for (const char* sql : kCaseElements) formedElements[p] += Rows(h, sql, repn);
+      formedStatuses[p] = OncologyStatuses(h, repn);
     }
     QDirIterator it(h.registry, {"*.zip"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -218,20 +297,34 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
       packageOf[zip.dir().dirName()] = copy;
     }
   }
-  // The registry now has local cases of both regional insurers and one
-  // out-of-region case, and claims a sum for each.
+  // The registry now has local cases of both regional insurers and two
+  // out-of-region cases, and claims a sum for each.
   ASSERT_EQ(packageOf.keys(), (QStringList{"2778", "2779", "Иногородние"}));
   ASSERT_EQ(formedTotals[Population::Local].size(), 2);
-  ASSERT_EQ(formedRows[Population::OutOfRegion].size(), 1);
+  ASSERT_EQ(formedRows[Population::OutOfRegion].size(), 3);
   for (const QStringList& totals : formedTotals) {
     for (const QString& total : totals)
       EXPECT_FALSE(total.endsWith("|0.00")) << total.toStdString();
   }
+  // The IVF stages the formation priced, from its sheets' services.
+  EXPECT_TRUE(formedElements[Population::Local].contains("2778|1|12"));
+  EXPECT_TRUE(formedElements[Population::OutOfRegion].contains("4501|4|6"));
+  // The oncology status of each sheet on the DBF road (insurer, case,
+  // sheet, main diagnosis, DS_ONK, an oncology record, the status): an
+  // ordinary case, C50.1, an oncology record without a malignant diagnosis,
+  // DS_ONK 1 with a non-cancer diagnosis, an ordinary case. Every package
+  // that carries them gives its receiver the same.
+  EXPECT_EQ(Text(formedStatuses[Population::Local]),
+            Text({"2778|1|1|I10|0|0|0", "2779|2|1|C50.1|0|1|1"}));
+  EXPECT_EQ(Text(formedStatuses[Population::OutOfRegion]),
+            Text({"4501|3|1|K80.1|0|1|1", "4501|3|2|K80.1|1|0|2", "4501|4|1|I10|0|0|0"}));
 
   // Each row receives a package as its party; a row that forms then forms,
   // as the same party, the report it received (the fund and the insurers
   // form from the reports their marks accept), and a later row receives
-  // that package.
+  // that package. Each formation carries an IVF case or an oncology case:
+  // 2778 the IVF case 1, 2779 the cancer case 2, the fund the oncology
+  // case 3 and the IVF case 4.
   const struct {
     const char* party;  // kelmo.ini's Who_Detail
     const char* package;
@@ -240,9 +333,11 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
     const char* forms;    // the name of the package it forms then, or null
   } rows[] = {{"2778", "2778", Population::Local, "2778", "formed by 2778"},
               {"2", "2778", Population::Local, "2778", nullptr},
+              {"2779", "2779", Population::Local, "2779", "formed by 2779"},
               {"2", "2779", Population::Local, "2779", nullptr},
               {"2", "Иногородние", Population::OutOfRegion, "", "formed by the fund"},
               {"2", "formed by 2778", Population::Local, "2778", nullptr},
+              {"2", "formed by 2779", Population::Local, "2779", nullptr},
               {"1", "formed by the fund", Population::OutOfRegion, "", nullptr}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string("party ") + row.party + ", package " + row.package);
@@ -253,6 +348,7 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
       ASSERT_TRUE(packageOf.contains(QString::fromUtf8(row.package)));
       ASSERT_EQ(Receive(h, packageOf[QString::fromUtf8(row.package)]), 1);
       EXPECT_FALSE(QFileInfo::exists(QDir(h.registry).filePath("temp")));
+      ExpectNoOncologyFileSanction(h);
       repn = TheReceptionState().ReportNumber[row.population];
       const QString insurer = QString::fromUtf8(row.insurer);
       auto expected = [&](const QStringList& formed) {
@@ -264,12 +360,13 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
       EXPECT_EQ(Text(Rows(h, Totals("m.cost_sf"), repn)),
                 Text(expected(formedTotals[row.population])));
       // The receiver costs every sheet again on its own reference data: to
-      // the kopeck what the formation stored.
+      // the kopeck what the formation stored, the IVF cases too.
       EXPECT_EQ(Text(Rows(h, CaseRows("m.ocncost"), repn)),
                 Text(expected(formedRows[row.population])));
       QStringList elements;
       for (const char* sql : kCaseElements) elements += Rows(h, sql, repn);
       EXPECT_EQ(Text(elements), Text(expected(formedElements[row.population])));
+      EXPECT_EQ(Text(OncologyStatuses(h, repn)), Text(expected(formedStatuses[row.population])));
     }
     if (!row.forms) continue;
     ReceptionHarness former(RegistryDatabaseFile::Path(), QString(), party);
@@ -279,6 +376,7 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
     former.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
     former.Press();
     ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None) << Text(former.Act());
+    ExpectNoOncologyFileSanction(former);
     QDirIterator it(former.registry, {"*.zip"}, QDir::Files, QDirIterator::Subdirectories);
     ASSERT_TRUE(it.hasNext()) << Text(former.Act());
     const QFileInfo zip(it.next());
@@ -317,6 +415,8 @@ TEST(PackageRoundTrip, HighTechCaseLoadsBackFromItsPackage) {
         t.PutFieldTextByName("OPLAT", "6");
         t.PutFieldTextByName("VMP_MET", "5");
         t.PutFieldTextByName("ACCOMP1", "");
+        // An established cancer gives the character of the disease.
+        t.PutFieldTextByName("CHARACTER", "1");
       }
       t.WriteRecord(1);
     }

@@ -81,6 +81,53 @@ TEST(ReceptionAct, FileIsCodePage1251WithCrLfAndAppearsWhole) {
   }
 }
 
+// A held act (a formation's through its split) stays under its temporary
+// name when closed and takes its own only when published, with the lines of
+// a stop after its summary. What a killed run left under the temporary name
+// is ended by the next run's clean-up and put under its name, or a free one
+// beside it when another act took the name; an act already under its name
+// gets the line at its end.
+TEST(ReceptionAct, HeldAndBrokenActsTakeTheirNamesOnlyEnded) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Кр0405_0942.txt");
+  const QString part = path + ".part";
+  EXPECT_EQ(ActTempName(path), part);
+  const auto lines = [](const QString& file) { return test::ReadActLines(file); };
+  ActFile act;
+  act.Create(path);
+  act.WriteLine("Акт");
+  act.HoldName();
+  act.Close();
+  EXPECT_TRUE(act.Held());
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(QFile::exists(part));
+  act.Publish(path, {"", "Работа прервана: стоп"});
+  EXPECT_FALSE(act.Held());
+  EXPECT_FALSE(QFile::exists(part));
+  EXPECT_EQ(lines(path), (QStringList{"Акт", "", "Работа прервана: стоп"}));
+
+  const auto killed = [](const QString& file, const QByteArray& bytes) {
+    QFile f(ActTempName(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  const QStringList end{"", "Работа прервана: приём не закончен"};
+  // Killed: the temporary file ended and named.
+  const QString second = dir.filePath("Кр0405_0950.txt");
+  killed(second, "\xC0\xEA\xF2\r\n");
+  EXPECT_EQ(EndActOfBrokenRun(second, end), second);
+  EXPECT_FALSE(QFile::exists(ActTempName(second)));
+  EXPECT_EQ(lines(second), (QStringList{"Акт"} + end));
+  // Its name taken meanwhile: the other act stays, this one goes beside it.
+  killed(path, "\xC0\xEA\xF2\r\n");
+  EXPECT_EQ(EndActOfBrokenRun(path, end), dir.filePath("Кр0405_0942_1.txt"));
+  EXPECT_EQ(lines(path), (QStringList{"Акт", "", "Работа прервана: стоп"}));
+  // Already under its name: the line at its end.
+  EXPECT_EQ(EndActOfBrokenRun(second, {"x"}), second);
+  EXPECT_EQ(lines(second).last(), "x");
+  EXPECT_TRUE(EndActOfBrokenRun(dir.filePath("none.txt"), end).isEmpty());
+}
+
 TEST(ReceptionAct, PackageActIsNeverLost) {
   QTemporaryDir dir;
   const QString temp = dir.filePath("temp");

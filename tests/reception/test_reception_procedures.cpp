@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "firebird/database_error.h"
+#include "firebird/database_upgrade.h"
 #include "registry_fixture.h"
 
 using namespace kelmo;
@@ -1321,5 +1322,120 @@ TEST(ReceptionProcedures, SpProverkiOncoGivesEachOutput) {
       EXPECT_EQ(q.FieldByName(name).toInt(), named ? c.value : 0)
           << c.what << ": " << name.toStdString();
     }
+  }
+}
+
+// The oncology status of each sheet of a report: an established cancer by
+// the main diagnosis or by an oncology record of the sheet (a record of
+// another sheet does not count), a suspicion by DS_ONK, else none. A
+// database of an earlier version, which has neither the procedure nor the
+// record of the one-off change, gets the statuses of its sheets when it is
+// brought up to date, and only once.
+TEST(ReceptionProcedures, SheetsGetTheirOncologyStatusAlsoInAnEarlierDatabase) {
+  test::RegistryFixture f;
+  f.Report(1, 1, 1, 1, Day(2024, 3, 1));
+  struct Row {
+    const char* diag;
+    QVariant dsOnk;
+    QVariant recordOfSheet;  // the NOM_MTL of the case's oncology record
+    int status;
+  };
+  const Row rows[] = {{"C50.1", {}, {}, 1}, {"K80.1", {}, 1, 1}, {"K80.1", 1, {}, 2},
+                      {"C16.0", 1, {}, 1},  {"I10", 0, 2, 0},    {"I10", {}, {}, 0}};
+  for (int i = 0; i < int(std::size(rows)); ++i) {
+    f.Sheet(100 + i, 1, 1, Day(2024, 3, 1), Day(2024, 3, 10), QString::fromLatin1(rows[i].diag));
+    f.Exec(QStringLiteral("update mtl set ds_onk=:ds where id_ill=:id"),
+           {{QStringLiteral("ds"), rows[i].dsOnk}, {QStringLiteral("id"), 100 + i}});
+    if (rows[i].recordOfSheet.isValid())
+      f.Exec(QStringLiteral("execute procedure NEW_ONCOLOGY(:id, :nom, 1, 1, null, null, null, "
+                            "null, null, null, null, null, null, null)"),
+             {{QStringLiteral("id"), 100 + i}, {QStringLiteral("nom"), rows[i].recordOfSheet}});
+  }
+  auto statuses = [&f] {
+    FbQuery q(f.Db());
+    q.setSql(QStringLiteral("select mtl_onco_status from mtl order by id_ill"));
+    q.Open();
+    std::vector<int> got;
+    for (int r = 0; r < q.RecordCount(); ++r) got.push_back(q.Value(r, 0).toInt());
+    return got;
+  };
+  std::vector<int> want;
+  for (const Row& r : rows) want.push_back(r.status);
+
+  f.Exec(QStringLiteral("execute procedure SP_MTL_ONCO_STATUS(1)"));
+  EXPECT_EQ(statuses(), want);
+
+  // The same sheets as an earlier version left them.
+  f.Exec(QStringLiteral("update mtl set mtl_onco_status=0"));
+  f.Exec(QStringLiteral("drop procedure SP_MTL_ONCO_STATUS"));
+  f.Exec(QStringLiteral("drop table DATA_UPGRADES"));
+  const QString scripts = QStringLiteral(KELMO_SOURCE_DIR "/db/registry");
+  DatabaseUpgrade upgrade = UpgradeDatabase(f.Db(), scripts);
+  EXPECT_EQ(upgrade.Failures, QStringList());
+  EXPECT_EQ(statuses(), want);
+  // Done once: a sheet changed since keeps what it holds.
+  f.Exec(QStringLiteral("update mtl set mtl_onco_status=0 where id_ill=100"));
+  upgrade = UpgradeDatabase(f.Db(), scripts);
+  EXPECT_EQ(upgrade.Failures, QStringList());
+  EXPECT_EQ(statuses().front(), 0);
+}
+
+// The IVF stages of a case: a sheet's service gives the stage written for
+// it, or, written without one, the stage its code names; an operation (the
+// services of a received package) gives the stage its code names on the
+// case's discharge day. A stage written on a service whose code names none
+// is the institution's alone: a package does not carry it.
+TEST(ReceptionProcedures, EcoStagesComeFromTheServicesAndTheirCodes) {
+  test::RegistryFixture f;
+  f.Report(1, 1, 1, 1, Day(2024, 3, 1));
+  for (const char* sql :
+       {"insert into SPR_ECO_STAGE (USLUG, STAGE, DATEBEG) values ('ECO01', 1, '2019-01-01')",
+        "insert into SPR_ECO_STAGE (USLUG, STAGE, DATEBEG) values ('ECO02', 2, '2019-01-01')",
+        "insert into SPR_ECO_STAGE (USLUG, STAGE, DATEBEG, DATEEND) values ('ECO06', 6, "
+        "'2019-01-01', '2023-12-31')"})
+    f.Exec(QString::fromLatin1(sql));
+  struct Service {
+    const char* table;
+    const char* code;
+    QVariant stage;
+  };
+  const struct {
+    const char* name;
+    std::vector<Service> services;
+    const char* stages;
+  } cases[] = {
+      {"stages written on the sheet's services",
+       {{"MTLUSL", "B01", 1}, {"MTLUSL", "B02", 2}},
+       "12"},
+      {"a code without a written stage", {{"MTLUSL", "ECO02", {}}, {"MTLUSL", "B01", 1}}, "12"},
+      {"operations by their codes", {{"OPERAT", "ECO01", {}}, {"OPERAT", "ECO02", {}}}, "12"},
+      {"a code out of force on the discharge day", {{"OPERAT", "ECO06", {}}}, ""},
+      {"services of no stage", {{"MTLUSL", "A16.01", {}}, {"OPERAT", "A16.02", {}}}, ""},
+  };
+  int id = 200;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++id;
+    f.Case({.idIll = id, .repn = 1, .in = Day(2024, 3, 1), .out = Day(2024, 3, 10)});
+    for (const Service& s : c.services) {
+      if (QLatin1String(s.table) == QLatin1String("MTLUSL"))
+        f.Insert(QStringLiteral("MTLUSL"), {{QStringLiteral("ID_ILL"), id},
+                                            {QStringLiteral("REPN"), 1},
+                                            {QStringLiteral("NOM_MTL"), 1},
+                                            {QStringLiteral("USLUG"), QString::fromLatin1(s.code)},
+                                            {QStringLiteral("KOLVO"), 1},
+                                            {QStringLiteral("STAGE"), s.stage}});
+      else
+        f.Insert(QStringLiteral("OPERAT"),
+                 {{QStringLiteral("ID_ILL"), id},
+                  {QStringLiteral("REPN"), 1},
+                  {QStringLiteral("NOM_MTL"), 1},
+                  {QStringLiteral("USLUG"), QString::fromLatin1(s.code)}});
+    }
+    FbQuery q(f.Db());
+    q.setSql(QStringLiteral("select eco_stages_out from get_eco_info(:id)"));
+    q.setParam(QStringLiteral("id"), id);
+    q.Open();
+    EXPECT_EQ(q.Value(0, 0).toString(), QString::fromLatin1(c.stages));
   }
 }

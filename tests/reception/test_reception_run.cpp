@@ -713,6 +713,38 @@ TEST(ReceptionRun, PackageRefusedAtALaterFileLeavesNothingAndTheActSaysWhy) {
   EXPECT_FALSE(QFileInfo::exists(QDir(h.registry).filePath("temp")));
 }
 
+// A damaged package (its main file's name broken in the archive) is refused
+// by the identification with a message naming it, and the act, which the
+// user keeps when the boxes are gone, names it and says why beside the
+// registry it then found missing.
+TEST(ReceptionRun, PackageRefusedByTheIdentificationIsNamedInTheAct) {
+  ReceptionHarness h;
+  GiveHospitalItsExchangeCode(h);
+  const QString name = "HS45001M450001_2403001";
+  const QString zip = QDir(h.registry).filePath(name + ".zip");
+  WriteZipPackage(zip, {{name + ".XML", MainFileBytes({XCase{}})},
+                        {"L" + name.mid(1) + ".XML", PersonFileBytes(name, {XPerson{}})}});
+  QFile f(zip);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray bytes = f.readAll();
+  f.close();
+  bytes.replace((name + ".XML").toLatin1(), (name.left(name.size() - 1) + "#.XML").toLatin1());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  f.close();
+  h.Choose();
+  h.Press();
+  const QString refusal = "Пакет " + name + ".zip не принят: в архиве не найден основной файл " +
+                          name + ".XML (архив повреждён или собран без него)";
+  const auto shown = h.script.CallsOf(ScriptedInteraction::Kind::Message);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front().text, refusal);
+  const QStringList lines = h.Act();
+  EXPECT_TRUE(lines.contains(refusal)) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.contains("Не найден файл реестра с выбранным видом оплаты."))
+      << lines.join('\n').toStdString();
+}
+
 // A case whose date is no date stops the load: the message box, and the act's
 // last line naming the patient and the case.
 TEST(ReceptionRun, PackageCaseWithADateThatIsNoDateIsNamedInTheAct) {
@@ -807,6 +839,34 @@ TEST(ReceptionRun, DemonstrationPackageIsCheckedAndCosted) {
   EXPECT_TRUE(act.contains("         Сумма по счету: 45001.50 р."));
   EXPECT_TRUE(act.contains("      Сумма по расчетам: " + MoneyStr(costs) + " р."));
   EXPECT_FALSE(act.contains("          были рассчитаны с нулевой стоимостью"));
+}
+
+// A case the checks refuse leaves the registry, and the act names it
+// whoever receives: the fund lists in its local pass only the stays that
+// meet another one, but never lets a case go without a word.
+TEST(ReceptionRun, ACaseTheChecksRefuseIsNamedInTheActWhoeverReceives) {
+  for (const char* party : {"Who_Detail=2", "Who_Detail=2778"}) {
+    SCOPED_TRACE(party);
+    ReceptionHarness h(RegistryDatabaseFile::Path(), QString(), party);
+    RegistryCase kept;
+    kept.kodMes = "3010101";
+    RegistryCase refused = kept;
+    refused.id = 2;
+    refused.nomib = "102";
+    refused.family = "СИДОРОВА";
+    refused.kodMes = "3030101";  // a standard of care of another diagnosis
+    BuildRegistry(h.registry, {kept, refused});
+    h.Choose();
+    h.Press();
+    const ReceptionState& state = TheReceptionState();
+    ASSERT_EQ(state.LastStop, ReceptionStop::None);
+    const int repn = state.ReportNumber[Population::Local];
+    EXPECT_EQ(ReportValue(h, repn, "select list(nomib) from stacion where repn=:repn"), "101");
+    const QStringList act = h.ActWithoutBanner();
+    SCOPED_TRACE(act.join('\n').toStdString());
+    EXPECT_EQ(act.filter("|            102|            СИДОРОВА|").size(), 1);
+    EXPECT_EQ(act.filter("Несоот.диаг.МЭСу по осн.заб.(3030101, I10).").size(), 1);
+  }
 }
 
 TEST(ReceptionRun, UnreadableTableEndsTheRunWithTheReasonInTheAct) {

@@ -116,9 +116,16 @@ TEST(RuleChecks, FundReceivingListsStoresAndRemoves) {
   RunRuleChecks(ctx, Population::Local);
   const QStringList act = run.Act();
   SCOPED_TRACE(act.join("\n").toStdString());
-  // The fund lists no row that does not meet another stay.
-  EXPECT_EQ(act, QStringList{"Ошибки, по которым прием реестра пролеченных больных по местному "
-                             "населению не возможен не обнаружены."});
+  // The fund lists no row that does not meet another stay (case 7's), but
+  // every case it refuses (case 8, which leaves the registry).
+  ASSERT_FALSE(act.isEmpty());
+  EXPECT_EQ(act[0],
+            "Обнаружены ошибки, по которым прием реестра пролеченных больных по местному "
+            "населению не возможен:");
+  EXPECT_TRUE(act.join("").contains("|" + QString("801").rightJustified(15) + "|" +
+                                    QString("ПЕТРОВ").rightJustified(20) + "|"));
+  EXPECT_EQ(act.filter("Дата окончания лечения по МТЛ меньше даты начала лечения.").size(), 1);
+  EXPECT_FALSE(act.join("").contains("701"));
   EXPECT_EQ(run.state.Pass[Population::Local].BlockingErrorsSum, Money());
   // The sanction of case 7 is stored with the case's sums.
   EXPECT_EQ(run.Count("select count(*) from mek_cases where id_ill = 7 and error_text = "

@@ -2,15 +2,23 @@
 // registry or of a package, a formation, a budget intake) goes on in a child
 // process of this program against the private test server, and at a chosen
 // place the child is killed, its disk fills up (a small file system of its
-// own), the registry server or the acts database stops, or a case holds a
-// date that is no date. Whatever happened, the next run's removal of what
+// own, under the registry folder or under the registry database), the
+// registry server or the acts database stops, or a case holds a date that
+// is no date. Whatever happened, the next run's removal of what
 // broken runs left must bring the registry database back to reports received
 // whole: no case without a received report, no further report counted, the
 // acts database's sanctions those of received reports; no file under a final
 // name may be a part of one, and the act, when there is one, must end saying
-// how the run ended.
+// how the run ended; an act the broken run left is ended by the clean-up
+// with the line that its run broke. A message of a failure names what failed
+// (the file, the database) and why, never a patient for a database's fault.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <map>
+#include <thread>
 
 #include <QDir>
 #include <QDirIterator>
@@ -39,48 +47,80 @@ using namespace kelmo::test;
 namespace {
 
 enum class Road { DbfReceive, DbfForm, Package, Budget };
-enum class Fault { Kill, FullDisk, RegistryStops, ActsStop, BadDate };
+// RegistryDiskFull: the run's registry database is an embedded one on the
+// small file system, which fills up.
+enum class Fault { Kill, FullDisk, RegistryDiskFull, RegistryStops, ActsStop, BadDate };
 
 struct FaultRow {
   const char* name;
   Road road;
   Fault fault;
   // Where: the progress phase whose caption starts so and the records done
-  // in it (an empty phase: before the button is pressed).
+  // in it (an empty phase: before the button is pressed); "file:<end>":
+  // when a file whose name ends so is made below the registry folder's
+  // "temp" (a step no phase marks).
   const char* phase;
   int records;
   // How the act ends (the start of its last line); null: no act at all.
   const char* actEnd;
   // The next run finds a broken run's report to remove.
   bool leftover;
+  // How the act ends once the next run's clean-up has been (the start of its
+  // last line); null: as before it. Where the act stood under its temporary
+  // name, the clean-up puts it under its own.
+  const char* actEndAfterCleanUp = nullptr;
+  // A text the messages must hold (the cause of the failure); null: none.
+  const char* messageCause = nullptr;
 };
+
+constexpr char kBrokenActEnd[] =
+    "Работа прервана: приём не закончен, его данные удалены при следующем приёме (отчёт ";
 
 const FaultRow kRows[] = {
     {"KilledWhileLoading", Road::DbfReceive, Fault::Kill, "Загрузка данных (мест.)", 1, nullptr,
-     true},
+     true, kBrokenActEnd},
     {"KilledInTheRuleChecks", Road::DbfReceive, Fault::Kill, "Проверка ошибок (мест.)", 1, nullptr,
-     true},
+     true, kBrokenActEnd},
     {"KilledInTheToleratedErrors", Road::DbfReceive, Fault::Kill, "Проверка допустимых ошибок", 1,
-     nullptr, true},
+     nullptr, true, kBrokenActEnd},
     {"KilledInTheCosts", Road::DbfReceive, Fault::Kill, "Расчет стоимости лечения (мест.)", 1,
-     nullptr, true},
+     nullptr, true, kBrokenActEnd},
     {"KilledWhileAPackageLoads", Road::Package, Fault::Kill, "Загрузка данных (Бервинта)", 1,
-     nullptr, true},
+     nullptr, true, kBrokenActEnd},
+    // The act of a formation takes its name only once the split by insurer
+    // has ended: killed in the split or in an insurer's export, it must not
+    // read as a finished formation.
+    {"KilledInTheSplitByInsurer", Road::DbfForm, Fault::Kill, "Выборка для Бервинта", 0, nullptr,
+     true, kBrokenActEnd},
+    {"KilledInTheExport", Road::DbfForm, Fault::Kill, "file:.xml.part", 0, nullptr, true,
+     kBrokenActEnd},
     // The budget's stays are committed with their report once all are loaded.
     {"KilledWhileTheBudgetLoads", Road::Budget, Fault::Kill, "Загрузка данных", 1, nullptr, false},
-    {"KilledInTheBudgetChecks", Road::Budget, Fault::Kill, "Проверка ошибок", 1, nullptr, true},
+    {"KilledInTheBudgetChecks", Road::Budget, Fault::Kill, "Проверка ошибок", 1, nullptr, true,
+     kBrokenActEnd},
     {"FullDiskAtTheAct", Road::DbfReceive, Fault::FullDisk, "", 0, nullptr, false},
     {"FullDiskAtTheDocuments", Road::DbfForm, Fault::FullDisk, "Формирование счет-фактуры", 0,
      "Работа прервана из-за ошибки: ", true},
-    // The split by insurer comes after the act summary: its documents and
-    // its export fail on a full disk when the act reads as finished.
+    // The split by insurer comes after the act summary: when its documents
+    // or its export fail on a full disk, the act takes its name with the
+    // reason after the summary.
     {"FullDiskInTheSplitByInsurer", Road::DbfForm, Fault::FullDisk, "Выборка для Бервинта", 0,
      "Работа прервана из-за ошибки: ", true},
+    // The database's own error, not the rollback's that fails after it.
+    {"RegistryDiskFullWhileAPackageLoads", Road::Package, Fault::RegistryDiskFull,
+     "Загрузка данных (Бервинта)", 1, "Загрузка XML прервана ошибкой базы данных: ", false, nullptr,
+     "No space left on device"},
     {"RegistryServerStops", Road::DbfReceive, Fault::RegistryStops, "Проверка ошибок (мест.)", 1,
-     "Работа прервана из-за ошибки: Связь с сервером ", true},
+     "Работа прервана из-за ошибки: Связь с сервером ", true, kBrokenActEnd},
+    // The lost server is named with its database, not as a patient's error;
+    // the package cannot be taken back then, and the next run removes it.
+    {"RegistryServerStopsWhileAPackageLoads", Road::Package, Fault::RegistryStops,
+     "Загрузка данных (Бервинта)", 1,
+     "Загрузка XML прервана ошибкой базы данных: Связь с сервером ", true, nullptr,
+     "прервана: база данных "},
     // The package is taken back within the run: nothing is left over.
     {"ActsDatabaseStopsAtASecondSanction", Road::Package, Fault::ActsStop, "", 0,
-     "Ошибка при загрузке XML на пациенте ", false},
+     "Загрузка XML прервана ошибкой базы данных: База актов: ", false, nullptr, "База актов: "},
     // A case's date that is no date refuses its package; the act names the
     // case.
     {"BadDateInACase", Road::Package, Fault::BadDate, "", 0, "Ошибка при загрузке XML на пациенте ",
@@ -162,10 +202,12 @@ void Prepare(ReceptionHarness& h, const FaultRow& row, const QString& acts) {
     q.ExecSQL();
     h.W().ibtr.Commit();
     const QString name = "HS45001M450001_2403001";
-    // Three cases of two sanctions each.
+    // Three cases of two sanctions each; for a full database disk, enough
+    // cases that the database must grow while they load.
     std::vector<XCase> cases;
     std::vector<XPerson> persons;
-    for (int i = 1; i <= 3; ++i) {
+    const int count = row.fault == Fault::RegistryDiskFull ? 1000 : 3;
+    for (int i = 1; i <= count; ++i) {
       XCase c;
       c.idPac = QStringLiteral("P%1").arg(i);
       c.idcase = i;
@@ -220,6 +262,49 @@ QVariant One(FbDatabase& db, const QString& sql) {
   return q.Value(0, 0);
 }
 
+// Kills this process, saying so first, as soon as a file whose name ends
+// with `end` is made below `folder` (or in a folder made below it later):
+// inotify sees the file made, however short its life.
+void KillWhenMade(const QString& folder, const QString& end) {
+  const int fd = ::inotify_init1(0);
+  ASSERT_GE(fd, 0);
+  std::thread([fd, folder, end] {
+    std::map<int, QString> watched;
+    const auto matches = [&end](const QString& name) {
+      return name.endsWith(end, Qt::CaseInsensitive);
+    };
+    const auto kill = [] {
+      Say("done", "1");
+      ::raise(SIGKILL);
+    };
+    const auto watch = [&](const QString& dir) {
+      const int wd = ::inotify_add_watch(fd, QFile::encodeName(dir).constData(),
+                                         IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+      if (wd >= 0) watched[wd] = dir;
+      // What was made before the watch began.
+      QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+      while (it.hasNext())
+        if (matches(it.next())) kill();
+    };
+    watch(folder);
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got <= 0) return;
+      for (ssize_t at = 0; at < got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        if (e->len == 0 || !watched.contains(e->wd)) continue;
+        const QString path = QDir(watched[e->wd]).filePath(QFile::decodeName(e->name));
+        if ((e->mask & IN_ISDIR) != 0)
+          watch(path);
+        else if (matches(path))
+          kill();
+      }
+    }
+  }).detach();
+}
+
 }  // namespace
 
 // One row's run in a child process started by the table below; not run on
@@ -230,8 +315,17 @@ TEST(RunFaultsChild, DISABLED_Run) {
     GTEST_SKIP() << "run by RunFaults";
   const FaultRow& row = kRows[qEnvironmentVariableIntValue(kRowVariable)];
   qputenv("KELMO_FB_PASSWORD", server->Password.toLocal8Bit());
-  ReceptionHarness h(server->Registry, server->Central);
+  // The registry database of a full registry disk: a copy of one made from
+  // the scripts, on the small file system beside the registry folder.
+  QString registryDatabase = server->Registry;
+  if (row.fault == Fault::RegistryDiskFull) {
+    const QString disk = qEnvironmentVariable(kSmallFileSystemFolder);
+    registryDatabase = QDir(disk).filePath(QStringLiteral("registry.fdb"));
+    ASSERT_TRUE(QFile::copy(RegistryDatabaseFile::Path(), registryDatabase));
+  }
+  ReceptionHarness h(registryDatabase, server->Central);
   h.registry = qEnvironmentVariable(kFolderVariable);
+  QDir().mkpath(h.registry);
   h.SelectLpu(1);
   Prepare(h, row, qEnvironmentVariable(kActsVariable));
   bool done = false;
@@ -245,6 +339,9 @@ TEST(RunFaultsChild, DISABLED_Run) {
       case Fault::FullDisk:
         FillDisk(h.registry);
         break;
+      case Fault::RegistryDiskFull:
+        FillDisk(qEnvironmentVariable(kSmallFileSystemFolder));
+        break;
       case Fault::RegistryStops:
         server->Stop();
         break;
@@ -253,10 +350,15 @@ TEST(RunFaultsChild, DISABLED_Run) {
         break;
     }
   };
-  if (QString::fromUtf8(row.phase).isEmpty()) act();
+  const QString phase = QString::fromUtf8(row.phase);
+  if (phase.isEmpty()) act();
+  if (phase.startsWith(QLatin1String("file:"))) {
+    done = true;
+    KillWhenMade(QDir(h.registry).filePath(QStringLiteral("temp")), phase.mid(5));
+  }
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!done && h.forms.fmPrgs->Label1->text().startsWith(QString::fromUtf8(row.phase)) &&
+    if (!done && h.forms.fmPrgs->Label1->text().startsWith(phase) &&
         h.forms.fmPrgs->pb->Progress() >= row.records)
       act();
   });
@@ -275,6 +377,24 @@ TEST(RunFaultsChild, DISABLED_Run) {
   for (const auto& box : h.script.CallsOf(ScriptedInteraction::Kind::Message))
     Say("message", QString(box.text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
   for (const QString& file : FilesLeft(h.registry)) Say("file", file);
+  if (row.fault == Fault::RegistryDiskFull) {
+    // The next run on this database, once the disk has room again: what the
+    // broken load left is removed, and no case is left of a report not
+    // received.
+    QFile::remove(
+        QDir(qEnvironmentVariable(kSmallFileSystemFolder)).filePath(QString::fromLatin1(kBallast)));
+    FbDatabase db(QStringLiteral("faults_child"));
+    db.setParams(FbDatabase::DefaultParams());
+    db.setDatabaseName(registryDatabase);
+    FbTransaction tr(db);
+    RecordingRunUser user;
+    CleanUpBrokenRuns(db, tr, nullptr, user);
+    Say("cases of no received report",
+        One(db, QStringLiteral("select count(*) from stacion c where not exists (select 1 from "
+                               "reports r where r.repn = c.repn and r.reception_run is null)"))
+            .toString());
+    db.Close();
+  }
   Say("end", "1");
 }
 
@@ -283,7 +403,8 @@ class RunFaults : public ::testing::TestWithParam<FaultRow> {};
 TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
   const FaultRow& row = GetParam();
   KELMO_TEST_SERVER_OR_SKIP(server);
-  if (row.fault == Fault::FullDisk) KELMO_SMALL_FILE_SYSTEM_OR_SKIP();
+  const bool smallDisk = row.fault == Fault::FullDisk || row.fault == Fault::RegistryDiskFull;
+  if (smallDisk) KELMO_SMALL_FILE_SYSTEM_OR_SKIP();
   std::unique_ptr<ActsServer> acts;
   if (row.fault == Fault::ActsStop) {
     acts = std::make_unique<ActsServer>();
@@ -310,6 +431,15 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
   ChildRun child;
   if (row.fault == Fault::FullDisk) {
     child = RunOnSmallFileSystem(folder, 64 * 1024, filter, env);
+  } else if (row.fault == Fault::RegistryDiskFull) {
+    // The registry database and the registry folder on one small disk; the
+    // embedded engine's lock files in a folder of the child's own (the
+    // system's is not the child's in its namespace).
+    QTemporaryDir locks;
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), locks.path());
+    // The identification keeps a quarter of a gigabyte free beside a
+    // package: the disk has that room until the fault.
+    child = RunOnSmallFileSystem(dir.path(), 320 * 1024, filter, env);
   } else {
     QProcess p;
     QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
@@ -334,7 +464,7 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
 
   // The files: the child lists them where only it sees them; the parent
   // looks itself otherwise.
-  const QStringList files = row.fault == Fault::FullDisk ? said.values("file") : FilesLeft(folder);
+  const QStringList files = smallDisk ? said.values("file") : FilesLeft(folder);
   QStringList actEnds;
   for (const QString& file : files) {
     EXPECT_FALSE(file.contains(QStringLiteral("|partial"))) << file.toStdString();
@@ -350,13 +480,24 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
                   actEnds[0].contains(QStringLiteral("2024-02-31")))
           << actEnds[0].toStdString();
   }
-  // A run stopped by an error names what failed and why.
+  // A run stopped by an error names what failed and why; a database's
+  // failure is no patient's.
+  const QString messages = said.values("message").join('\n');
   if (row.fault == Fault::FullDisk) {
-    const QStringList messages = said.values("message");
-    EXPECT_TRUE(messages.join('\n').contains(QStringLiteral("No space left on device")))
-        << messages.join('\n').toStdString();
-    EXPECT_TRUE(messages.join('\n').contains(folder)) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("No space left on device")))
+        << messages.toStdString();
+    EXPECT_TRUE(messages.contains(folder)) << messages.toStdString();
   }
+  if (row.fault == Fault::RegistryDiskFull) {
+    EXPECT_TRUE(messages.contains(QStringLiteral("registry.fdb"))) << messages.toStdString();
+    EXPECT_FALSE(messages.contains(QStringLiteral("savepoint"))) << messages.toStdString();
+    EXPECT_EQ(said.value("cases of no received report"), QStringLiteral("0"));
+  }
+  if (row.messageCause != nullptr)
+    EXPECT_TRUE(messages.contains(QString::fromUtf8(row.messageCause))) << messages.toStdString();
+  if (row.fault == Fault::RegistryStops || row.fault == Fault::ActsStop ||
+      row.fault == Fault::RegistryDiskFull)
+    EXPECT_FALSE(messages.contains(QStringLiteral("на пациенте"))) << messages.toStdString();
 
   // The next run's removal of what broken runs left, and the database then.
   ActsConnection actsDb(QStringLiteral("faults_acts"));
@@ -378,6 +519,21 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
         << table;
   EXPECT_EQ(One(db, "select count(*) from reports where reception_run is not null").toInt(), 0);
   EXPECT_EQ(One(db, received).toInt(), receivedBefore);
+  // The act the broken run left now says that its run broke, under its own
+  // name; none stays under a temporary one.
+  if (row.actEndAfterCleanUp != nullptr && !smallDisk) {
+    const QStringList after = FilesLeft(folder);
+    QStringList ends;
+    for (const QString& file : after) {
+      EXPECT_FALSE(file.contains(QStringLiteral(".txt.part|"))) << file.toStdString();
+      if (file.contains(QStringLiteral("|act:"))) ends << file.section(QStringLiteral("|act:"), 1);
+    }
+    ASSERT_EQ(ends.size(), 1) << after.join('\n').toStdString();
+    EXPECT_TRUE(ends[0].startsWith(QString::fromUtf8(row.actEndAfterCleanUp)))
+        << ends[0].toStdString();
+    EXPECT_TRUE(removed.join('\n').contains(QStringLiteral("Акт прерванного приёма: ")))
+        << removed.join('\n').toStdString();
+  }
   if (acts) {
     // The broken run's sanctions went with its report.
     EXPECT_EQ(acts->Rows("select count(*) from sank"), QStringList{"0"});

@@ -165,7 +165,7 @@ TEST_F(PackageFormingTest, NothingToFormIsRefused) {
   EXPECT_FALSE(confirmed);
   ASSERT_EQ(script.CallsOf(ScriptedInteraction::Kind::Message).size(), 1);
   EXPECT_EQ(script.CallsOf(ScriptedInteraction::Kind::Message)[0].text,
-            S("Не найдены данные для выгрузки.\nВнимательно проверьте указанные параметры."));
+            S("Не найдены данные для выгрузки.\rВнимательно проверьте указанные параметры."));
   EXPECT_EQ(db.queries[0].SmoCode, 45001);
   EXPECT_TRUE(script.CallsOf(ScriptedInteraction::Kind::Modal).empty());
 }

@@ -574,6 +574,24 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "Пакет HS45001M450001_2401002.zip не принят: В файле ", false,
                     "HS45001M450001_2401002.XML: 'семь' is not a valid integer value"},
+        // The archive reads, but the main file's name is damaged in both of
+        // its headers: no main file is found.
+        HostileCase{"DamagedArchiveWithoutItsMainFile",
+                    [](const QString& path, const QString& base) {
+                      WriteZip(path, {{base + QStringLiteral(".XML"), MainHead("2")},
+                                      {QStringLiteral("HOLDING.XML"), QByteArray("<HOLDING/>")}});
+                      QFile f(path);
+                      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                      QByteArray bytes = f.readAll();
+                      f.close();
+                      bytes.replace(
+                          (base + QStringLiteral(".XML")).toLatin1(),
+                          (base.left(base.size() - 2) + QStringLiteral("\x7f\x7f.XML")).toLatin1());
+                      WriteBytes(path, bytes);
+                    },
+                    "Пакет HS45001M450001_2401002.zip не принят: в архиве не найден основной "
+                    "файл HS45001M450001_2401002.XML",
+                    false},
         HostileCase{"NotAnArchive",
                     [](const QString& path, const QString&) {
                       WriteBytes(path, "PK\x03\x04 this is no archive");
@@ -757,13 +775,15 @@ INSTANTIATE_TEST_SUITE_P(
                              true,
                              true,
                              false},
+                      // Refused by name, not passed over as if not sent.
                       Layout{"NoMainFile",
                              1,
                              kRecv,
                              1,
                              {{"HT45M450001_2401001.zip", {"LT45M450001_2401001.XML"}}},
                              false,
-                             nullptr,
+                             "Пакет HT45M450001_2401001.zip не принят: в архиве не найден "
+                             "основной файл HT45M450001_2401001.XML",
                              false,
                              false,
                              false},

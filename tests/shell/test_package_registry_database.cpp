@@ -41,7 +41,10 @@ TEST_F(PackageRegistryDatabaseTest, InstitutionsAndFormingReports) {
   EXPECT_EQ(lpu->Name, QString::fromUtf8("Областная больница"));
   EXPECT_FALSE(lookups.FindLpu(450099).has_value());
 
-  // The forming query reads only the treatment sheets' oncology status.
+  // The forming query wants the oncology files for a report with a sheet of
+  // an oncology status (5), and for one whose case came in the sender's
+  // oncology pair without such a sheet (9), which the export writes into
+  // that pair again.
   const char* reports[] = {
       "insert into reports (repn, lpu, oplat, tip_stac, inogor, date_beg, see1, see2) "
       "values (7, 1, 1, 4, '1', '2024-01-01', 1, 1)",
@@ -55,6 +58,10 @@ TEST_F(PackageRegistryDatabaseTest, InstitutionsAndFormingReports) {
       "values (5, 45, 3, 12, ' 77 ', '2024-02-01')",
       "insert into xml_files (repn, smo_mcod, num, code, nschet) values (5, 45001, 9, 1, '1')",
       "insert into mtl (id, id_ill, repn, oplat, mtl_onco_status) values (1, 1, 5, 1, 1)",
+      "insert into reports (repn, lpu, oplat, tip_stac, inogor, date_beg, see1, see2) "
+      "values (9, 1, 1, 4, '1', '2024-01-01', 1, 1)",
+      "insert into stacion (id_ill, repn, onco_sluch) values (2, 9, 1)",
+      "insert into mtl (id, id_ill, repn, oplat, mtl_onco_status) values (2, 2, 9, 1, 0)",
   };
   for (const char* sql : reports) Exec(QString::fromUtf8(sql));
 
@@ -65,7 +72,7 @@ TEST_F(PackageRegistryDatabaseTest, InstitutionsAndFormingReports) {
   query.SmoCode = 45;
   query.Inog = 1;
   const QList<FormingReportRow> rows = lookups.FormingReports(query);
-  ASSERT_EQ(rows.size(), 2);
+  ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0].Repn, 5);
   EXPECT_EQ(rows[0].Mcod, 450001);
   EXPECT_EQ(rows[0].TipStac, 1);
@@ -81,6 +88,8 @@ TEST_F(PackageRegistryDatabaseTest, InstitutionsAndFormingReports) {
   EXPECT_EQ(rows[1].NSchet.trimmed(), QStringLiteral("0"));
   EXPECT_FALSE(rows[1].DSchet.isValid());
   EXPECT_FALSE(rows[1].NeedOncoFile);
+  EXPECT_EQ(rows[2].Repn, 9);
+  EXPECT_TRUE(rows[2].NeedOncoFile);
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ TEST(SkinnedProgram, DemonstrationRegistryIsReceivedUnderASkin) {
   ReceptionHarness h;
   skin::TkSkinManagerComponent& manager = *h.forms.DM->sSkinManager;
   ASSERT_TRUE(manager.IsDefault());
+  // Read as the data module stores it, the manager has its skin folder and
+  // the popup menus' glyph column section.
+  EXPECT_EQ(manager.SkinDirectory(), skin::kDefaultSkinDirectory);
+  EXPECT_EQ(manager.MenuSupport.IcoLineSkin, QStringLiteral("ICOLINE"));
   QTemporaryDir skins;
   skinwnd::testing_dialogs::WriteDialogsSkin(skins.path());
   manager.SetSkinDirectory(skins.path());

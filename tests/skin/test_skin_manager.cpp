@@ -532,6 +532,29 @@ TEST(SkinManager, ARelativeSkinDirectoryServesThePackageTestTheLoadAndTheList) {
   QDir(absolute).removeRecursively();
 }
 
+TEST(SkinManager, WithoutAFolderNamedSkinsComeFromTheProgramsSkinsFolder) {
+  const QString folder = QCoreApplication::applicationDirPath() + "/Skins";
+  ASSERT_FALSE(QFileInfo::exists(folder));
+  fx::WriteFixtureSkins(folder);
+  {
+    TkSkinManagerComponent c;
+    EXPECT_EQ(c.SkinDirectory(), kDefaultSkinDirectory);
+    EXPECT_EQ(c.GetFullSkinDirectory(), folder + "/");
+    // A form that stores an empty folder gets the default when it is read.
+    c.BeginLoading();
+    c.SetSkinDirectory(QString());
+    EXPECT_TRUE(c.SkinDirectory().isEmpty());
+    c.Loaded();
+    EXPECT_EQ(c.SkinDirectory(), kDefaultSkinDirectory);
+    c.SetSkinName(QStringLiteral("Fixture"));
+    c.SetActive(true);
+    EXPECT_TRUE(c.Manager.SkinData.SkinActive);
+    EXPECT_FALSE(c.FromPackage);
+    EXPECT_EQ(c.Manager.SkinData.SkinFolder, folder + "/Fixture/");
+  }
+  QDir(folder).removeRecursively();
+}
+
 namespace {
 
 // A form's provider as the redraw lock sees it.

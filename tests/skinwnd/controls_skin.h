@@ -146,6 +146,7 @@ inline QString ControlsOptions(bool statusPanelMask) {
        "\r\n";
   o += "[PAGECONTROL]\r\nCOLOR=" + hex(kPageColor) + "\r\n";
   o += "[PAGECONTROLBOTTOM]\r\nCOLOR=" + hex(kPageBottomColor) + "\r\n";
+  o += "[PAGECONTROLLEFT]\r\nPARENTCLASS=PAGECONTROL\r\n";
   o += "[TABTOP]\r\nCOLOR=$FFFFFF\r\nBORDERSMASK=" + MaskValue(kTab) + "\r\n";
   o += "[TABBOTTOM]\r\nPARENTCLASS=TABTOP\r\n";
   for (const Block& b : kArrows)

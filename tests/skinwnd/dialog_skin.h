@@ -1,7 +1,8 @@
 // The fixture skin of the hook, dialog and menu tests, made by code: the
 // controls' skin with the sections of dialogs (DIALOG, FORMTITLE, the
 // caption buttons of GLOBALINFO), of forms (FORM) and of menus (MAINMENU with a border mask
-// whose top-left pixel is magenta, MENUITEM, MENULINE, EXTRALINE), each in
+// whose top-left pixel is magenta, MENUITEM, MENULINE, EXTRALINE, ICOLINE for the
+// popup menus' glyph column), each in
 // a colour of its own, so a pixel of a grab tells which painted it.
 #pragma once
 
@@ -25,6 +26,7 @@ inline constexpr TColor kItemColor = Bgr(0x11, 0xEE, 0x77);
 inline constexpr TColor kItemHotColor = Bgr(0xEE, 0x11, 0x22);
 inline constexpr TColor kMenuLineColor = Bgr(0x44, 0x88, 0x44);
 inline constexpr TColor kExtraLineColor = Bgr(0x70, 0x10, 0x70);
+inline constexpr TColor kIcoLineColor = Bgr(0x30, 0xA0, 0xF0);
 
 // The caption buttons, 12 x 12 in three states: close, maximize,
 // minimize, help.
@@ -90,6 +92,7 @@ inline QString DialogsOptions(int borderMode = -1) {
   o += "[MENUITEM]\r\nCOLOR=" + hex(kItemColor) + "\r\nHOTCOLOR=" + hex(kItemHotColor) + "\r\n";
   o += "[MENULINE]\r\n" + both(kMenuLineColor);
   o += "[EXTRALINE]\r\nCOLOR=" + hex(kExtraLineColor) + "\r\n";
+  o += "[ICOLINE]\r\nCOLOR=" + hex(kIcoLineColor) + "\r\n";
   return o;
 }
 

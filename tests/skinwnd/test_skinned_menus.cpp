@@ -24,6 +24,7 @@ using namespace kelmo::skinwnd;
 using namespace kelmo::skin;
 namespace ws = kelmo::winshim;
 namespace td = kelmo::skinwnd::testing_dialogs;
+using testing_controls::Mix;
 using testing_controls::Near;
 using testing_controls::PixelOf;
 constexpr auto Grab = testing_controls::ControlForm::Grab;
@@ -181,6 +182,54 @@ TEST_F(Menus, PopupPaintedOverOneBackground) {
   EXPECT_EQ(OpenMenuList().size(), 1u);
   menu->hide();
   EXPECT_TRUE(OpenMenuList().empty());
+}
+
+TEST_F(Menus, GlyphColumnFromTheSkin) {
+  auto menu = FileMenu();
+  HookMenu(menus, menu.get(), true);
+  // The menu's background, and the disabled last item, which fades into it:
+  // a pixel in the glyph column and one beyond it.
+  struct Seen {
+    TColor background[2], item[2];
+  };
+  auto show = [&] {
+    menu->popup(QPoint(50, 50));
+    QCoreApplication::processEvents();
+    const QImage img = Grab(menu.get());
+    EXPECT_EQ(OpenMenuList().size(), 1u);
+    const QImage bg = OpenMenuList().at(0).Bmp.convertToFormat(QImage::Format_RGB32);
+    const QRect quit = menu->actionGeometry(menu->actions()[4]);
+    const int xs[2] = {quit.left() + 3, quit.left() + MenuModule().IconColumnWidth + 6};
+    Seen seen;
+    for (int i = 0; i < 2; ++i) {
+      seen.background[i] = PixelOf(bg, xs[i], quit.center().y());
+      seen.item[i] = PixelOf(img, xs[i], quit.center().y());
+    }
+    menu->hide();
+    return seen;
+  };
+  // The manager as a form stores it names no section for the column: the
+  // menu shows none.
+  EXPECT_TRUE(manager.MenuSupport.IcoLineSkin.isEmpty());
+  const Seen plain = show();
+  EXPECT_EQ(plain.background[0], td::kMenuColor);
+  EXPECT_EQ(plain.background[1], td::kMenuColor);
+  // Read from the form, it takes "ICOLINE": the column is painted from the
+  // skin's section, under the items too.
+  manager.BeginLoading();
+  manager.Loaded();
+  EXPECT_EQ(manager.MenuSupport.IcoLineSkin, QStringLiteral("ICOLINE"));
+  const Seen column = show();
+  EXPECT_EQ(column.background[0], td::kIcoLineColor);
+  EXPECT_EQ(column.background[1], td::kMenuColor);
+  EXPECT_TRUE(Near(column.item[0], Mix(td::kIcoLineColor, td::kItemColor, 0.4)));
+  EXPECT_TRUE(Near(column.item[1], Mix(td::kMenuColor, td::kItemColor, 0.4)));
+  // A section the form named stays.
+  manager.MenuSupport.IcoLineSkin = QStringLiteral("EXTRALINE");
+  manager.BeginLoading();
+  manager.Loaded();
+  EXPECT_EQ(manager.MenuSupport.IcoLineSkin, QStringLiteral("EXTRALINE"));
+  EXPECT_EQ(show().background[0], td::kExtraLineColor);
 }
 
 TEST_F(Menus, ExtraLineShiftsTheFirstColumn) {

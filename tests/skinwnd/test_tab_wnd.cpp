@@ -1,13 +1,17 @@
 // The tab-control, page-control and page wrappers on a tab bar and a tab
 // widget of a form with the controls' fixture skin: the tab rectangles by
 // position, the page section by position, the painted page frame, tabs and
-// strip, the pages wrapped with their control's background, and the
-// controls' own look after the skin.
+// strip, the pages wrapped with their control's background, the strip's
+// scroll arrows wrapped as an up-down, and the controls' own look after the
+// skin.
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "control_test_form.h"
+#include "skinwnd/tab_arrows.h"
 #include "skinwnd/tab_wnd.h"
 
 using namespace kelmo::skinwnd;
@@ -195,5 +199,120 @@ TEST_F(Tabs, TabRectanglesOfEveryPosition) {
     }
     // Every position paints without the skin's side tabs.
     EXPECT_FALSE(Grab(tabs).isNull());
+  }
+}
+
+TEST_F(Tabs, ScrollArrowsWrappedAsAnUpDown) {
+  // A strip too short for its tabs shows its scroll arrows: beside each
+  // other on a tab bar and a tab widget's top strip, one over the other on
+  // a strip at the left.
+  struct Case {
+    const char* what;
+    bool widget;
+    QTabWidget::TabPosition position;
+    bool vertical;
+  };
+  const Case cases[] = {
+      {"tab bar", false, QTabWidget::North, false},
+      {"tab widget", true, QTabWidget::North, false},
+      {"tab widget, tabs at the left", true, QTabWidget::West, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget* control;
+    QTabBar* strip;
+    if (c.widget) {
+      MakeTabs(c.position, 8);
+      tabs->setGeometry(10, 10, 200, 120);
+      control = tabs;
+      strip = tabs->tabBar();
+    } else {
+      strip = new QTabBar(&form);
+      for (int i = 0; i < 8; ++i) strip->addTab(QStringLiteral("Tab %1").arg(i));
+      strip->setGeometry(10, 10, 200, 30);
+      control = strip;
+    }
+    Show();
+    const QImage own = Grab(control);
+    const auto [first, second] = ScrollButtonsOf(strip);
+    ASSERT_TRUE(first && second && ShowsScrollArrows(strip));
+    SkinOn();
+    std::unique_ptr<TkaTabControlWnd> w;
+    if (c.widget)
+      w = Wrap();
+    else
+      w = MakeWrapper<TkaTabControlWnd>(ws::HandleOf(strip), nullptr, Manager(),
+                                        QStringLiteral("PAGECONTROL"), false);
+    // One up-down window over both buttons, wrapped in "UPDOWNBTN".
+    ASSERT_TRUE(w->ArrowsWrapper);
+    const QPointer<QWidget> arrows = ws::WidgetOf(w->ArrowsWrapper->WndHandle);
+    ASSERT_TRUE(arrows);
+    EXPECT_EQ(ws::GetClassName(w->ArrowsWrapper->WndHandle), QStringLiteral("msctls_updown32"));
+    EXPECT_EQ(arrows->parentWidget(), strip);
+    EXPECT_EQ(arrows->geometry(), first->geometry() | second->geometry());
+    EXPECT_EQ(w->ArrowsWrapper->SkinLink->SkinSection, QStringLiteral("UPDOWNBTN"));
+    EXPECT_EQ(w->ArrowsWrapper->IsVertical(), c.vertical);
+
+    // Each button in the skin's button look with its arrow in the middle:
+    // left and right, or up and down.
+    const Block& firstArrow = kArrows[c.vertical ? 0 : 2];
+    const Block& secondArrow = kArrows[c.vertical ? 1 : 3];
+    const QPoint origin = arrows->mapTo(control, QPoint());
+    auto look = [&](const QImage& img, int firstState, int secondState) {
+      ASSERT_TRUE(w->ArrowsWrapper);
+      GetWndGeometry(*w->ArrowsWrapper);
+      const auto [a, b] = w->ArrowsWrapper->ButtonRects();
+      auto at = [&](int x, int y) { return PixelOf(img, origin.x() + x, origin.y() + y); };
+      const int ay = (a.top + a.bottom) / 2, by = (b.top + b.bottom) / 2;
+      const int ax = (a.left + a.right) / 2, bx = (b.left + b.right) / 2;
+      EXPECT_EQ(at(a.left + 1, ay), kButton.colour[firstState]);
+      EXPECT_EQ(at(b.right - 2, by), kButton.colour[secondState]);
+      EXPECT_EQ(at(ax, ay), firstArrow.colour[firstState]);
+      EXPECT_EQ(at(bx, by), secondArrow.colour[secondState]);
+    };
+    CursorAt(&form, {350, 250});
+    look(Grab(control), 0, 0);
+    // The cursor over the second button makes it hot; pressing it there, on
+    // the strip's own button beneath, makes it pressed, and the strip
+    // scrolls as its button tells it.
+    const QPoint over = second->rect().center();
+    CursorAt(second, over);
+    look(Grab(control), 0, 1);
+    // Where the first tab begins along the strip.
+    auto lead = [&] { return c.vertical ? strip->tabRect(0).top() : strip->tabRect(0).left(); };
+    const int before = lead();
+    QMouseEvent press(QEvent::MouseButtonPress, over, second->mapToGlobal(over), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(second, &press);
+    EXPECT_TRUE(w->ArrowsWrapper->MousePressed);
+    look(Grab(control), 0, 2);
+    QMouseEvent release(QEvent::MouseButtonRelease, over, second->mapToGlobal(over), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(second, &release);
+    EXPECT_FALSE(w->ArrowsWrapper->MousePressed);
+    EXPECT_LT(lead(), before);
+    first->click();  // back to where the tabs began
+    CursorAt(&form, {350, 250});
+
+    // A strip wide enough for its tabs shows no arrows, and has no wrapper.
+    const QSize size = control->size();
+    control->resize(c.vertical ? size.width() : 1400, c.vertical ? 700 : size.height());
+    QCoreApplication::processEvents();
+    Grab(control);
+    EXPECT_FALSE(w->ArrowsWrapper);
+    EXPECT_TRUE(arrows->isHidden());
+    control->resize(size);
+    QCoreApplication::processEvents();
+    Grab(control);
+    ASSERT_TRUE(w->ArrowsWrapper);
+    look(Grab(control), 0, 0);
+
+    // Without the skin the strip's own buttons show again.
+    SkinOff();
+    w.reset();
+    EXPECT_TRUE(arrows.isNull());
+    EXPECT_EQ(Grab(control), own);
+    delete control;
+    tabs = nullptr;
   }
 }

@@ -320,7 +320,8 @@ TEST_F(Loading, FundReceivingCallsTheActsDatabaseOncePerSanction) {
     Load();
     FAIL() << "loaded";
   } catch (const XmlPackageRefused& e) {
-    EXPECT_EQ(e.cause, XmlPackageRefused::Cause::Stopped);
+    // The acts database's failure, not a patient's.
+    EXPECT_EQ(e.cause, XmlPackageRefused::Cause::DatabaseFailed);
     EXPECT_TRUE(e.Reason.contains("sp_set_sank: нет связи")) << e.what();
   }
   tr.Rollback();

@@ -352,9 +352,12 @@ TEST_F(FbDatabaseTest, AmountsReadBackExactly) {
 }
 
 // Values are converted to the parameter's type as the program relies on:
-// an empty or unreadable text is 0 for a number, a decimal text is exact,
-// a date that is none is NULL, a text longer than its column is refused, a
-// number too large for its column is refused rather than wrapped.
+// a blank text is 0 for a number and NULL for a date, a decimal text is
+// exact, an invalid date is NULL; a text longer than its column, a number
+// too large for its column, a text that is no number for a numeric
+// parameter and a text that is no date for a date parameter are refused,
+// naming the parameter and the value, rather than stored cut, wrapped, as 0
+// or as NULL.
 TEST_F(FbDatabaseTest, ParametersConvertToTheColumnsTypes) {
   FbDatabase db("test_conversions");
   db.setDatabaseName(dir.filePath("reg.fdb"));
@@ -372,7 +375,6 @@ TEST_F(FbDatabaseTest, ParametersConvertToTheColumnsTypes) {
       {"S", true, "1"},
       {"M", QString("12.345"), "12.35"},
       {"M", QString("-12.345"), "-12.35"},
-      {"M", QString("abc"), "0.00"},
       {"M", QString("1e5"), "100000.00"},
       {"M", 0.125, "0.13"},
       {"M", QVariant::fromValue(FbDecimal{123455, 4}), "12.35"},
@@ -400,13 +402,36 @@ TEST_F(FbDatabaseTest, ParametersConvertToTheColumnsTypes) {
     else
       EXPECT_EQ(sel.Value(0, 0).toString(), QString(c.stored));
   }
-  for (const auto& [column, value] :
-       {std::pair{"S", QVariant(70000)}, std::pair{"V", QVariant(QString("шестьбукв"))}}) {
+  struct Refused {
+    const char* column;
+    QVariant value;
+    const char* message;  // a part of the error's text; nullptr: the engine's own
+  } refused[] = {
+      {"S", 70000, nullptr},
+      {"V", QString("шестьбукв"), nullptr},
+      {"M", QString("abc"), "Параметр :v: значение 'abc' не является числом"},
+      {"S", QString("12 штук"), "Параметр :v: значение '12 штук' не является числом"},
+      {"D", QString("2024-02-31"), "Параметр :v: значение '2024-02-31' не является датой"},
+      {"D", QString("вчера"), "Параметр :v: значение 'вчера' не является датой"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(std::string(r.column) + " " + r.value.toString().toStdString());
     FbQuery ins(db);
-    ins.setSql(QString("insert into V (N, %1) values (0, :v)").arg(column));
-    ins.setParam("v", value);
-    EXPECT_THROW(ins.ExecSQL(), DatabaseError) << column;
+    ins.setSql(QString("insert into V (N, %1) values (0, :v)").arg(r.column));
+    ins.setParam("v", r.value);
+    try {
+      ins.ExecSQL();
+      ADD_FAILURE() << "taken";
+    } catch (const DatabaseError& error) {
+      if (r.message != nullptr)
+        EXPECT_TRUE(error.message().contains(QString::fromUtf8(r.message)))
+            << error.message().toStdString();
+    }
   }
+  FbQuery none(db);
+  none.setSql("select count(*) from V where N = 0");
+  none.Open();
+  EXPECT_EQ(none.Value(0, 0).toInt(), 0);
   // A blob reads as its bytes; a name inside a literal is no parameter.
   FbQuery q(db);
   q.setSql("select T, ':n' || N from V where N = :n");
