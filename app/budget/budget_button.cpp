@@ -3,7 +3,7 @@
 
 #include "domain/holiday_calendar.h"
 #include "domain/run_state.h"
-#include "reception/reception_button.h"
+#include "reception/frame/reception_button.h"
 #include "shell/main_window.h"
 #include "shell/window_run_user.h"
 

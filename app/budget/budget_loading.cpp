@@ -11,7 +11,7 @@
 #include "domain/report_reception.h"
 #include "firebird/fb_database.h"
 #include "firebird/fb_query.h"
-#include "reception/registry_dbf_set.h"
+#include "reception/loading/registry_dbf_set.h"
 #include "system/workstation.h"
 
 namespace kelmo {

@@ -17,8 +17,8 @@
 #include "domain/run_user.h"
 #include "domain/run_versions.h"
 #include "firebird/fb_database.h"
-#include "reception/broken_run_cleanup.h"
-#include "reception/reception_run.h"
+#include "reception/frame/broken_run_cleanup.h"
+#include "reception/frame/reception_run.h"
 #include "workbook/excel_application.h"
 
 namespace kelmo {

@@ -3,7 +3,7 @@
 // folders), the report lists of both passes, and the spreadsheet application
 // of the document set (ExcelApp), which a set makes anew where it says so.
 // The reception run builds one per document set (see
-// reception/document_sets.h); tests build one by hand.
+// reception/formation/document_sets.h); tests build one by hand.
 #pragma once
 
 #include <QDate>

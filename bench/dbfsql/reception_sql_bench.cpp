@@ -32,7 +32,7 @@
 #include "dbfsql/dbf_sql_database.h"
 #include "dbfsql/dbf_vtab.h"
 #include "dbfsql/xt_query.h"
-#include "reception/preliminary_checks.h"
+#include "reception/preliminary/preliminary_checks.h"
 
 using namespace kelmo;
 using Clock = std::chrono::steady_clock;

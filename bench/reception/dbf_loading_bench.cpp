@@ -41,9 +41,9 @@
 #include "firebird/fb_database.h"
 #include "firebird/fb_statement.h"
 #include "generated_registry.h"
-#include "reception/dbf_loading.h"
-#include "reception/preliminary_checks.h"
-#include "reception/registry_dbf_set.h"
+#include "reception/loading/dbf_loading.h"
+#include "reception/loading/registry_dbf_set.h"
+#include "reception/preliminary/preliminary_checks.h"
 
 using namespace kelmo;
 using bench::Clock;

@@ -35,7 +35,7 @@
 #include "domain/package_lists.h"
 #include "firebird/fb_query.h"
 #include "generated_registry.h"
-#include "reception/document_sets.h"
+#include "reception/formation/document_sets.h"
 #include "recording_run_user.h"
 
 using namespace kelmo;

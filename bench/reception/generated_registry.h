@@ -20,9 +20,9 @@
 #include "dbf/table_builder.h"
 #include "dbf/table_handler.h"
 #include "firebird/fb_database.h"
-#include "reception/dbf_loading.h"
-#include "reception/preliminary_checks.h"
-#include "reception/registry_dbf_set.h"
+#include "reception/loading/dbf_loading.h"
+#include "reception/loading/registry_dbf_set.h"
+#include "reception/preliminary/preliminary_checks.h"
 
 namespace kelmo::bench {
 

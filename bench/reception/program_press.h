@@ -24,7 +24,7 @@
 #include "generated_registry.h"
 #include "headless_reception.h"
 #include "interact/scripted_interaction.h"
-#include "reception/reception_button.h"
+#include "reception/frame/reception_button.h"
 #include "shell/data_module.h"
 #include "shell/main_window.h"
 #include "shell/progress_window.h"

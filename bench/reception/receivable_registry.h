@@ -27,7 +27,7 @@
 #include "dbf/table_builder.h"
 #include "dbf/table_handler.h"
 #include "domain/record_hash.h"
-#include "reception/registry_dbf_set.h"
+#include "reception/loading/registry_dbf_set.h"
 #include "workbook/workbook.h"
 #include "zip/zip_writer.h"
 

@@ -5,7 +5,7 @@
 
 #include "budget_fixture.h"
 #include "domain/act_file.h"
-#include "reception/reception_run.h"
+#include "reception/frame/reception_run.h"
 #include "workbook/workbook.h"
 #include "workbook/worksheet.h"
 

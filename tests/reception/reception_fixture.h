@@ -24,7 +24,7 @@
 #include "domain/record_hash.h"
 #include "firebird/fb_database.h"
 #include "qt_test_application.h"
-#include "reception/registry_dbf_set.h"
+#include "reception/loading/registry_dbf_set.h"
 #include "workbook/workbook.h"
 
 namespace kelmo::test {

@@ -15,7 +15,7 @@
 #include "domain/run_state.h"
 #include "headless_reception.h"
 #include "interact/scripted_interaction.h"
-#include "reception/reception_button.h"
+#include "reception/frame/reception_button.h"
 #include "reception_fixture.h"
 #include "shell/data_module.h"
 #include "shell/main_window.h"

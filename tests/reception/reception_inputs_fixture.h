@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QString>
 
-#include "reception/reception_inputs.h"
+#include "reception/frame/reception_inputs.h"
 
 namespace kelmo::test {
 

@@ -13,7 +13,7 @@
 #include "domain/common.h"
 #include "domain/package_lists.h"
 #include "domain/run_user.h"
-#include "reception/act_summary.h"
+#include "reception/sums/act_summary.h"
 #include "reception_fixture.h"
 #include "recording_user.h"
 #include "registry_fixture.h"

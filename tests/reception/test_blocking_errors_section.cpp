@@ -7,7 +7,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
-#include "reception/blocking_errors_section.h"
+#include "reception/checks/blocking_errors_section.h"
 
 using namespace kelmo;
 

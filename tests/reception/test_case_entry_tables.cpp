@@ -3,7 +3,7 @@
 // kept in sank.dbf for the report month.
 #include <gtest/gtest.h>
 
-#include "reception/case_entry_tables.h"
+#include "reception/loading/case_entry_tables.h"
 #include "reception_fixture.h"
 
 namespace kelmo {

@@ -6,7 +6,7 @@
 #include "acts_server.h"
 #include "firebird/database_error.h"
 #include "firebird/fb_query.h"
-#include "reception/case_sanctions.h"
+#include "reception/checks/case_sanctions.h"
 #include "registry_fixture.h"
 #include "shell/acts_connection.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "firebird/fb_query.h"
-#include "reception/check_row_spool.h"
+#include "reception/checks/check_row_spool.h"
 #include "registry_fixture.h"
 
 using namespace kelmo;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "domain/common.h"
-#include "reception/check_rules.h"
+#include "reception/checks/check_rules.h"
 
 using namespace kelmo;
 

@@ -15,7 +15,7 @@
 #include "domain/reception_state.h"
 #include "domain/run_state.h"
 #include "firebird/fb_query.h"
-#include "reception/combined_report.h"
+#include "reception/fund/combined_report.h"
 #include "reception_fixture.h"
 #include "reception_harness.h"
 #include "recording_user.h"

@@ -13,8 +13,8 @@
 #include "dbf/table_builder.h"
 #include "documents/package_description.h"
 #include "firebird/fb_query.h"
-#include "reception/case_loading.h"
-#include "reception/dbf_loading.h"
+#include "reception/loading/case_loading.h"
+#include "reception/loading/dbf_loading.h"
 #include "reception_fixture.h"
 #include "registry_fixture.h"
 

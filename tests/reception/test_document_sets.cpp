@@ -19,7 +19,7 @@
 #include "domain/reception_state.h"
 #include "firebird/fb_query.h"
 #include "firebird/fb_statement.h"
-#include "reception/document_sets.h"
+#include "reception/formation/document_sets.h"
 #include "reception_fixture.h"
 #include "recording_run_user.h"
 #include "workbook/workbook.h"

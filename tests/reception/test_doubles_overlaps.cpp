@@ -18,7 +18,7 @@
 #include "domain/reception_state.h"
 #include "firebird/fb_statement.h"
 #include "firebird/index_statistics.h"
-#include "reception/doubles_overlaps.h"
+#include "reception/preliminary/doubles_overlaps.h"
 #include "registry_fixture.h"
 
 using namespace kelmo;

@@ -11,8 +11,8 @@
 #include <variant>
 
 #include "qt_test_application.h"
-#include "reception/institution_workbooks.h"
-#include "reception/reception_checks.h"
+#include "reception/preliminary/institution_workbooks.h"
+#include "reception/preliminary/reception_checks.h"
 #include "registry_fixture.h"
 #include "workbook/excel_application.h"
 #include "workbook/workbook.h"

@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "reception/combined_report_stop.h"
-#include "reception/insurer_rows_append.h"
+#include "reception/fund/combined_report_stop.h"
+#include "reception/fund/insurer_rows_append.h"
 #include "reception_fixture.h"
 
 using namespace kelmo;

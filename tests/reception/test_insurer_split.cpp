@@ -21,7 +21,7 @@
 #include "domain/run_state.h"
 #include "firebird/fb_query.h"
 #include "insurer_split_fixture.h"
-#include "reception/insurer_split.h"
+#include "reception/formation/insurer_split.h"
 #include "reception_fixture.h"
 #include "reception_harness.h"
 #include "recording_user.h"

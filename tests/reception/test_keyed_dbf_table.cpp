@@ -5,7 +5,7 @@
 
 #include <QTemporaryDir>
 
-#include "reception/keyed_dbf_table.h"
+#include "reception/loading/keyed_dbf_table.h"
 #include "reception_fixture.h"
 
 using namespace kelmo;

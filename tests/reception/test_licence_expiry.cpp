@@ -7,8 +7,8 @@
 
 #include "interact/scripted_interaction.h"
 #include "qt_test_application.h"
-#include "reception/licence_expiry.h"
-#include "reception/reception_checks.h"
+#include "reception/preliminary/licence_expiry.h"
+#include "reception/preliminary/reception_checks.h"
 #include "registry_fixture.h"
 
 using namespace kelmo;

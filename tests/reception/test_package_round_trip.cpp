@@ -21,7 +21,7 @@
 #include "domain/record_hash.h"
 #include "firebird/fb_query.h"
 #include "fund_forming_fixture.h"
-#include "reception/registry_dbf_set.h"
+#include "reception/loading/registry_dbf_set.h"
 #include "reception_harness.h"
 
 using namespace kelmo;

@@ -11,9 +11,9 @@
 
 #include "domain/act_file.h"
 #include "domain/reception_state.h"
-#include "reception/preliminary_checks.h"
-#include "reception/reception_run.h"
-#include "reception/registry_dbf_set.h"
+#include "reception/frame/reception_run.h"
+#include "reception/loading/registry_dbf_set.h"
+#include "reception/preliminary/preliminary_checks.h"
 #include "reception_fixture.h"
 
 using namespace kelmo;

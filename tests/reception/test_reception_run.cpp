@@ -14,9 +14,9 @@
 
 #include "domain/act_file.h"
 #include "firebird/fb_query.h"
-#include "reception/preliminary_checks.h"
-#include "reception/reception_checks.h"
-#include "reception/reception_run.h"
+#include "reception/frame/reception_run.h"
+#include "reception/preliminary/preliminary_checks.h"
+#include "reception/preliminary/reception_checks.h"
 #include "reception_harness.h"
 #include "xml_package_builder.h"
 #include "zip/zip_writer.h"

@@ -10,7 +10,7 @@
 #include "domain/run_state.h"
 #include "domain/run_user.h"
 #include "firebird/fb_database.h"
-#include "reception/reception_run.h"
+#include "reception/frame/reception_run.h"
 #include "reception_fixture.h"
 #include "reception_inputs_fixture.h"
 #include "recording_user.h"

@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "dbfsql/dbf_query.h"
-#include "reception/dbf_row.h"
-#include "reception/registry_dbf_set.h"
+#include "reception/loading/dbf_row.h"
+#include "reception/loading/registry_dbf_set.h"
 #include "reception_fixture.h"
 
 using namespace kelmo;

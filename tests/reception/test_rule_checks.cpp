@@ -15,7 +15,7 @@
 #include "domain/application_state.h"
 #include "domain/package_lists.h"
 #include "firebird/fb_query.h"
-#include "reception/rule_checks.h"
+#include "reception/checks/rule_checks.h"
 #include "registry_fixture.h"
 #include "shell/acts_connection.h"
 

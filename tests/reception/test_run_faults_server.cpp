@@ -33,7 +33,7 @@
 #include "domain/run_state.h"
 #include "firebird/fb_query.h"
 #include "firebird_test_server.h"
-#include "reception/broken_run_cleanup.h"
+#include "reception/frame/broken_run_cleanup.h"
 #include "reception_harness.h"
 #include "recording_run_user.h"
 #include "shell/acts_connection.h"

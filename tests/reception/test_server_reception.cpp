@@ -19,7 +19,7 @@
 #include "firebird/fb_database.h"
 #include "firebird/fb_query.h"
 #include "firebird_test_server.h"
-#include "reception/reception_run.h"
+#include "reception/frame/reception_run.h"
 #include "reception_harness.h"
 #include "reception_inputs_fixture.h"
 

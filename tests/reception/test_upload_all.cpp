@@ -11,7 +11,7 @@
 #include "domain/package_lists.h"
 #include "domain/run_state.h"
 #include "fund_forming_fixture.h"
-#include "reception/upload_all_button.h"
+#include "reception/fund/upload_all_button.h"
 #include "recording_user.h"
 
 using namespace kelmo;

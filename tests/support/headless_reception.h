@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "documents/un_corr.h"
-#include "reception/reception_button.h"
+#include "reception/frame/reception_button.h"
 #include "shell/data_module.h"
 #include "shell/main_window.h"
 #include "shell/progress_window.h"

@@ -14,7 +14,7 @@
 #include "dbf/table_builder.h"
 #include "dbfsql/dbf_query.h"
 #include "domain/record_hash.h"
-#include "reception/registry_dbf_set.h"
+#include "reception/loading/registry_dbf_set.h"
 #include "workbook/workbook.h"
 
 namespace {

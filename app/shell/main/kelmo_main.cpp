@@ -2,7 +2,7 @@
 // window closes.
 #include "budget/budget_button.h"
 #include "lookandfeel/editors_startup.h"
-#include "reception/reception_button.h"
+#include "reception/frame/reception_button.h"
 #include "shell/kelmo_application.h"
 #include "shell/skin_message_boxes.h"
 #include "shell/startup.h"

@@ -1,0 +1,73 @@
+// Removing what broken runs left (see broken_run_cleanup.h).
+#include "reception/frame/broken_run_cleanup.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "domain/act_file.h"
+#include "domain/report_reception.h"
+#include "domain/run_user.h"
+#include "firebird/database_error.h"
+#include "firebird/fb_database.h"
+#include "shell/acts_connection.h"
+
+namespace kelmo {
+
+void DeleteReportSanctions(ActsConnection& acts, int repn, int mcod) {
+  QSqlQuery q(acts.Database());
+  if (!q.prepare(QStringLiteral("{call sp_del_sank(?, ?)}")))
+    throw DatabaseError(QStringLiteral("База актов: sp_del_sank: ") + q.lastError().text());
+  q.addBindValue(repn);
+  q.addBindValue(mcod);
+  if (!q.exec())
+    throw DatabaseError(QStringLiteral("База актов: sp_del_sank: ") + q.lastError().text());
+}
+
+QStringList CleanUpBrokenRuns(FbDatabase& db, FbTransaction& tr, ActsConnection* acts,
+                              RunUser& user) {
+  // What this connection wrote before is settled first; the search then
+  // sees every other connection's committed rows.
+  tr.Commit();
+  BrokenRunLeftovers leftovers = FindBrokenRunLeftovers(db, tr);
+  if (leftovers.IsEmpty()) {
+    tr.Commit();
+    return {};
+  }
+  QStringList kept;
+  if (acts != nullptr) {
+    QList<LeftoverReport> removable;
+    for (const LeftoverReport& r : leftovers.Reports) {
+      try {
+        DeleteReportSanctions(*acts, r.Repn, r.Mcod);
+        removable << r;
+      } catch (const DatabaseError& error) {
+        kept << QStringLiteral(
+                    "Отчёт %1 прерванного приёма не удалён: его санкции не удалось "
+                    "удалить из базы актов (%2); он будет удалён при следующем приёме")
+                    .arg(r.Repn)
+                    .arg(QString::fromUtf8(error.what()));
+      }
+    }
+    leftovers.Reports = removable;
+  }
+  RemoveBrokenRunLeftovers(db, tr, leftovers);
+  tr.Commit();
+  QStringList lines = DescribeBrokenRunLeftovers(leftovers);
+  // The act each removed report names ends saying so: whether its run was
+  // killed with the act under its temporary name or broke after closing it,
+  // it must not read as a finished run's.
+  for (const auto& [act, reports] : ActsOfLeftoverReports(leftovers.Reports)) {
+    try {
+      const QString ended = EndActOfBrokenRun(act, {QString(), BrokenActLine(reports)});
+      if (!ended.isEmpty()) lines << QStringLiteral("Акт прерванного приёма: ") + ended;
+    } catch (const ActFileError& error) {
+      lines << QString::fromUtf8(error.what());
+    }
+  }
+  lines += kept;
+  if (!lines.isEmpty())
+    user.Message(QString(), lines.join(QLatin1Char('\n')), RunMessageIcon::Information);
+  return lines;
+}
+
+}  // namespace kelmo
