@@ -5,8 +5,10 @@
 # A static library kelmo_<folder-name> from the *.cpp files of the calling
 # folder (sub-folders but main/ included); headers are included through the
 # parent folder with the library's folder name ("dbf/table_file.h"), or by
-# plain name from within the folder itself. A folder without sources yet gives
-# an interface library.
+# plain name from within the folder itself. A folder split into sub-folders
+# (app/reception) includes its headers by the whole path
+# ("reception/checks/rule_checks.h") everywhere. A folder without sources yet
+# gives an interface library.
 function(kelmo_library name)
   cmake_parse_arguments(KL "" "" "LINK" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)

@@ -1,9 +1,9 @@
 // The invoices of a formation, written from the templates "sfakt.xlsx" (the
 // local and out-of-region invoices), "sfakt_on.xlsx" (the one-channel cost
 // invoices) and "sfaktM.xlsx" (the additional-tariff invoices FF, TF, TR).
-// The document sets (reception/formation/document_sets.h) call them in their order;
-// each opens its template in the set's application, fills it, saves it when
-// its sum is above 0 and closes it.
+// The document sets (reception/formation/document_sets.h) call them in
+// their order; each opens its template in the set's application, fills it,
+// saves it when its sum is above 0 and closes it.
 //
 // Stops are DocumentStop (document_workbook.h); a save that fails raises
 // DocumentSaveError, except where the set goes on without the file (the

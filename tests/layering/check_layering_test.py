@@ -22,13 +22,15 @@ TREE = {
     "platform/interact/CMakeLists.txt": "kelmo_library(platform_interact LINK Qt6::Widgets)\n",
     "platform/interact/interaction.h": "#include <domain/run_user.h>\n",
     # Application libraries: a link cycle, an include of a library not
-    # linked, and a program entry point that includes whatever it needs.
+    # linked (also from a sub-folder, which is the library's own), and a
+    # program entry point that includes whatever it needs.
     "app/domain/CMakeLists.txt": "kelmo_library(domain LINK kelmo_zip)\n"
                                  "target_link_libraries(kelmo_domain PUBLIC kelmo_shell)\n",
     "app/domain/run_user.h": "#pragma once\n",
     "app/shell/CMakeLists.txt": "kelmo_library(shell\n  LINK kelmo_domain Qt6::Widgets)\n",
     "app/shell/window.cpp": '#include "domain/run_user.h"\n#include "budget/intake.h"\n',
     "app/shell/main/program.cpp": '#include "budget/intake.h"\n',
+    "app/shell/dialogs/ask.cpp": '#include "shell/window.h"\n\n#include "budget/intake.h"\n',
     "app/budget/CMakeLists.txt": "kelmo_library(budget LINK kelmo_shell)\n",
     "app/budget/intake.h": '#include "domain/run_user.h"\n#include "shell/window.h"\n',
 }
@@ -40,6 +42,7 @@ EXPECTED = [
     "platform/interact/interaction.h:1: includes app/domain",
     "app: link cycle domain -> shell -> domain",
     "app/shell/window.cpp:2: includes app/budget, which app/shell does not link",
+    "app/shell/dialogs/ask.cpp:3: includes app/budget, which app/shell does not link",
 ]
 
 
@@ -60,7 +63,7 @@ def main():
             return 1
         # The same tree without its breaches passes.
         for name in ("lib/skin/paint.cpp", "lib/zip/zip.cpp", "platform/interact/interaction.h",
-                     "app/shell/window.cpp"):
+                     "app/shell/window.cpp", "app/shell/dialogs/ask.cpp"):
             os.remove(os.path.join(root, name))
         for name, text in (("lib/zip/CMakeLists.txt", "kelmo_library(zip LINK kelmo_bytes)\n"),
                            ("app/domain/CMakeLists.txt", "kelmo_library(domain LINK kelmo_zip)\n")):
