@@ -73,20 +73,24 @@ inline int Uploaded(ReceptionHarness& h) {
   return q.Value(0, 0).toInt();
 }
 
+// The insurer 66004 of another territory (policy region "4500"), whose
+// insured are out-of-region patients.
+inline void AddOutOfRegionInsurer(ReceptionHarness& h) {
+  FbQuery q(h.W().ibdb, &h.W().ibtr);
+  q.setSql(
+      "update or insert into smo (o_cod, o_terr, smocod, terr_okato, name) values (66004, "
+      "'4500', '66004', '65000', 'Страховая компания «Уралсто»') matching (o_cod)");
+  q.ExecSQL();
+  h.W().ibtr.Commit();
+}
+
 // The DBF registry of March 2024 in the harness's registry folder: one case
 // insured by 2778, one by 2779 and one by the out-of-region insurer 66004,
 // which the database learns here; the institution's code is `mcod`, the
 // sheets' standard of care `kodMes` (none when empty: no case is costed).
 inline void BuildThreeInsurerRegistry(ReceptionHarness& h, const QString& mcod = "450001",
                                       const QString& kodMes = QString()) {
-  {
-    FbQuery q(h.W().ibdb, &h.W().ibtr);
-    q.setSql(
-        "update or insert into smo (o_cod, o_terr, smocod, terr_okato, name) values (66004, "
-        "'4500', '66004', '65000', 'Страховая компания «Уралсто»') matching (o_cod)");
-    q.ExecSQL();
-    h.W().ibtr.Commit();
-  }
+  AddOutOfRegionInsurer(h);
   RegistryCase a;
   a.polis = "2778";
   a.mcod = mcod;

@@ -82,6 +82,8 @@ struct RegistryCase {
   bool hashed = true;    // HASH holds the right checksum
   QString hashOverride;  // a HASH of the test's choosing
   QString kodMes;        // the sheet's standard of care (none when empty)
+  // Further fields of the case's record and of its sheet's.
+  QVariantMap moreStacion, moreMtl;
 
   QVariantMap Stacion() const {
     QVariantMap r{{"ID", id},          {"FAMILY", family},
@@ -100,6 +102,7 @@ struct RegistryCase {
       r.insert("HASH", hashOverride);
     else if (hashed)
       r.insert("HASH", RecordHash(id, mcod, polis, seria, number, in));
+    r.insert(moreStacion);
     return r;
   }
   QVariantMap Mtl() const {
@@ -108,6 +111,7 @@ struct RegistryCase {
                   {"END", out},  {"STAC_DIAG", "I10"}};
     if (oplat > 0) r.insert("OPLAT", oplat);
     if (!kodMes.isEmpty()) r.insert("KOD_MES", kodMes);
+    r.insert(moreMtl);
     return r;
   }
 };

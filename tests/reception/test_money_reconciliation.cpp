@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "domain/common.h"
 #include "domain/package_lists.h"
@@ -27,15 +28,22 @@ using namespace kelmo::test;
 
 namespace {
 
-// Every KSG of the seeds at a round tariff (the amounts a double would
-// write as "1e+05"), from the run's database.
-void RoundTariffs(ReceptionHarness& h) {
+// Every KSG of the seeds at the tariff `tariff` of every level but K, which
+// has `levelK`, from the run's database.
+void SetTariffs(ReceptionHarness& h, const QString& tariff, const QString& levelK) {
   FbQuery q(h.W().ibdb, &h.W().ibtr);
   q.setSql(
-      "update spr_ksg_cost set r_ur = 100000, g_ur = 100000, k_ur = 1000000, n_ur = 100000, "
-      "f_ur = 100000");
+      "update spr_ksg_cost set r_ur = :tariff, g_ur = :tariff, k_ur = :k, n_ur = :tariff, "
+      "f_ur = :tariff");
+  q.setParam("tariff", tariff);
+  q.setParam("k", levelK);
   q.ExecSQL();
   h.W().ibtr.Commit();
+}
+
+// At a round tariff (the amounts a double would write as "1e+05").
+void RoundTariffs(ReceptionHarness& h) {
+  SetTariffs(h, "100000", "1000000");
 }
 
 // An amount the database answers as text, exactly.
@@ -263,6 +271,53 @@ QString ActValue(const QStringList& act, const QString& label, int occurrence) {
   return {};
 }
 
+// A case of the insurer `polis` of the policy region `polObl`, on a standard
+// of care in force. Unless `treated`, its stat card lacks the main diagnosis
+// and its sheet the result and outcome of treatment, for which every
+// reception sanctions it (МЭК) by its whole claim.
+RegistryCase PayersCase(int id, const QString& polis, const QString& polObl, bool treated) {
+  RegistryCase c = SplitCase(id, polis, polObl);
+  c.kodMes = "3010101";
+  if (treated) {
+    c.moreStacion = {{"STAC_DIAG", "I10"}, {"RES_LECEN", 101}, {"ISHOD_LECE", 101}};
+    c.moreMtl = {{"RES_LECHEN", 101}, {"ISHOD_LECE", 101}};
+  }
+  return c;
+}
+
+// The payers cost at a tariff of their own, below the one the institution
+// formed with: what the reports claim is not what a payer calculates.
+void PayersTariffs(ReceptionHarness& h) {
+  SetTariffs(h, "90000.25", "900000.25");
+}
+
+// What a payer's export says of its cases, added up: their claims (SUM_M of
+// Z_SL) and their МЭК sanctions (SANK_IT).
+struct ExportedSums {
+  Money Claimed, Sanctions;
+};
+
+ExportedSums ExportedSumsOf(const QString& package) {
+  const QStringList cases = PythonOnPackage(package,
+                                            "import xml.etree.ElementTree as ET\n"
+                                            "for n in z.namelist():\n"
+                                            "    if not n.lower().endswith('.xml'): continue\n"
+                                            "    root = ET.fromstring(z.read(n))\n"
+                                            "    for c in root.iter('Z_SL'):\n"
+                                            "        print('|'.join(c.findtext(t) or '0' for t in "
+                                            "('SUM_M', 'SANK_IT')))\n");
+  EXPECT_FALSE(cases.isEmpty()) << package.toStdString();
+  ExportedSums sums;
+  for (const QString& line : cases) {
+    const QStringList values = line.split('|');
+    sums.Claimed += Money::FromString(values.value(0)).value_or(Money());
+    sums.Sanctions += Money::FromString(values.value(1)).value_or(Money());
+  }
+  return sums;
+}
+
+const QString kWithMek = QStringLiteral("         Сумма с учётом МЭК: ");
+
 }  // namespace
 
 // A payer's formation from the reports an institution formed: the fund
@@ -320,5 +375,105 @@ TEST(MoneyReconciliation, PayersFormationActAgreesWithItsDocuments) {
                                       : OnlyZip(package.filePath("2778"));
     EXPECT_EQ(ExportVersion(zip), versions);
     if (road.exported) EXPECT_EQ(ExportTotal(zip), invoice.Amount);
+    // Reports formed in this database claim the cost they calculated, which
+    // the invoice bills: the sum with МЭК is that less the sanctions the
+    // export names, never a debt.
+    const Money sanctions = ExportedSumsOf(zip).Sanctions;
+    EXPECT_GT(sanctions, Money());
+    EXPECT_EQ(ActAmount(act, kWithMek, occurrence), invoice.Amount - sanctions);
+  }
+}
+
+// A payer forms the reports it received, one case of them sanctioned (МЭК)
+// and one not: its act's sum with МЭК is what the reports claimed less their
+// sanctions, never a debt, as its reception's act said of the same reports.
+// For a package that is what the payer's export says case by case (SUM_M
+// less SANK_IT), the claims of the institution's formation and not the
+// payer's costs; a registry received as DBF tables claims its invoice
+// workbook's sum.
+TEST(MoneyReconciliation, PayersFormationSumWithMekIsTheClaimLessItsSanctions) {
+  QTemporaryDir packages;
+  QMap<QString, QString> packageOf;  // the formed package's folder -> its copy
+  {
+    ReceptionHarness institution;
+    RoundTariffs(institution);
+    AddOutOfRegionInsurer(institution);
+    BuildRegistry(institution.registry,
+                  {PayersCase(1, "2778", "1137", false), PayersCase(2, "2778", "1137", true),
+                   PayersCase(3, "66004", "4500", false), PayersCase(4, "66004", "4500", true)});
+    institution.Choose(3, 2024, 1);
+    institution.SelectLpu(1);
+    institution.Press();
+    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+    const QDir formed(TheReceptionState().FormedPackageFolder);
+    for (const QString folder : {"2778", "Иногородние"}) {
+      const QString zip = OnlyZip(formed.filePath(folder));
+      ASSERT_FALSE(zip.isEmpty()) << folder.toStdString();
+      packageOf[folder] = packages.filePath(QFileInfo(zip).fileName());
+      ASSERT_TRUE(QFile::copy(zip, packageOf[folder]));
+    }
+  }
+  const struct {
+    const char* party;
+    const char* package;  // the institution's package it receives; null: DBF tables
+    Population pass;
+    const char* exported;  // the folder of the payer's export
+    const char* withMek;   // the claim less the sanctions
+  } roads[] = {{"Who_Detail=2", "Иногородние", Population::OutOfRegion, "Иногородние", "100000.00"},
+               {"Who_Detail=2778", "2778", Population::Local, "2778", "100000.00"},
+               // The workbook claims 250000.50; the sanction of a case of DBF tables
+               // is its calculated cost.
+               {"Who_Detail=2778", nullptr, Population::Local, "2778", "160000.25"}};
+  for (const auto& road : roads) {
+    SCOPED_TRACE(std::string(road.party) + ", " + (road.package ? road.package : "DBF tables"));
+    const int occurrence = road.pass == Population::Local ? 0 : 1;
+    int repn = 0;
+    std::string received;  // the reception's sum with МЭК
+    {
+      ReceptionHarness payer(RegistryDatabaseFile::Path(), QString(), road.party);
+      PayersTariffs(payer);
+      if (road.package) {
+        const QString zip = packageOf[QString::fromUtf8(road.package)];
+        ASSERT_TRUE(QFile::copy(zip, QDir(payer.registry).filePath(QFileInfo(zip).fileName())));
+        payer.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data files
+      } else {
+        BuildRegistry(payer.registry,
+                      {PayersCase(5, "2778", "1137", false), PayersCase(6, "2778", "1137", true)},
+                      false);
+        WriteLocalWorkbooks(payer.registry, 1, 250000.50, 20);
+      }
+      payer.Choose();
+      payer.Press();
+      ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+      repn = TheReceptionState().ReportNumber[road.pass];
+      received = ActValue(payer.Act(), kWithMek, occurrence).toStdString();
+    }
+    ReceptionHarness payer(RegistryDatabaseFile::Path(), QString(), road.party);
+    FundAcceptsOnly(payer, {repn});
+    payer.Choose(3, 2024, 1);
+    payer.SelectLpu(1);
+    payer.script.modalHandlers.push_back([](QDialog&) { return true; });  // "Продолжить"
+    payer.Press();
+    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+    // The parties share this test's database: later receptions must not
+    // take these cases for cases paid already.
+    FundAcceptsOnly(payer, {});
+    const QStringList act = payer.Act();
+    SCOPED_TRACE(act.join('\n').toStdString());
+    const std::string withMek = ActValue(act, kWithMek, occurrence).toStdString();
+    EXPECT_EQ(withMek, std::string(road.withMek) + " р.");
+    EXPECT_EQ(withMek, received);
+    // The other population's: nothing claimed, nothing sanctioned.
+    EXPECT_EQ(ActValue(act, kWithMek, 1 - occurrence).toStdString(), "0.00 р.");
+
+    const QDir package(TheReceptionState().FormedPackageFolder);
+    const ExportedSums exported =
+        ExportedSumsOf(OnlyZip(package.filePath(QString::fromUtf8(road.exported))));
+    EXPECT_GT(exported.Sanctions, Money());
+    if (road.package) {
+      EXPECT_EQ(ActAmount(act, kWithMek, occurrence), exported.Claimed - exported.Sanctions);
+      // The claims are the institution's, not the payer's costs.
+      EXPECT_NE(ActAmount(act, kCalc, occurrence), exported.Claimed);
+    }
   }
 }

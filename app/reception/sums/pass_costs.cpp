@@ -69,16 +69,38 @@ Money ReportsInvoiceSum(const ReceptionContext& ctx, const QList<int>& reports) 
   return q.Eof() ? Money() : Money::OfField(q.Value(0, 0));
 }
 
+// What the reports claimed, as their receptions read it: a report received
+// as a package claims what its sheets claim, one received as DBF tables its
+// invoice workbooks' sum (its row's SUM_SF); a report formed in this
+// database keeps no claim of its own, and claims the cost it calculated, as
+// its formation's invoices and export did.
+Money ReportsClaim(const ReceptionContext& ctx, const QList<int>& reports) {
+  const QString sheets = QStringLiteral(
+      "(select sum(m.%1) from mtl m join stacion s on s.id_ill=m.id_ill "
+      "where m.repn=r.repn and m.oplat=r.oplat)");
+  FbQuery q(ctx.Db, &ctx.Tr);
+  q.setSql(QStringLiteral("select sum(coalesce(") + sheets.arg(QStringLiteral("cost_sf")) +
+           QStringLiteral(", r.sum_sf, ") + sheets.arg(QStringLiteral("ocncost")) +
+           QStringLiteral(", 0)) from reports r where r.repn in ") + ReportParameterList(reports));
+  SetReportParameters(q, reports);
+  q.Open();
+  return q.Eof() ? Money() : Money::OfField(q.Value(0, 0));
+}
+
 Money SumOf(const QList<rRepn>& list, Money rRepn::*field) {
   Money sum;
   for (const rRepn& report : list) sum += report.*field;
   return sum;
 }
 
-// The pass's sheets that the walk costs: none when the fund or an insurer
-// forms from the reports already costed.
+// The fund or an insurer forms from the reports it received and costed.
+bool PayerForms(const ReceptionContext& ctx) {
+  return ctx.WhoDetail.IsFundOrInsurer() && !ctx.Receiving;
+}
+
+// The pass's sheets that the walk costs: none when a payer forms.
 QList<int> WalkedReports(const ReceptionContext& ctx, Population pass) {
-  if (ctx.WhoDetail.IsFundOrInsurer() && !ctx.Receiving) return {};
+  if (PayerForms(ctx)) return {};
   return PassReports(ThePackageLists(), pass);
 }
 
@@ -211,6 +233,15 @@ void PassTotalsAndSearch(const ReceptionContext& ctx, Population pass, bool walk
       totals.CalcTotal = totals.InvoiceTotal;
       state.CalcSum = totals.InvoiceTotal;
     }
+  }
+  // A payer forms with no invoice of the institution's before it, yet its
+  // act's sum with МЭК is, as when it received them, what its reports
+  // claimed less their sanctions. Only the whole claim is kept past the
+  // reception (not a package's one-channel part of it), so all of it stands
+  // as the base part.
+  if (PayerForms(ctx)) {
+    totals.InvoiceBaseSum = ReportsClaim(ctx, reports);
+    totals.InvoiceExtraSum = Money();
   }
   if (!local) {
     UpdateReports(ctx, PassReports(ThePackageLists(), Population::Local));
