@@ -58,27 +58,27 @@ struct RegisterInputs {
   // The set's spreadsheet session (the out-of-region treated-patient
   // register opens one of its own per report).
   workbook::ExcelApplication& Excel;
-  QString TemplateFolder;  // ExcelPath; empty: no register is written
-  QString RegistryFolder;  // the registry folder, without a trailing separator
+  QString TemplateFolder{};  // ExcelPath; empty: no register is written
+  QString RegistryFolder{};  // the registry folder, without a trailing separator
   StacType Stac = StacType::RoundTheClock;
   kelmo::PayKind PayKind = PayKind::Oms;
-  QDate PeriodStart;
-  QDate PeriodEnd;
-  QString LpuName;  // the grid's NAME
-  QString LpuMcod;  // the grid's MCOD
-  QString ReportFooter;
+  QDate PeriodStart{};
+  QDate PeriodEnd{};
+  QString LpuName{};  // the grid's NAME
+  QString LpuMcod{};  // the grid's MCOD
+  QString ReportFooter{};
   bool XmlPackageMode = false;
-  QString PayFolderWord;  // "ОМС", "ВМП", "Реабилитация"
+  QString PayFolderWord{};  // "ОМС", "ВМП", "Реабилитация"
   bool HasRoundTheClock = false;
   bool HasDayHospital = false;
   // The pass's reports: the local list for the local and closing registers,
   // the out-of-region list for the out-of-region ones.
-  QList<rRepn> Reports;
+  QList<rRepn> Reports{};
   // The workbooks of the outgoing package: the out-of-region treated-patient
   // registers replace its content with their names when given.
   QStringList* PackageFiles = nullptr;
   // The insurer of the insurer variant.
-  RegisterInsurer Insurer;
+  RegisterInsurer Insurer{};
   // The sums by bed profile the set has read already (see
   // pass_profile_sums.h); the bed-profile register reads its own unless they
   // are of its reports and payment kind.

@@ -69,7 +69,7 @@ class RunUserRelay : public RunUser {
   };
   struct Call {
     Kind kind;
-    QString caption, text;
+    QString caption{}, text{};
     RunMessageIcon icon = RunMessageIcon::None;
     std::int64_t number = 0;  // the record count, the steps, the end-of-run flag
   };

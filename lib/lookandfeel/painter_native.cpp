@@ -273,8 +273,8 @@ void TleWinXPLookAndFeelPainter::PaintThemedContent(TleCanvas& c, ThemeHandle th
   static constexpr unsigned kV[] = {0, winshim::DT_BOTTOM, winshim::DT_VCENTER};
   const unsigned flags = winshim::DT_EDITCONTROL | kH[h] | kV[v] |
                          (multiLine ? winshim::DT_WORDBREAK : winshim::DT_SINGLELINE) |
-                         (endEllipsis ? winshim::DT_END_ELLIPSIS : 0) |
-                         (showPrefix ? 0 : winshim::DT_NOPREFIX);
+                         (endEllipsis ? unsigned{winshim::DT_END_ELLIPSIS} : 0u) |
+                         (showPrefix ? 0u : unsigned{winshim::DT_NOPREFIX});
   winshim::Font f = c.Dc().CurrentFont();
   f.qfont = t.font;
   c.Dc().SelectFont(f);

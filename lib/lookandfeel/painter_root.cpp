@@ -15,7 +15,7 @@ std::uint32_t CellTextFlags(const CellText& t) {
   static constexpr std::uint32_t kH[] = {TextFlagLeft, TextFlagRight, TextFlagCenterX};
   static constexpr std::uint32_t kV[] = {TextFlagTop, TextFlagBottom, TextFlagCenterY};
   return kH[t.hAlign] | kV[t.vAlign] | (t.multiLine ? TextFlagWordBreak : TextFlagSingleLine) |
-         (t.endEllipsis ? TextFlagEndEllipsis : 0);
+         (t.endEllipsis ? std::uint32_t{TextFlagEndEllipsis} : 0u);
 }
 
 TleLookAndFeelKind StyleToKind(std::uint8_t code) {

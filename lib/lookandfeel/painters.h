@@ -52,8 +52,8 @@ struct CellText {
   VerticalAlignment vAlign = vaCenter;
   bool multiLine = false;
   bool endEllipsis = false;
-  QString text;
-  QFont font;
+  QString text{};
+  QFont font{};
   TColor textColor = clBtnText;
   TColor backgroundColor = clBtnFace;
 };

@@ -272,9 +272,9 @@ int TkaScrollWnd::HitTest(int x, int y) const {
   if (!HorzBar || !VertBar) return -1;
   const Rect hr = HorzBarRect(), vr = VertBarRect();
   if (HorzBar->Shown && hr.Contains(x, y))
-    return IsBarActive(*HorzBar) ? ws::HTHSCROLL : ws::HTNOWHERE;
+    return IsBarActive(*HorzBar) ? int{ws::HTHSCROLL} : int{ws::HTNOWHERE};
   if (VertBar->Shown && vr.Contains(x, y))
-    return IsBarActive(*VertBar) ? ws::HTVSCROLL : ws::HTNOWHERE;
+    return IsBarActive(*VertBar) ? int{ws::HTVSCROLL} : int{ws::HTNOWHERE};
   const Rect corner{hr.right, hr.top, vr.right, hr.bottom};
   if (corner.Contains(x, y) && IsGripCorner(corner)) return ws::HTBOTTOMRIGHT;
   return -1;

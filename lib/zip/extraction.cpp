@@ -167,8 +167,6 @@ class EntryOutput : public ByteSink {
   std::uint64_t written_ = 0;
 };
 
-namespace {
-
 // What decoding an entry works with, made once an extraction and used again
 // for every entry: the buffers and the inflater (reset between entries), so
 // that tens of thousands of small entries do not each allocate and clear
@@ -207,6 +205,8 @@ class DecodeBuffers {
   z_stream z_{};
   bool inflating_ = false;
 };
+
+namespace {
 
 void Unstore(ByteSource& in, ByteSink& out, DecodeBuffers& buffers) {
   std::vector<std::uint8_t>& buf = buffers.Out();

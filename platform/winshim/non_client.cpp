@@ -75,12 +75,6 @@ NcData* Find(HWND h) {
   return it == Nc().data.end() ? nullptr : &it->second;
 }
 
-QScrollBar* AreaBar(QWidget* w, Qt::Orientation o) {
-  auto* area = qobject_cast<QAbstractScrollArea*>(w);
-  if (!area) return nullptr;
-  return o == Qt::Horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
-}
-
 // The bar and the container Qt lays it out in.
 void ForBarWidgets(QScrollBar* bar, const std::function<void(QWidget*)>& f) {
   if (!bar) return;

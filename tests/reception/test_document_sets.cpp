@@ -599,7 +599,9 @@ TEST_F(DocumentSets, AStopBeforeTheClosingRegistersTurnLeavesItsEarlierFile) {
   {
     QFile damaged(templates.filePath("sfakt.xlsx"));
     damaged.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    damaged.write("PK\x03\x04damaged");
+    damaged.write(
+        "PK\x03\x04"
+        "damaged");
   }
   in_.TemplateFolder = templates.path();
   const QString earlier = QDir(folder_.path()).filePath("temp/Sreestr(ОМС).xlsx");

@@ -49,8 +49,7 @@ void MakeSplitFolder(const QDir& parent, const QString& name) {
 // files are copied; a failed copy is left to the pruning, which then misses
 // the table.
 void CopyInsurerTables(const QString& registry, const QDir& target) {
-  for (const QString& name :
-       {"stacion.dbf", "mtl.dbf", "operat.dbf", "parents.dbf", "mtlusl.dbf"}) {
+  for (const char* name : {"stacion.dbf", "mtl.dbf", "operat.dbf", "parents.dbf", "mtlusl.dbf"}) {
     const QString copy = target.filePath(name);
     QFile::remove(copy);
     const QString source = FindFileNoCase(registry, name);

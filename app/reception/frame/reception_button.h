@@ -80,7 +80,7 @@ struct ReceptionButton {
   PackageIdentifier Identify = IdentifyFolderPackages;
   // The budget intake of the registry folder the click read (installed by
   // the program; without it the click says it is not available).
-  std::function<void(const QString& registryFolder)> IntakeBudgetReport;
+  std::function<void(const QString& registryFolder)> IntakeBudgetReport{};
 };
 
 // The message of the budget intake not yet available.

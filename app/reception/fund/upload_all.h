@@ -93,17 +93,17 @@ struct UploadAllServices {
   FbTransaction& Tr;
   RunUser& User;
   // The reports query (QueryUploadReports on the database by default).
-  std::function<QList<UploadReportRow>(int lpu, PayKind kind, const QDate& monthStart)> Reports;
+  std::function<QList<UploadReportRow>(int lpu, PayKind kind, const QDate& monthStart)> Reports{};
   // Connects the acts database when one is configured; false when that
   // failed (the connection is then switched off).
-  std::function<bool()> ConnectActs;
+  std::function<bool()> ConnectActs{};
   // Disconnects the acts database when it is connected.
-  std::function<void()> DisconnectActs;
+  std::function<void()> DisconnectActs{};
   // Identifies the institution's reports of the kind (package
   // identification from the database) and runs the reception in mode
   // "Сформировать" in the work folder. Returns false when the
   // identification found nothing to form (it has said why).
-  std::function<bool(const UploadFormation&)> Form;
+  std::function<bool(const UploadFormation&)> Form{};
 };
 
 // The information box of a click without marked institutions.
