@@ -459,3 +459,31 @@ TEST(PackageRoundTrip, HighTechCaseLoadsBackFromItsPackage) {
     EXPECT_EQ(Text(elements), Text(formedElements));
   }
 }
+
+// The first reception as a newcomer walks it: the regional hospital's
+// demonstration registry received, then formed, and insurer 2778 receiving
+// its package in the same database finds its sums equal to its calculation.
+TEST(PackageRoundTrip, DemonstrationInsurerFindsItsPackagesSumsEqual) {
+  QTemporaryDir packages;
+  QString package2778;
+  {
+    ReceptionHarness h;
+    ASSERT_NO_FATAL_FAILURE(h.CopyDemonstrationRegistry());
+    h.Choose(3, 2024, 0);
+    h.Press();
+    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None) << Text(h.Act());
+    h.Choose(3, 2024, 1);
+    h.Press();
+    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None) << Text(h.Act());
+    QDirIterator it(h.registry + "/ОМС_март2024/2778", {"*.zip"}, QDir::Files);
+    ASSERT_TRUE(it.hasNext());
+    const QFileInfo zip(it.next());
+    package2778 = packages.filePath(zip.fileName());
+    ASSERT_TRUE(QFile::copy(zip.filePath(), package2778));
+  }
+  ReceptionHarness insurer(RegistryDatabaseFile::Path(), QString(), "Who_Detail=2778");
+  ASSERT_EQ(Receive(insurer, package2778), 1);
+  const QStringList act = insurer.Act();
+  EXPECT_TRUE(act.contains("      Сумма по расчетам: 71476.56 р.")) << Text(act);
+  EXPECT_TRUE(act.contains("Суммы предоставленные ЛПУ и посчитанные ТФ ОМС сошлись.")) << Text(act);
+}
