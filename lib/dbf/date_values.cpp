@@ -8,25 +8,13 @@
 
 namespace kelmo::dbf {
 
-namespace {
-
-void CivilFromDays(int64_t z, int& year, int& month, int& day) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t y = static_cast<int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(y + (month <= 2));
-}
-
-}  // namespace
-
 void TdfDBFDate::DecodeJulian(int32_t day, int& year, int& month, int& dayOfMonth) {
-  CivilFromDays(static_cast<int64_t>(day) - date_detail::kJulianUnixEpoch, year, month, dayOfMonth);
+  int64_t y = 0;
+  unsigned m = 0, d = 0;
+  bytes::CivilFromDays(static_cast<int64_t>(day) - date_detail::kJulianUnixEpoch, y, m, d);
+  year = static_cast<int>(y);
+  month = static_cast<int>(m);
+  dayOfMonth = static_cast<int>(d);
 }
 
 int32_t TdfDBFDate::TodayJulian() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "bytes/civil_days.h"
+
 namespace kelmo::dbf {
 
 class TdfDBFDate {
@@ -34,22 +36,9 @@ namespace date_detail {
 // Julian day number of 1970-01-01.
 inline constexpr int64_t kJulianUnixEpoch = 2440588;
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-[[gnu::always_inline]] inline int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
 [[gnu::always_inline]] inline bool ValidDate(int y, int m, int d) {
   if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int dim = kDays[m - 1];
-  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) dim = 29;
-  return d <= dim;
+  return static_cast<unsigned>(d) <= bytes::DaysInMonth(y, static_cast<unsigned>(m));
 }
 
 }  // namespace date_detail
@@ -58,9 +47,9 @@ inline constexpr int64_t kJulianUnixEpoch = 2440588;
 [[gnu::always_inline]] inline bool TdfDBFDate::EncodeJulian(int year, int month, int dayOfMonth,
                                                             int32_t& day) {
   if (!date_detail::ValidDate(year, month, dayOfMonth)) return false;
-  day = static_cast<int32_t>(date_detail::DaysFromCivil(year, static_cast<unsigned>(month),
-                                                        static_cast<unsigned>(dayOfMonth)) +
-                             date_detail::kJulianUnixEpoch);
+  day = static_cast<int32_t>(
+      bytes::DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(dayOfMonth)) +
+      date_detail::kJulianUnixEpoch);
   return true;
 }
 

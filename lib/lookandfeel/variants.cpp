@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "bytes/civil_days.h"
 #include "bytes/code_pages.h"
 
 namespace kelmo::le {
@@ -62,16 +63,9 @@ bool IsIntegerType(VarType t) {
 }  // namespace
 
 double SQLTimeStampToDateTime(const TSQLTimeStamp& ts) {
-  // Days from 30 December 1899 through the civil-from-days algorithm.
-  auto daysFromCivil = [](std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-  };
-  std::int64_t days = daysFromCivil(ts.Year, ts.Month, ts.Day) - daysFromCivil(1899, 12, 30);
+  // Days from 30 December 1899.
+  std::int64_t days =
+      bytes::DaysFromCivil(ts.Year, ts.Month, ts.Day) - bytes::DaysFromCivil(1899, 12, 30);
   double time = ((ts.Hour * 60.0 + ts.Minute) * 60.0 + ts.Second) * 1000.0 + ts.Fractions;
   time /= kMsPerDay;
   return days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time;
@@ -88,17 +82,11 @@ TSQLTimeStamp DateTimeToSQLTimeStamp(double dt) {
   }
   // Civil date of the day count; 30 December 1899 lies 25569 days before
   // 1 January 1970.
-  const std::int64_t z = days - 25569 + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  std::int64_t y = 0;
+  unsigned m = 0, d = 0;
+  bytes::CivilFromDays(days - 25569, y, m, d);
   TSQLTimeStamp ts;
-  ts.Year = static_cast<std::int16_t>(y + (m <= 2));
+  ts.Year = static_cast<std::int16_t>(y);
   ts.Month = static_cast<std::uint16_t>(m);
   ts.Day = static_cast<std::uint16_t>(d);
   ts.Hour = static_cast<std::uint16_t>(ms / 3600000);

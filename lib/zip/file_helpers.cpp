@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "bytes/civil_days.h"
 #include "bytes/code_pages.h"
 #include "zip_errors.h"
 
@@ -53,22 +54,6 @@ bool DosDateTimeToTime(std::uint32_t dos, std::time_t& out) {
 }
 
 namespace {
-// Days from 1 January 1970 to a day of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(int year, unsigned month, unsigned day) {
-  year -= month <= 2 ? 1 : 0;
-  const int era = (year >= 0 ? year : year - 399) / 400;
-  const unsigned year_of_era = static_cast<unsigned>(year - era * 400);
-  const unsigned day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return static_cast<std::int64_t>(era) * 146097 + static_cast<std::int64_t>(day_of_era) - 719468;
-}
-
-unsigned DaysInMonth(int year, unsigned month) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 // The zone's offset east of UTC at an instant, from the zone as read last.
 long OffsetAt(std::time_t t) {
   std::tm tm{};
@@ -88,8 +73,8 @@ bool DosTimeConverter::ToTime(std::uint32_t dos, std::time_t& out) const {
   const unsigned day = (dos >> 16) & 0x1F, month = (dos >> 21) & 0x0F;
   const int year = static_cast<int>(((dos >> 25) & 0x7F) + 1980);
   if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || sec > 59) return false;
-  if (day > DaysInMonth(year, month)) return false;
-  const std::time_t wall = static_cast<std::time_t>(DaysFromCivil(year, month, day) * 86400 +
+  if (day > bytes::DaysInMonth(year, month)) return false;
+  const std::time_t wall = static_cast<std::time_t>(bytes::DaysFromCivil(year, month, day) * 86400 +
                                                     hour * 3600 + minute * 60 + sec);
   // The instant lies within a day of the wall clock read as UTC; with one
   // offset two days either side of it, that offset is the instant's and no
