@@ -15,6 +15,10 @@ namespace {
 // Qt's names of a tab bar's scroll buttons.
 constexpr const char* kScrollButtonNames[2] = {"ScrollLeftButton", "ScrollRightButton"};
 
+bool BothShown(const std::array<QToolButton*, 2>& buttons) {
+  return buttons[0] && buttons[1] && !buttons[0]->isHidden() && !buttons[1]->isHidden();
+}
+
 }  // namespace
 
 std::array<QToolButton*, 2> ScrollButtonsOf(QTabBar* strip) {
@@ -27,8 +31,7 @@ std::array<QToolButton*, 2> ScrollButtonsOf(QTabBar* strip) {
 }
 
 bool ShowsScrollArrows(QTabBar* strip) {
-  const auto [first, second] = ScrollButtonsOf(strip);
-  return first && second && !first->isHidden() && !second->isHidden();
+  return BothShown(ScrollButtonsOf(strip));
 }
 
 TabArrowsWindow::TabArrowsWindow(QTabBar* strip) : QWidget(strip), strip_(strip) {
@@ -60,11 +63,13 @@ TabArrowsWindow::~TabArrowsWindow() {
 }
 
 bool TabArrowsWindow::Follow() {
-  const auto [first, second] = ScrollButtonsOf(strip_);
-  if (!ShowsScrollArrows(strip_)) {
+  // Looked up once: the strip's every paint asks.
+  const std::array<QToolButton*, 2> buttons = ScrollButtonsOf(strip_);
+  if (!BothShown(buttons)) {
     if (!isHidden()) hide();
     return false;
   }
+  const auto [first, second] = buttons;
   const QRect place = first->geometry() | second->geometry();
   if (geometry() != place) setGeometry(place);
   // Side by side the arrows point left and right.
