@@ -9,21 +9,17 @@
 
 using namespace kelmo;
 
-TEST(CheckRowSpool, ValuesComeBackWithTheirTypesInTheirOrder) {
+namespace {
+
+// Keeps the rows of `sql` and walks them twice: each walk gives every row
+// in its order, each value with its type, its nullness and its value as the
+// query gave them.
+void ExpectRowsComeBackAsRead(const QString& sql) {
   test::RegistryFixture f;
   FbTransaction tr(f.Db());
   FbQuery q(f.Db(), &tr);
   q.SetUniDirectional(true);
-  q.setSql(QStringLiteral(
-      "select n, 'x' || n text_value, cast(null as varchar(5)) null_text, "
-      "cast(null as date) null_date, dateadd(n day to date '2024-03-01') day_value, "
-      "cast(2.5 * n as double precision) real_value, cast(null as integer) null_number, "
-      "dateadd(n minute to timestamp '2024-03-01 10:20:30') moment, "
-      "cast(12.3456 * n as numeric(18,4)) amount, cast(null as numeric(18,2)) null_amount, "
-      "cast(n as bigint) big, cast('' as varchar(5)) empty_text, "
-      "cast('кириллица ' || n as varchar(20)) cyrillic "
-      "from (select 1 n from rdb$database union all select 2 from rdb$database union all "
-      "select 3 from rdb$database)"));
+  q.setSql(sql);
   q.Open();
   CheckRowSpool spool(q);
   std::vector<QVariantHash> read;
@@ -50,4 +46,30 @@ TEST(CheckRowSpool, ValuesComeBackWithTheirTypesInTheirOrder) {
     }
     EXPECT_EQ(n, 3u);
   }
+}
+
+}  // namespace
+
+TEST(CheckRowSpool, ValuesComeBackWithTheirTypesInTheirOrder) {
+  ExpectRowsComeBackAsRead(QStringLiteral(
+      "select n, 'x' || n text_value, cast(null as varchar(5)) null_text, "
+      "cast(null as date) null_date, dateadd(n day to date '2024-03-01') day_value, "
+      "cast(2.5 * n as double precision) real_value, cast(null as integer) null_number, "
+      "dateadd(n minute to timestamp '2024-03-01 10:20:30') moment, "
+      "cast(12.3456 * n as numeric(18,4)) amount, cast(null as numeric(18,2)) null_amount, "
+      "cast(n as bigint) big, cast('' as varchar(5)) empty_text, "
+      "cast('кириллица ' || n as varchar(20)) cyrillic "
+      "from (select 1 n from rdb$database union all select 2 from rdb$database union all "
+      "select 3 from rdb$database)"));
+}
+
+// Bytes, blobs and values of the database's other types (a boolean) are
+// kept through the stream itself, between values read straight.
+TEST(CheckRowSpool, BytesAndOtherTypesComeBackAmongTheValues) {
+  ExpectRowsComeBackAsRead(QStringLiteral(
+      "select n, cast('ab' || n as varchar(3) character set octets) octets, "
+      "cast('blob ' || n as blob sub_type 0) bytes_blob, cast(null as blob sub_type 0) null_blob, "
+      "n > 1 flag, cast(null as boolean) null_flag, 'after ' || n text_after "
+      "from (select 1 n from rdb$database union all select 2 from rdb$database union all "
+      "select 3 from rdb$database)"));
 }

@@ -110,73 +110,6 @@ void WriteValue(QDataStream& out, const QVariant& v) {
   }
 }
 
-QVariant ReadValue(QDataStream& in) {
-  quint8 tag = kNull;
-  in >> tag;
-  switch (tag) {
-    case kNull: {
-      qint32 type = 0;
-      in >> type;
-      return type == QMetaType::UnknownType ? QVariant() : QVariant(QMetaType(type));
-    }
-    case kInt: {
-      qint32 v = 0;
-      in >> v;
-      return QVariant(int(v));
-    }
-    case kLongLong: {
-      qint64 v = 0;
-      in >> v;
-      return QVariant(qlonglong(v));
-    }
-    case kDouble: {
-      double v = 0;
-      in >> v;
-      return QVariant(v);
-    }
-    case kString: {
-      QByteArray v;
-      in >> v;
-      return QVariant(QString::fromUtf8(v));
-    }
-    case kDate: {
-      qint64 day = 0;
-      in >> day;
-      return QVariant(QDate::fromJulianDay(day));
-    }
-    case kDateTime: {
-      qint64 day = 0;
-      qint32 ms = 0;
-      in >> day >> ms;
-      return QVariant(QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(ms)));
-    }
-    case kTime: {
-      qint32 ms = 0;
-      in >> ms;
-      return QVariant(QTime::fromMSecsSinceStartOfDay(ms));
-    }
-    case kBytes: {
-      QByteArray v;
-      in >> v;
-      return QVariant(v);
-    }
-    case kDecimal: {
-      qint64 value = 0;
-      qint32 scale = 0;
-      in >> value >> scale;
-      if (scale < 0 || scale > 18) throw ReadFailure();
-      return QVariant::fromValue(FbDecimal{value, scale});
-    }
-    case kOther: {
-      QVariant v;
-      in >> v;
-      return v;
-    }
-    default:
-      throw ReadFailure();
-  }
-}
-
 // A kept row's values read straight from its bytes, in the stream's format
 // (big-endian, as QDataStream writes them), without a stream device between:
 // a walk reads some 150 values a row and three walks read every row.
@@ -223,20 +156,22 @@ class RowReader {
         if (scale < 0 || scale > 18) throw ReadFailure();
         return QVariant::fromValue(FbDecimal{value, scale});
       }
-      default: {
-        // Bytes and values of other types through the stream itself, from
-        // their tag on.
-        --at_;
-        const QByteArray rest = QByteArray::fromRawData(at_, end_ - at_);
-        QDataStream in(rest);
-        const QVariant v = ReadValue(in);
-        if (in.status() != QDataStream::Ok) throw ReadFailure();
-        at_ += in.device()->pos();
-        return v;
-      }
+      case kBytes:
+        return Streamed([](QDataStream& in) {
+          QByteArray v;
+          in >> v;
+          return QVariant(v);
+        });
+      case kOther:
+        return Streamed([](QDataStream& in) {
+          QVariant v;
+          in >> v;
+          return v;
+        });
+      default:
+        throw ReadFailure();
     }
   }
-  bool AtEnd() const { return at_ == end_; }
 
  private:
   const char* Take(std::size_t n) {
@@ -256,6 +191,17 @@ class RowReader {
   }
   qint32 I32() { return static_cast<qint32>(U32()); }
   qint64 I64() { return static_cast<qint64>(U64()); }
+  // Bytes and values of other types as the stream writes them, read by the
+  // stream itself from here on.
+  template <typename Read>
+  QVariant Streamed(Read read) {
+    const QByteArray rest = QByteArray::fromRawData(at_, end_ - at_);
+    QDataStream in(rest);
+    const QVariant v = read(in);
+    if (in.status() != QDataStream::Ok) throw ReadFailure();
+    at_ += in.device()->pos();
+    return v;
+  }
   // A null (size 0xFFFFFFFF) or empty text exactly as the stream reads it.
   static QVariant StreamedText(quint32 size) {
     const auto streamed = [](const QByteArray& written) {
