@@ -15,14 +15,13 @@ CaseSheetKinds::CaseSheetKinds(const ReceptionContext& ctx) : query_(ctx.Db, &ct
 }
 
 const CaseSheetKinds::Answers& CaseSheetKinds::Of(int idIll) {
-  if (known_ && idIll == idIll_) return answers_;
+  if (idIll_ == idIll) return answers_;
   query_.setParam(QStringLiteral("p_id_ill"), idIll);
   query_.Open();
   answers_.OfKind = !query_.Eof() && query_.Value(0, 0).toInt() > 0;
   answers_.KindOne = !query_.Eof() && query_.Value(0, 1).toInt() > 0;
   query_.Close();
   idIll_ = idIll;
-  known_ = true;
   return answers_;
 }
 

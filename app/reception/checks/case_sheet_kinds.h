@@ -7,6 +7,8 @@
 // case.
 #pragma once
 
+#include <optional>
+
 #include "firebird/fb_query.h"
 
 namespace kelmo {
@@ -27,8 +29,8 @@ class CaseSheetKinds {
   const Answers& Of(int idIll);
 
   FbQuery query_;
-  int idIll_ = 0;
-  bool known_ = false;
+  // The case the answers are of; none before the first.
+  std::optional<int> idIll_;
   Answers answers_;
 };
 

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <optional>
 #include <stdexcept>
 
 #include "domain/application_state.h"
@@ -228,7 +229,7 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
   FbQuery ageMonths(ctx.Db, &ctx.Tr);
   ageMonths.setSql(QStringLiteral("select s.vozrastm from stacion s where s.id_ill=:id"));
 
-  std::unique_ptr<RegisterPersons> registerPersons;
+  std::optional<RegisterPersons> registerPersons;
   RefusedCases refused(ctx.Db, ctx.Tr);
   BlockingErrorsSection section(ctx.Act(), pass, ctx.WhoDetail.IsFund(), state.XmlLoadErrors,
                                 [&refused](int idIll) { refused.Add(idIll); });
@@ -295,7 +296,7 @@ std::unique_ptr<CheckRowSpool> RunRuleChecks(const ReceptionContext& ctx, Popula
         f.Items.append({FindingKind::Sanction, f.Sanctions[i].BasisCode, f.Sanctions[i].Text});
     };
     if (!local && ctx.Central && ctx.Central->Connected()) {
-      if (!registerPersons) registerPersons = std::make_unique<RegisterPersons>(*ctx.Central);
+      if (!registerPersons) registerPersons.emplace(*ctx.Central);
       rc.Identify = [&](RowFindings& f) {
         state.CurrentPatientName = row.Text(QStringLiteral("FAMILY")).trimmed();
         IdentifyInsurance(row, registerPersons->Of(row), f);
