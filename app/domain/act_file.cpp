@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "folder_archive.h"
+
 namespace kelmo {
 
 ActFileError::ActFileError(const QString& text) : std::runtime_error(text.toStdString()) {}
@@ -29,22 +31,6 @@ QByteArray ActBytes(const QString& line) {
   return bytes;
 }
 
-// A plain file, not a link, not a folder.
-bool IsPlainActFile(const QString& path) {
-  const QFileInfo info(path);
-  return info.isFile() && !info.isSymLink();
-}
-
-void AppendLines(const QString& path, const QStringList& lines) {
-  QFile file(path);
-  QByteArray bytes;
-  for (const QString& line : lines) bytes += ActBytes(line);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
-      !file.flush())
-    throw ActFileError(QStringLiteral("Не удалось записать в файл ") + path + QStringLiteral(": ") +
-                       file.errorString());
-}
-
 // Puts the temporary file under the act's name, replacing what is there.
 void PutUnderName(const QString& temp, const QString& path) {
   if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
@@ -60,8 +46,8 @@ QString ActTempName(const QString& path) {
 
 QString EndActOfBrokenRun(const QString& path, const QStringList& lines) {
   const QString temp = ActTempName(path);
-  if (IsPlainActFile(temp)) {
-    AppendLines(temp, lines);
+  if (IsPlainFile(temp)) {
+    AppendToClosedAct(temp, lines);
     // Another act may have taken the name since (a run of the same
     // minute): it is not replaced.
     QString target = path;
@@ -72,8 +58,8 @@ QString EndActOfBrokenRun(const QString& path, const QStringList& lines) {
     PutUnderName(temp, target);
     return target;
   }
-  if (IsPlainActFile(path)) {
-    AppendLines(path, lines);
+  if (IsPlainFile(path)) {
+    AppendToClosedAct(path, lines);
     return path;
   }
   return QString();
@@ -98,7 +84,13 @@ bool CloseBrokenAct(ActFile& act, const QStringList& lines) {
 }
 
 void AppendToClosedAct(const QString& path, const QStringList& lines) {
-  AppendLines(path, lines);
+  QFile file(path);
+  QByteArray bytes;
+  for (const QString& line : lines) bytes += ActBytes(line);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
+      !file.flush())
+    throw ActFileError(QStringLiteral("Не удалось записать в файл ") + path + QStringLiteral(": ") +
+                       file.errorString());
 }
 
 void ReleaseActRoom(const QString& path) {
@@ -204,7 +196,7 @@ void ActFile::Publish(const QString& path, const QStringList& lines) {
   if (!path.isEmpty()) fileName_ = path;
   held_ = false;
   holdName_ = false;
-  if (!lines.isEmpty()) AppendLines(ActTempName(fileName_), lines);
+  if (!lines.isEmpty()) AppendToClosedAct(ActTempName(fileName_), lines);
   PutUnderName(ActTempName(fileName_), fileName_);
 }
 
