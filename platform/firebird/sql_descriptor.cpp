@@ -181,10 +181,10 @@ double NumberOf(const QVariant& value) {
   return number;
 }
 
-// A blank text: 0 for a number, no value for a date or a time. Any other
-// text that is not what its parameter holds is refused.
-bool IsBlankText(const QVariant& value) {
-  return IsText(value) && value.toString().trimmed().isEmpty();
+// A value that is no date or time for a parameter of one: a blank text, as
+// an invalid QDate, is no value; any other text is refused as no `what`.
+void RefuseUnlessBlank(const QVariant& value, const char* what) {
+  if (IsText(value) && !value.toString().trimmed().isEmpty()) NotOfType(value, what);
 }
 
 // A number for a parameter with `scale` decimals, as an integer of them.
@@ -469,7 +469,7 @@ void SqlDescriptor::Bind(int parameter, const QVariant& value, isc_db_handle* db
                                   ? QDateTime(value.toDate(), QTime(0, 0))
                                   : value.toDateTime();
       if (!stamp.isValid()) {
-        if (IsText(value) && !IsBlankText(value)) NotOfType(value, "датой");
+        RefuseUnlessBlank(value, "датой");
         break;
       }
       const ISC_TIMESTAMP engine{EngineDate(stamp.date()), EngineTime(stamp.time())};
@@ -479,7 +479,7 @@ void SqlDescriptor::Bind(int parameter, const QVariant& value, isc_db_handle* db
     case SQL_TYPE_DATE: {
       const QDate date = value.toDate();
       if (!date.isValid()) {
-        if (IsText(value) && !IsBlankText(value)) NotOfType(value, "датой");
+        RefuseUnlessBlank(value, "датой");
         break;
       }
       const ISC_DATE engine = EngineDate(date);
@@ -489,7 +489,7 @@ void SqlDescriptor::Bind(int parameter, const QVariant& value, isc_db_handle* db
     case SQL_TYPE_TIME: {
       const QTime time = value.toTime();
       if (!time.isValid()) {
-        if (IsText(value) && !IsBlankText(value)) NotOfType(value, "временем");
+        RefuseUnlessBlank(value, "временем");
         break;
       }
       const ISC_TIME engine = EngineTime(time);
