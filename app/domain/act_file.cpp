@@ -121,6 +121,9 @@ void ActFile::Create(const QString& path) {
   Discard();
   fileName_ = path;
   auto file = std::make_unique<QFile>(ActTempName(path));
+  // A link in the temporary name's place (the registry folder is the
+  // institution's) is replaced, never written through.
+  if (QFileInfo(file->fileName()).isSymLink()) QFile::remove(file->fileName());
   // Unbuffered: every line goes to the file at once.
   if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
     throw ActFileError(QStringLiteral("Не удалось создать файл ") + path + QStringLiteral(": ") +
