@@ -104,6 +104,9 @@ QString ColumnText(const QVariant& value) {
 ExportDocument::ExportDocument(const QString& path, const char* root)
     : path_(path), partPath_(path + QStringLiteral(".part")), root_(root), file_(partPath_) {
   QDir().mkpath(QFileInfo(path).absolutePath());
+  // A link in the temporary name's place (the folder is below the registry
+  // folder, the institution's) is replaced, never written through.
+  if (QFileInfo(partPath_).isSymLink()) QFile::remove(partPath_);
   doc_ = xmlNewDoc(Name("1.0"));
   xmlCharEncodingHandler* cp1251 = xmlFindCharEncodingHandler("windows-1251");
   if (doc_ == nullptr || cp1251 == nullptr)

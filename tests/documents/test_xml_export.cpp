@@ -659,5 +659,31 @@ TEST(XmlExportValues, NamesDatesAndCriteria) {
   for (const auto& c : criteria) EXPECT_EQ(CriteriaItems(c.text), c.items) << c.text;
 }
 
+// A link lying under a document's temporary name is replaced, never written
+// through: the file it points to keeps its bytes, and the document takes its
+// name whole.
+TEST(XmlExportDocument, LinkUnderTheTemporaryNameIsNotWrittenThrough) {
+  QTemporaryDir dir;
+  const QString outside = dir.filePath("outside.txt");
+  {
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+  }
+  const QString path = dir.filePath("HM.xml");
+  ASSERT_TRUE(QFile::link(outside, path + ".part"));
+  {
+    ExportDocument document(path, xml_tag::PERS_LIST);
+    document.Close();
+  }
+  QFile outsideFile(outside);
+  ASSERT_TRUE(outsideFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(outsideFile.readAll(), "keep");
+  QFile document(path);
+  ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(document.readAll().endsWith("</PERS_LIST>\n"));
+  EXPECT_FALSE(QFileInfo(path + ".part").isSymLink());
+}
+
 }  // namespace
 }  // namespace kelmo
