@@ -44,17 +44,22 @@ QString ActTempName(const QString& path) {
   return path + QStringLiteral(".part");
 }
 
+QString FreeActName(const QString& path) {
+  QString target = path;
+  const QFileInfo info(path);
+  for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+    target = info.dir().filePath(info.completeBaseName() + QStringLiteral("_%1.").arg(n) +
+                                 info.suffix());
+  return target;
+}
+
 QString EndActOfBrokenRun(const QString& path, const QStringList& lines) {
   const QString temp = ActTempName(path);
   if (IsPlainFile(temp)) {
     AppendToClosedAct(temp, lines);
     // Another act may have taken the name since (a run of the same
     // minute): it is not replaced.
-    QString target = path;
-    const QFileInfo info(path);
-    for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-      target = info.dir().filePath(info.completeBaseName() + QStringLiteral("_%1.").arg(n) +
-                                   info.suffix());
+    const QString target = FreeActName(path);
     PutUnderName(temp, target);
     return target;
   }

@@ -100,6 +100,9 @@ void ReleaseActRoom(const QString& path);
 
 // The name an act is written under until it is closed: "<path>.part".
 QString ActTempName(const QString& path);
+// `path` when nothing lies under it, else the first free "<name>_<n>.txt"
+// beside it: another act is never replaced, nor a link written through.
+QString FreeActName(const QString& path);
 // Ends the act of a run that broke without ending it (killed, or its
 // server lost): the act's temporary file, when there, gets `lines` and is
 // put under the act's name (or a free name beside it, "<name>_<n>.txt",

@@ -158,6 +158,15 @@ TEST(ReceptionAct, PackageActIsNeverLost) {
                                dir.filePath("missing-folder"), "ОМС_0504_0943.txt")
                   .isEmpty());
   EXPECT_TRUE(QFile::exists(QDir(temp).filePath("ОМС_0504_0943.txt")));
+  // A link lying under the name, even one to nowhere, is passed over: the
+  // act is not written through it.
+  const QString elsewhere = dir.filePath("elsewhere.txt");
+  ASSERT_TRUE(QFile::link(elsewhere, dir.filePath("ОМС_0504_0944.txt")));
+  write(QDir(temp).filePath("ОМС_0504_0944.txt"), "four");
+  EXPECT_EQ(
+      CopyActOutOfTemp(QDir(temp).filePath("ОМС_0504_0944.txt"), dir.path(), "ОМС_0504_0944.txt"),
+      dir.filePath("ОМС_0504_0944_1.txt"));
+  EXPECT_FALSE(QFileInfo::exists(elsewhere));
 }
 
 TEST(ReceptionAct, RequiredFilesByPeriod) {

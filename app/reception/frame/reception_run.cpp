@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "documents/document_workbook.h"
+#include "domain/act_file.h"
 #include "domain/common.h"
 #include "domain/folder_archive.h"
 #include "domain/package_files.h"
@@ -52,11 +53,7 @@ QStringList StopBlock(const QStringList& reasons) {
 }
 
 QString CopyActOutOfTemp(const QString& tempAct, const QString& folder, const QString& shortName) {
-  const QDir dir(folder);
-  QString target = dir.filePath(shortName);
-  const QFileInfo info(shortName);
-  for (int n = 1; QFileInfo::exists(target); ++n)
-    target = dir.filePath(info.completeBaseName() + QStringLiteral("_%1.").arg(n) + info.suffix());
+  const QString target = FreeActName(QDir(folder).filePath(shortName));
   if (!QFile::copy(tempAct, target)) return QString();
   QFile::remove(tempAct);
   return target;
