@@ -53,19 +53,23 @@ QString FreeActName(const QString& path) {
   return target;
 }
 
-QString EndActOfBrokenRun(const QString& path, const QStringList& lines) {
+QString EndActOfBrokenRun(const QString& path, const QStringList& lines, const QString& keptAs) {
   const QString temp = ActTempName(path);
+  const QString kept = keptAs.isEmpty() ? path : keptAs;
   if (IsPlainFile(temp)) {
     AppendToClosedAct(temp, lines);
     // Another act may have taken the name since (a run of the same
     // minute): it is not replaced.
-    const QString target = FreeActName(path);
+    const QString target = FreeActName(kept);
     PutUnderName(temp, target);
     return target;
   }
   if (IsPlainFile(path)) {
     AppendToClosedAct(path, lines);
-    return path;
+    if (kept == path) return path;
+    const QString target = FreeActName(kept);
+    PutUnderName(path, target);
+    return target;
   }
   return QString();
 }

@@ -107,10 +107,14 @@ QString FreeActName(const QString& path);
 // server lost): the act's temporary file, when there, gets `lines` and is
 // put under the act's name (or a free name beside it, "<name>_<n>.txt",
 // when another act took the name since); an act already under its name
-// gets them appended. Returns where the act now is, or an empty text when
-// neither file is there. ActFileError "Не удалось записать в файл <path>:
-// <cause>" or "Не удалось сохранить файл <path>: <cause>".
-QString EndActOfBrokenRun(const QString& path, const QStringList& lines);
+// gets them appended. An act whose folder is not to stay (a package run's,
+// in the "temp" the next press empties) goes to `keptAs` instead, or a free
+// name beside it, whether it was under its temporary name or its own.
+// Returns where the act now is, or an empty text when neither file is
+// there. ActFileError "Не удалось записать в файл <path>: <cause>" or "Не
+// удалось сохранить файл <path>: <cause>".
+QString EndActOfBrokenRun(const QString& path, const QStringList& lines,
+                          const QString& keptAs = QString());
 
 // The act's table cells: the text with blanks before it up to the width; a
 // longer text is written whole.

@@ -12,6 +12,10 @@
 // how the run ended; an act the broken run left is ended by the clean-up
 // with the line that its run broke. A message of a failure names what failed
 // (the file, the database) and why, never a patient for a database's fault.
+// Where the next run is a press of the reception button in the same folder,
+// it also shows what the press does before the folder's "temp" is emptied:
+// a killed package run's act kept beside the package. Whatever the row,
+// nothing beside the registry folder changes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -50,6 +55,9 @@ enum class Road { DbfReceive, DbfForm, Package, Budget };
 // RegistryDiskFull: the run's registry database is an embedded one on the
 // small file system, which fills up.
 enum class Fault { Kill, FullDisk, RegistryDiskFull, RegistryStops, ActsStop, BadDate };
+// The next run: the clean-up alone, as a run's start makes it, or a press of
+// the reception button in the folder, set as for the broken run.
+enum class Next { CleanUp, Press };
 
 struct FaultRow {
   const char* name;
@@ -71,6 +79,7 @@ struct FaultRow {
   const char* actEndAfterCleanUp = nullptr;
   // A text the messages must hold (the cause of the failure); null: none.
   const char* messageCause = nullptr;
+  Next next = Next::CleanUp;
 };
 
 constexpr char kBrokenActEnd[] =
@@ -87,6 +96,10 @@ const FaultRow kRows[] = {
      nullptr, true, kBrokenActEnd},
     {"KilledWhileAPackageLoads", Road::Package, Fault::Kill, "Загрузка данных (Бервинта)", 1,
      nullptr, true, kBrokenActEnd},
+    // The act of a package run lies in "temp", which a press empties: the
+    // press ends it first and keeps it beside the package, and says where.
+    {"KilledWhileAPackageLoadsThenPressedAgain", Road::Package, Fault::Kill,
+     "Загрузка данных (Бервинта)", 1, nullptr, true, kBrokenActEnd, nullptr, Next::Press},
     // The act of a formation takes its name only once the split by insurer
     // has ended: killed in the split or in an insurer's export, it must not
     // read as a finished formation.
@@ -185,8 +198,10 @@ QStringList FilesLeft(const QString& folder) {
   return files;
 }
 
-// The registry of the row's road in the folder, and the window set for it.
-void Prepare(ReceptionHarness& h, const FaultRow& row, const QString& acts) {
+// The registry of the row's road in the folder, and the window set for it;
+// `again`: the DBF tables are there already, as the broken run left them (a
+// package is written again as it was).
+void Prepare(ReceptionHarness& h, const FaultRow& row, const QString& acts, bool again = false) {
   if (row.road == Road::Budget) {
     const QDir demo(QStringLiteral(KELMO_SOURCE_DIR "/examples/budget-registry"));
     for (const QString& f : demo.entryList(QDir::Files))
@@ -232,10 +247,12 @@ void Prepare(ReceptionHarness& h, const FaultRow& row, const QString& acts) {
     h.Choose();
     return;
   }
-  h.CopyDemonstrationRegistry();
-  // The registry's own folder for the run's work is there before the disk
-  // fills: the run clears it, which needs no room.
-  QDir(h.registry).mkpath(QStringLiteral("temp"));
+  if (!again) {
+    h.CopyDemonstrationRegistry();
+    // The registry's own folder for the run's work is there before the disk
+    // fills: the run clears it, which needs no room.
+    QDir(h.registry).mkpath(QStringLiteral("temp"));
+  }
   h.Choose(3, 2024, row.road == Road::DbfForm ? 1 : 0);
 }
 
@@ -303,6 +320,46 @@ void KillWhenMade(const QString& folder, const QString& end) {
       }
     }
   }).detach();
+}
+
+// Every entry below the folder but the registry folder: "path|size|time".
+QStringList Beside(const QString& folder, const QString& registry) {
+  QStringList entries;
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (path == registry || path.startsWith(registry + QLatin1Char('/'))) continue;
+    const QFileInfo info = it.fileInfo();
+    entries << QStringLiteral("%1|%2|%3")
+                   .arg(path)
+                   .arg(info.size())
+                   .arg(info.lastModified().toMSecsSinceEpoch());
+  }
+  entries.sort();
+  return entries;
+}
+
+// The next press of the reception button in the folder, the window set as
+// for the broken run, an hour on (its act takes no name of the broken
+// run's); what its clean-up told, as lines.
+QStringList PressAgain(const FirebirdTestServer& server, const FaultRow& row, const QString& folder,
+                       const QString& acts) {
+  qputenv("KELMO_FB_PASSWORD", server.Password.toLocal8Bit());
+  ReceptionHarness h(server.Registry, server.Central);
+  h.registry = folder;
+  h.SelectLpu(1);
+  Prepare(h, row, acts, true);
+  h.PressAt(QDateTime::currentDateTime().addSecs(3600));
+  EXPECT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+  QStringList told;
+  for (const auto& box : h.script.CallsOf(ScriptedInteraction::Kind::Message))
+    if (box.text.startsWith(QStringLiteral("Удалены данные прерванного приёма")))
+      told = box.text.split(QLatin1Char('\n'));
+  // The clean-up's lines head the new run's act.
+  if (!told.isEmpty())
+    EXPECT_TRUE(h.Act().contains(told.first())) << h.Act().join('\n').toStdString();
+  return told;
 }
 
 }  // namespace
@@ -422,6 +479,12 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
   QTemporaryDir dir;
   const QString folder = dir.filePath(QStringLiteral("registry"));
   QDir().mkpath(folder);
+  // What lies beside the registry folder stays as it is.
+  QDir().mkpath(dir.filePath(QStringLiteral("beside")));
+  QFile besideFile(dir.filePath(QStringLiteral("beside/kept.txt")));
+  ASSERT_TRUE(besideFile.open(QIODevice::WriteOnly) && besideFile.write("kept") == 4);
+  besideFile.close();
+  const QStringList beside = Beside(dir.path(), folder);
   QProcessEnvironment env;
   env.insert(QString::fromLatin1(kRowVariable), QString::number(IndexOf(row)));
   env.insert(QString::fromLatin1(kFolderVariable), folder);
@@ -507,9 +570,14 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
   }
   FbTransaction tr(db);
   RecordingRunUser user;
-  const QStringList removed = CleanUpBrokenRuns(db, tr, acts ? &actsDb : nullptr, user);
+  QStringList removed;
+  if (row.next == Next::Press) {
+    removed = PressAgain(server, row, folder, acts ? acts->ConnectionString() : QString());
+  } else {
+    removed = CleanUpBrokenRuns(db, tr, acts ? &actsDb : nullptr, user);
+    EXPECT_EQ(user.messages, removed.isEmpty() ? QStringList{} : QStringList{removed.join('\n')});
+  }
   EXPECT_EQ(!removed.isEmpty(), row.leftover) << removed.join('\n').toStdString();
-  EXPECT_EQ(user.messages, removed.isEmpty() ? QStringList{} : QStringList{removed.join('\n')});
   for (const char* table : {"stacion", "mtl"})
     EXPECT_EQ(One(db, QStringLiteral("select count(*) from %1 c where not exists (select 1 from "
                                      "reports r where r.repn = c.repn and r.reception_run is null)")
@@ -518,10 +586,27 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
               0)
         << table;
   EXPECT_EQ(One(db, "select count(*) from reports where reception_run is not null").toInt(), 0);
-  EXPECT_EQ(One(db, received).toInt(), receivedBefore);
+  if (row.next == Next::Press)
+    EXPECT_GT(One(db, received).toInt(), receivedBefore);
+  else
+    EXPECT_EQ(One(db, received).toInt(), receivedBefore);
   // The act the broken run left now says that its run broke, under its own
   // name; none stays under a temporary one.
-  if (row.actEndAfterCleanUp != nullptr && !smallDisk) {
+  if (row.actEndAfterCleanUp != nullptr && !smallDisk && row.next == Next::Press) {
+    // The press's run wrote an act of its own: the one it was told of is
+    // the broken run's, in the registry folder, where no press empties it.
+    QString kept;
+    for (const QString& line : removed)
+      if (line.startsWith(QStringLiteral("Акт прерванного приёма: ")))
+        kept = line.section(QStringLiteral(": "), 1);
+    ASSERT_FALSE(kept.isEmpty()) << removed.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(kept).path(), folder);
+    const QStringList lines = ReadActLines(kept);
+    EXPECT_TRUE(lines.value(lines.size() - 1).startsWith(QString::fromUtf8(row.actEndAfterCleanUp)))
+        << lines.join('\n').toStdString();
+    for (const QString& file : FilesLeft(folder))
+      EXPECT_FALSE(file.contains(QStringLiteral(".txt.part|"))) << file.toStdString();
+  } else if (row.actEndAfterCleanUp != nullptr && !smallDisk) {
     const QStringList after = FilesLeft(folder);
     QStringList ends;
     for (const QString& file : after) {
@@ -534,6 +619,7 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
     EXPECT_TRUE(removed.join('\n').contains(QStringLiteral("Акт прерванного приёма: ")))
         << removed.join('\n').toStdString();
   }
+  EXPECT_EQ(Beside(dir.path(), folder), beside);
   if (acts) {
     // The broken run's sanctions went with its report.
     EXPECT_EQ(acts->Rows("select count(*) from sank"), QStringList{"0"});

@@ -371,10 +371,11 @@ std::optional<Stopped> ReceptionRun::Body() {
   }
   // What broken runs left goes before anything new is loaded, and before
   // this run's act is begun: a broken run's act of the same name is ended
-  // first. The act keeps what the user was told.
+  // first. The act keeps what the user was told (also when the reception
+  // button cleaned up ahead of the run).
   QStringList removed;
   try {
-    removed = CleanUpBrokenRuns(ctx_.Db, ctx_.Tr, ctx_.Acts, user_);
+    removed = CleanUpBrokenRunsAtStart(ctx_.Db, ctx_.Tr, ctx_.Acts, user_);
   } catch (const std::exception&) {
     // The act is begun all the same, to say why the run ended; the versions
     // its banner gives are what the database still answers, and the
