@@ -55,6 +55,9 @@ struct LeftoverReport {
   // The report came as a package (REPORTS.XMLREP): its run wrote the act in
   // the registry folder's "temp".
   bool FromPackage = false;
+  // Where its formation moved its packages, when it got that far
+  // (REPORTS.PACKAGE_FOLDER).
+  QString PackageFolder;
 };
 
 struct BrokenRunLeftovers {

@@ -14,18 +14,22 @@
 // (the file, the database) and why, never a patient for a database's fault.
 // Where the next run is a press of the reception button in the same folder,
 // it also shows what the press does before the folder's "temp" is emptied:
-// a killed package run's act kept beside the package. Whatever the row,
-// nothing beside the registry folder changes.
+// a killed package run's act kept beside the package, a killed formation's
+// moved packages taken away. Whatever the row, nothing beside the registry
+// folder changes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include <QDir>
 #include <QDirIterator>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -38,6 +42,7 @@
 #include "domain/run_state.h"
 #include "firebird/fb_query.h"
 #include "firebird_test_server.h"
+#include "reception/formation/package_folder_record.h"
 #include "reception/frame/broken_run_cleanup.h"
 #include "reception_harness.h"
 #include "recording_run_user.h"
@@ -66,7 +71,9 @@ struct FaultRow {
   // Where: the progress phase whose caption starts so and the records done
   // in it (an empty phase: before the button is pressed); "file:<end>":
   // when a file whose name ends so is made below the registry folder's
-  // "temp" (a step no phase marks).
+  // "temp" (a step no phase marks); "moved:<name>": when the progress window
+  // closes once a folder of the name stands in the registry folder (the
+  // split's packages moved out of "temp").
   const char* phase;
   int records;
   // How the act ends (the start of its last line); null: no act at all.
@@ -107,6 +114,11 @@ const FaultRow kRows[] = {
      true, kBrokenActEnd},
     {"KilledInTheExport", Road::DbfForm, Fault::Kill, "file:.xml.part", 0, nullptr, true,
      kBrokenActEnd},
+    // Killed once the packages stand in their folder, before the run ended:
+    // the next formation takes away the packages of the report it removes
+    // and writes its own into the usual folder, not "_1".
+    {"KilledAfterThePackagesMoved", Road::DbfForm, Fault::Kill, "moved:ОМС_март2024", 0, nullptr,
+     true, kBrokenActEnd, nullptr, Next::Press},
     // The budget's stays are committed with their report once all are loaded.
     {"KilledWhileTheBudgetLoads", Road::Budget, Fault::Kill, "Загрузка данных", 1, nullptr, false},
     {"KilledInTheBudgetChecks", Road::Budget, Fault::Kill, "Проверка ошибок", 1, nullptr, true,
@@ -322,6 +334,22 @@ void KillWhenMade(const QString& folder, const QString& end) {
   }).detach();
 }
 
+// Acts, at the progress window's closing, once a folder of the name stands
+// in the registry folder: in the run's own thread, before its next step.
+class WhenClosedWithFolder : public QObject {
+ public:
+  WhenClosedWithFolder(QString folder, std::function<void()> act)
+      : folder_(std::move(folder)), act_(std::move(act)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide && QFileInfo(folder_).isDir()) act_();
+    return false;
+  }
+
+ private:
+  QString folder_;
+  std::function<void()> act_;
+};
+
 // Every entry below the folder but the registry folder: "path|size|time".
 QStringList Beside(const QString& folder, const QString& registry) {
   QStringList entries;
@@ -412,6 +440,12 @@ TEST(RunFaultsChild, DISABLED_Run) {
   if (phase.startsWith(QLatin1String("file:"))) {
     done = true;
     KillWhenMade(QDir(h.registry).filePath(QStringLiteral("temp")), phase.mid(5));
+  }
+  std::unique_ptr<WhenClosedWithFolder> moved;
+  if (phase.startsWith(QLatin1String("moved:"))) {
+    done = true;
+    moved = std::make_unique<WhenClosedWithFolder>(QDir(h.registry).filePath(phase.mid(6)), act);
+    h.forms.fmPrgs->installEventFilter(moved.get());
   }
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -570,6 +604,13 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
   }
   FbTransaction tr(db);
   RecordingRunUser user;
+  // The folder the broken run moved its packages into, when it got so far:
+  // recorded before the move.
+  const QString moved = QString::fromUtf8(row.phase).startsWith(QLatin1String("moved:"))
+                            ? QDir(folder).filePath(QString::fromUtf8(row.phase).mid(6))
+                            : QString();
+  if (!moved.isEmpty())
+    EXPECT_TRUE(QFileInfo::exists(QDir(moved).filePath(QString::fromLatin1(kPackageFolderNote))));
   QStringList removed;
   if (row.next == Next::Press) {
     removed = PressAgain(server, row, folder, acts ? acts->ConnectionString() : QString());
@@ -618,6 +659,26 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
         << ends[0].toStdString();
     EXPECT_TRUE(removed.join('\n').contains(QStringLiteral("Акт прерванного приёма: ")))
         << removed.join('\n').toStdString();
+  }
+  if (!moved.isEmpty()) {
+    // None of the broken run's packages is left to send: its folder went,
+    // and the press's formation wrote its own into the usual one.
+    EXPECT_TRUE(
+        removed.contains(QStringLiteral("Удалена папка пакетов прерванного приёма: ") + moved))
+        << removed.join('\n').toStdString();
+    EXPECT_EQ(TheReceptionState().FormedPackageFolder, moved);
+    EXPECT_FALSE(QFileInfo::exists(moved + QStringLiteral("_1")));
+    const QStringList after = FilesLeft(folder);
+    QStringList packages;
+    for (const QString& file : after) {
+      EXPECT_FALSE(file.contains(QString::fromLatin1(kPackageFolderNote))) << file.toStdString();
+      if (file.contains(QStringLiteral(".zip|"))) packages << file;
+    }
+    EXPECT_FALSE(packages.isEmpty()) << after.join('\n').toStdString();
+    for (const QString& package : packages)
+      EXPECT_TRUE(package.startsWith(QDir(folder).relativeFilePath(moved) + QLatin1Char('/')) &&
+                  package.endsWith(QStringLiteral("|whole")))
+          << package.toStdString();
   }
   EXPECT_EQ(Beside(dir.path(), folder), beside);
   if (acts) {

@@ -9,11 +9,13 @@
 #include <utility>
 
 #include "domain/act_file.h"
+#include "domain/folder_archive.h"
 #include "domain/report_reception.h"
 #include "domain/run_state.h"
 #include "domain/run_user.h"
 #include "firebird/database_error.h"
 #include "firebird/fb_database.h"
+#include "reception/formation/package_folder_record.h"
 #include "shell/acts_connection.h"
 
 namespace kelmo {
@@ -45,6 +47,37 @@ void EndAct(const QString& act, const QList<int>& reports, const QString& keptAs
   } catch (const ActFileError& error) {
     lines << QString::fromUtf8(error.what());
   }
+}
+
+// The package folders the reports' formations moved their packages into,
+// each removed whole; a package run's act, which moved with "temp", is
+// ended and kept beside the folder first.
+QStringList RemoveMovedPackages(const QList<LeftoverReport>& reports) {
+  QList<int> numbers;
+  for (const LeftoverReport& r : reports) numbers << r.Repn;
+  QStringList lines;
+  QStringList seen;
+  for (const LeftoverReport& r : reports) {
+    const QString folder = r.PackageFolder;
+    if (folder.isEmpty() || seen.contains(folder)) continue;
+    seen << folder;
+    if (!IsPackageFolderOf(folder, numbers)) continue;
+    const QDir registry(QFileInfo(folder).path());
+    for (const auto& [act, actReports] : ActsOfLeftoverReports(reports)) {
+      const QFileInfo info(act);
+      if (info.path() == registry.filePath(kTemp))
+        EndAct(QDir(folder).filePath(info.fileName()), actReports,
+               registry.filePath(info.fileName()), lines);
+    }
+    QStringList undeleted;
+    DeleteFolderTree(folder, undeleted);
+    if (QFileInfo::exists(folder))
+      lines << QStringLiteral("Не удалось удалить папку пакетов прерванного приёма %1: %2")
+                   .arg(folder, undeleted.join(QStringLiteral(", ")));
+    else
+      lines << QStringLiteral("Удалена папка пакетов прерванного приёма: ") + folder;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -86,6 +119,9 @@ QStringList CleanUpBrokenRuns(FbDatabase& db, FbTransaction& tr, ActsConnection*
     }
     leftovers.Reports = removable;
   }
+  // The packages go before their reports: a run broken in between leaves the
+  // reports to the next clean-up, never packages of a report that is gone.
+  const QStringList packages = RemoveMovedPackages(leftovers.Reports);
   RemoveBrokenRunLeftovers(db, tr, leftovers);
   tr.Commit();
   QStringList lines = DescribeBrokenRunLeftovers(leftovers);
@@ -94,6 +130,7 @@ QStringList CleanUpBrokenRuns(FbDatabase& db, FbTransaction& tr, ActsConnection*
   // it must not read as a finished run's.
   for (const auto& [act, reports] : ActsOfLeftoverReports(leftovers.Reports))
     EndAct(act, reports, KeptActName(act, leftovers.Reports), lines);
+  lines += packages;
   lines += kept;
   if (!lines.isEmpty())
     user.Message(QString(), lines.join(QLatin1Char('\n')), RunMessageIcon::Information);

@@ -12,13 +12,20 @@
 // row come from runs of earlier versions; the acts database is not asked about them.) Everything
 // removed is committed.
 //
+// The packages a removed report's formation had moved into its package
+// folder before it broke go before the report does
+// (formation/package_folder_record.h): the folder, when its note names the
+// report, is removed whole, a link in it as a link, and the user is told
+// ("Удалена папка пакетов прерванного приёма: <path>"). A folder that
+// anything else made under the name is never touched.
+//
 // The act a removed report names (its run's, REPORTS.FILE_OSH) is ended
 // with the line that the run broke and its data were removed
 // (EndActOfBrokenRun): an act a killed run left under its temporary name
-// then stands under its own; a package run's act, which lies in "temp",
-// goes beside the package into the registry folder under a free name. The
-// user is told where it is ("Акт прерванного приёма: <path>"), or why it
-// could not be ended.
+// then stands under its own; a package run's act, which lies in "temp" (or
+// in the package folder that took "temp"), goes beside the package into the
+// registry folder under a free name. The user is told where it is ("Акт
+// прерванного приёма: <path>"), or why it could not be ended.
 //
 // Errors: DatabaseError of the registry database. The acts database's
 // failure is told, not raised.

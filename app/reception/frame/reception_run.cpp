@@ -24,6 +24,7 @@
 #include "reception/checks/tolerated_errors.h"
 #include "reception/formation/document_sets.h"
 #include "reception/formation/insurer_split.h"
+#include "reception/formation/package_folder_record.h"
 #include "reception/frame/broken_run_cleanup.h"
 #include "reception/frame/reception_context.h"
 #include "reception/loading/dbf_loading.h"
@@ -529,6 +530,9 @@ void ReceptionRun::Execute() {
     if (received) {
       MarkReportsReceived(ctx_.Db, ctx_.Tr);
       ctx_.Tr.Commit();
+      // The packages are of reports received whole now: nothing of the
+      // record that kept them from being taken for a broken run's stays.
+      ForgetPackageFolder(state_.FormedPackageFolder);
     }
   } catch (const std::exception& error) {
     state_.LastStop = ReceptionStop::Error;
