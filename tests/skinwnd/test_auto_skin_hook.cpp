@@ -2,7 +2,8 @@
 // boxes skinned as they are activated (their frames, caption buttons and
 // hit codes, the wrappers of their child windows chosen by class and type
 // field), the rules that leave windows alone, popup menus wrapped as they
-// are made, and switching the skin off giving everything back.
+// are made, and switching the skin off giving everything back; a page
+// control's strip getting one arrows window.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -20,8 +21,11 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "dialog_skin.h"
 #include "qt_test_application.h"
@@ -37,7 +41,10 @@
 #include "skinwnd/menu_wnd.h"
 #include "skinwnd/panel_wnd.h"
 #include "skinwnd/skinned_menus.h"
+#include "skinwnd/spin_wnd.h"
 #include "skinwnd/static_wnd.h"
+#include "skinwnd/tab_arrows.h"
+#include "skinwnd/tab_wnd.h"
 #include "skinwnd/title_fade.h"
 #include "winshim/hooks.h"
 #include "winshim/non_client.h"
@@ -604,5 +611,58 @@ TEST_F(HookedSkin, ExtendedBorderAroundADialog) {
     EXPECT_TRUE(border.isNull());
     EXPECT_FALSE(d.dlg->windowFlags() & Qt::FramelessWindowHint);
     manager.SetExtendedBorders(false);
+  }
+}
+
+TEST_F(HookedSkin, PageControlStripGetsOneArrowsWindow) {
+  // A page control with more tabs than its strip holds, in a dialog (where
+  // the strip answers to the platform's tab-control class as the page
+  // control does) and on a form.
+  // The form's page control is wrapped by its framework class.
+  const auto pageControls =
+      std::find_if(kThirdPartyNames.begin(), kThirdPartyNames.end(),
+                   [](const char* n) { return qstrcmp(n, "PageControl") == 0; });
+  ASSERT_NE(pageControls, kThirdPartyNames.end());
+  manager.ThirdLists[std::size_t(pageControls - kThirdPartyNames.begin())] = {"TPageControl"};
+  for (const bool dialog : {true, false}) {
+    SCOPED_TRACE(dialog ? "dialog" : "form");
+    manager.SetActive(true);
+    std::unique_ptr<QWidget> window;
+    if (dialog)
+      window = std::make_unique<QDialog>();
+    else
+      window = std::make_unique<QMainWindow>();
+    auto* tabs = new QTabWidget(window.get());
+    for (int i = 0; i < 12; ++i) tabs->addTab(new QWidget, QStringLiteral("Page %1").arg(i));
+    if (auto* main = qobject_cast<QMainWindow*>(window.get()))
+      main->setCentralWidget(tabs);
+    else
+      tabs->setGeometry(10, 10, 200, 150);
+    window->resize(220, 170);
+    window->show();
+    QCoreApplication::processEvents();
+    Activate(window.get());
+    QCoreApplication::processEvents();
+    QTabBar* strip = tabs->tabBar();
+    ASSERT_TRUE(ShowsScrollArrows(strip));
+    // The page control is wrapped as one, its strip goes with it.
+    EXPECT_NE(dynamic_cast<TkaPageControlWnd*>(WrapperOfWnd(ws::HandleOf(tabs))), nullptr);
+    EXPECT_EQ(WrapperOfWnd(ws::HandleOf(strip)), nullptr);
+    Grab(window.get());
+    auto arrowsWindows = [&] {
+      std::vector<QWidget*> found;
+      for (QWidget* w : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (ws::GetClassName(ws::HandleOf(w)) == QLatin1String("msctls_updown32"))
+          found.push_back(w);
+      return found;
+    };
+    const std::vector<QWidget*> arrows = arrowsWindows();
+    ASSERT_EQ(arrows.size(), 1u);
+    const auto [first, second] = ScrollButtonsOf(strip);
+    EXPECT_EQ(arrows[0]->geometry(), first->geometry() | second->geometry());
+    EXPECT_NE(dynamic_cast<TkaSpinWnd*>(WrapperOfWnd(ws::HandleOf(arrows[0]))), nullptr);
+    // Switching the skin off takes it away.
+    manager.SetActive(false);
+    EXPECT_TRUE(arrowsWindows().empty());
   }
 }
