@@ -10,8 +10,11 @@ std::string DbfErrorText(const dbf::EDbfError& error) {
   if (code == 0) return error.what();
   // The system's own words for the cause, as the act file tells its own.
   const std::string cause = std::strerror(code);
-  const char* pattern = error.Pattern();
-  if ((pattern == dbf::msg::kWrite || pattern == dbf::msg::kFlush) && !error.FileName().empty())
+  // By its text: a literal need not have one address in every unit.
+  const auto is = [&error](const char* pattern) {
+    return error.Pattern() != nullptr && std::strcmp(error.Pattern(), pattern) == 0;
+  };
+  if ((is(dbf::msg::kWrite) || is(dbf::msg::kFlush)) && !error.FileName().empty())
     return "Не удалось записать в файл " + error.FileName() + ": " + cause;
   return std::string(error.what()) + ": " + cause;
 }
