@@ -103,9 +103,10 @@ const FaultRow kRows[] = {
      "Работа прервана из-за ошибки: ", true},
     // The split by insurer comes after the act summary: when its documents
     // or its export fail on a full disk, the act takes its name with the
-    // reason after the summary.
+    // reason after the summary. The insurer's DBF copy is the first to fail:
+    // its folder, then the file and the cause in the program's words.
     {"FullDiskInTheSplitByInsurer", Road::DbfForm, Fault::FullDisk, "Выборка для Бервинта", 0,
-     "Работа прервана из-за ошибки: ", true},
+     "Работа прервана из-за ошибки: ", true, nullptr, "Бервинта: Не удалось записать в файл "},
     // The database's own error, not the rollback's that fails after it.
     {"RegistryDiskFullWhileAPackageLoads", Road::Package, Fault::RegistryDiskFull,
      "Загрузка данных (Бервинта)", 1, "Загрузка XML прервана ошибкой базы данных: ", false, nullptr,

@@ -298,11 +298,7 @@ std::optional<Stopped> ReceptionRun::OpenPass(Population population) {
         case XmlPackageRefused::Cause::Failed:
           // The box names the package and the file as the act does: a
           // package's head fails before any patient is read.
-          user_.Message(QString(),
-                        QStringLiteral("Ошибка при загрузке XML на пациенте ") + refused.Patient +
-                            QLatin1Char('\r') + refused.Reason + QLatin1Char('\r') +
-                            refused.ActLine(),
-                        RunMessageIcon::None);
+          user_.Message(QString(), refused.Message(), RunMessageIcon::None);
           // The act says where the load stopped as well: the message box
           // goes, the act stays.
           return Stopped{stop,
