@@ -176,6 +176,49 @@ TEST(FolderArchive, LinkInTheArchivesPlaceTakesNothingOut) {
   EXPECT_TRUE(QFileInfo::exists(d.filePath("sreestr1.xls")));
 }
 
+// A link at the reception's archive folder, or at a folder inside it:
+// nothing is copied through it, and the split report, not archived, is not
+// deleted.
+TEST(FolderArchive, LinkAtTheOmsArchiveTakesNothingOutAndDeletesNothing) {
+  for (const bool inside : {false, true}) {
+    QTemporaryDir dir, outside;
+    const QDir d(dir.path());
+    Write(d.filePath("sreestr1.xls"), "register");
+    Write(d.filePath("Кр0504_0947.txt"), "act");
+    Write(d.filePath("Отчет по стационару/Кругл/Бервинта/stacion.dbf"), "copy");
+    if (inside) {
+      QDir().mkpath(d.filePath("ОМС"));
+      QFile::link(outside.path(), d.filePath("ОМС/Кругл"));
+    } else {
+      QFile::link(outside.path(), d.filePath("ОМС"));
+    }
+    const ArchiveResult r = ArchiveOmsFiles(dir.path(), 1, "ОМС", d.filePath("Кр0504_0947.txt"));
+    EXPECT_FALSE(r.Failures.isEmpty()) << inside;
+    EXPECT_TRUE(QDir(outside.path()).isEmpty()) << inside;
+    EXPECT_EQ(Read(d.filePath("Отчет по стационару/Кругл/Бервинта/stacion.dbf")), "copy") << inside;
+    if (!inside) {
+      EXPECT_EQ(r.Failures, QStringList{d.filePath("ОМС") + ": папка архива не создана"});
+      EXPECT_EQ(r.ProtocolPath, d.filePath("Кр0504_0947.txt"));
+      EXPECT_EQ(Read(d.filePath("sreestr1.xls")), "register");
+    }
+  }
+}
+
+// The archive keeps every act: an earlier formation's act of the same minute
+// keeps its name, the new one takes a free one beside it.
+TEST(FolderArchive, ActTakesAFreeNameInTheArchive) {
+  QTemporaryDir dir;
+  const QDir d(dir.path());
+  Write(d.filePath("ОМС/Кр0504_0947.txt"), "earlier");
+  Write(d.filePath("Кр0504_0947.txt"), "this");
+  const ArchiveResult r = ArchiveOmsFiles(dir.path(), 1, "ОМС", d.filePath("Кр0504_0947.txt"));
+  EXPECT_TRUE(r.Failures.isEmpty()) << r.Failures.join(' ').toStdString();
+  EXPECT_EQ(r.ProtocolPath, d.filePath("ОМС/Кр0504_0947_1.txt"));
+  EXPECT_EQ(Read(d.filePath("ОМС/Кр0504_0947.txt")), "earlier");
+  EXPECT_EQ(Read(r.ProtocolPath), "this");
+  EXPECT_FALSE(QFileInfo::exists(d.filePath("Кр0504_0947.txt")));
+}
+
 TEST(FolderArchive, WhatWasLeftIsTold) {
   test::RecordingRunUser user;
   ReportArchiveFailures({"act.txt", {"/r/sfakt1.xls", "/r/act.txt"}, {"/r/split/a.dbf"}}, user);
