@@ -58,7 +58,7 @@ bool CopyFolderTree(const QString& source, const QString& destination, bool stop
       continue;  // never followed out of the folder
     } else if (e.isDir()) {
       ok = CopyFolderTree(e.filePath(), target, stopOnFailure, overwrite, failure);
-    } else if (!overwrite && NameTaken(target)) {
+    } else if (!overwrite && IsPlainFile(target)) {
       ok = true;
     } else {
       QString cause;

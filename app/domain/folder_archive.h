@@ -36,8 +36,10 @@ bool CopyIntoFolder(const QString& file, const QString& folder, QString* error =
 
 // Copies the tree of `source` into `destination` (made when missing). An
 // existing destination file is replaced when `overwrite`, else kept and
-// counted as copied. With `stopOnFailure` the walk ends at the first failure.
-// A link is neither copied nor followed. Each file is copied whole or not
+// counted as copied (only a regular file: a link there is replaced). With
+// `stopOnFailure` the walk ends at the first failure. A link is neither
+// copied nor followed, nor written through at the destination, which must
+// be no link itself, nor any folder in it. Each file is copied whole or not
 // at all (CopyWhole). True when every entry was copied; `failure` gets the
 // first failure, "<path>: <cause>".
 bool CopyFolderTree(const QString& source, const QString& destination, bool stopOnFailure,

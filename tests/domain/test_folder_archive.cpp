@@ -54,11 +54,16 @@ TEST(FolderTree, CopyKeepsOrReplacesAndFollowsNoLink) {
   Write(QDir(outside.path()).filePath("secret.txt"), "secret");
   QFile::link(QDir(outside.path()).filePath("secret.txt"), d.filePath("src/link.txt"));
   Write(d.filePath("dst/a.txt"), "old a");
+  // A link at the destination is no copy: replaced, never written through.
+  QDir().mkpath(d.filePath("dst/sub"));
+  QFile::link(QDir(outside.path()).filePath("secret.txt"), d.filePath("dst/sub/b.txt"));
 
   // Kept: an existing file counts as copied.
   EXPECT_TRUE(CopyFolderTree(d.filePath("src"), d.filePath("dst"), true, false));
   EXPECT_EQ(Read(d.filePath("dst/a.txt")), "old a");
   EXPECT_EQ(Read(d.filePath("dst/sub/b.txt")), "new b");
+  EXPECT_FALSE(QFileInfo(d.filePath("dst/sub/b.txt")).isSymLink());
+  EXPECT_EQ(Read(QDir(outside.path()).filePath("secret.txt")), "secret");
   EXPECT_EQ(Tree(d.filePath("dst")), QStringList({"a.txt", "sub/b.txt"}));
   // Replaced.
   EXPECT_TRUE(CopyFolderTree(d.filePath("src"), d.filePath("dst"), true, true));
