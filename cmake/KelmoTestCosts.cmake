@@ -6,7 +6,7 @@
 set(_kelmo_test_costs
   platform_workbook_test_workbook_peers 63
   reception_test_reception_run 70
-  reception_test_run_faults_server 62
+  reception_test_run_faults_server 80
   reception_test_document_sets 45
   shell_test_main_window_services 46
   reception_test_act_summary 31
