@@ -63,7 +63,13 @@ class BudgetRun {
       const QStringList lines{QStringLiteral("Работа прервана из-за ошибки: ") +
                               QString::fromUtf8(e.what())};
       if (st_.Act.IsOpen()) {
-        CloseBrokenAct(st_.Act, lines);
+        if (CloseBrokenAct(st_.Act, lines)) {
+          try {
+            FollowProtocol();
+            c_.Svc.Tr.Commit();
+          } catch (const std::exception&) {
+          }
+        }
       } else if (QFileInfo(st_.ProtocolPath).isFile()) {
         try {
           AppendToClosedAct(st_.ProtocolPath, lines);
@@ -93,7 +99,9 @@ class BudgetRun {
         QDir(c_.In.RegistryFolder)
             .filePath(Prefix(c_.In.StacType) + dateText.mid(0, 2) + dateText.mid(3, 2) +
                       QLatin1Char('_') + ReceptionTimeTextOf(longTime) + QStringLiteral(".txt"));
+    // Another act of the minute keeps its name: this one takes a free one.
     st_.Act.Create(st_.ProtocolPath);
+    st_.ProtocolPath = st_.Act.FileName();
     st_.Act.WriteLines(
         {QStringLiteral("Акт первичного технологического контроля"), QString(),
          QStringLiteral("ЛПУ: ") + TrimText(c_.In.Lpu.FName) + QLatin1Char('.'),
@@ -103,6 +111,19 @@ class BudgetRun {
          StacTypeLine(StacTypeOfNumber(c_.In.StacType)),
          QStringLiteral("Дата приема: ") + dateText + QStringLiteral(". Время приема: ") + longTime,
          QString(), QStringLiteral("База данных: ") + c_.In.DatabaseName, QString()});
+  }
+
+  // The protocol under its name: the name it took, which another act of the
+  // minute may have made another than the one its report row was written
+  // with.
+  void CloseProtocol() {
+    st_.Act.Close();
+    FollowProtocol();
+  }
+  void FollowProtocol() {
+    if (st_.Act.FileName() == st_.ProtocolPath) return;
+    st_.ProtocolPath = st_.Act.FileName();
+    NameRunActInReports(c_.Svc.Db, c_.Svc.Tr, st_.ProtocolPath);
   }
 
   void Minimise() {
@@ -121,7 +142,7 @@ class BudgetRun {
     c_.Svc.User.EndProgress();
     Restore();
     st_.Act.WriteLines(lines);
-    st_.Act.Close();
+    CloseProtocol();
     if (banner) WriteBanner();
     ShowProtocol();
     return stop;
@@ -216,7 +237,7 @@ class BudgetRun {
         c_.Svc.User.Message(QStringLiteral("Kelmo.exe"),
                             QStringLiteral("Все записи были успешно загружены."),
                             RunMessageIcon::Information);
-        st_.Act.Close();
+        CloseProtocol();
         return BudgetStop::ForcedLoad;
       }
       BlockingChecks(c_);
@@ -237,7 +258,7 @@ class BudgetRun {
     if (st_.ReportNumber != 0)
       RecountBedDays(c_.Svc.Db, c_.Svc.Tr, st_.ReportNumber, c_.In.StacType, c_.In.Lpu.Id,
                      c_.Svc.Calendar, nullptr);
-    st_.Act.Close();
+    CloseProtocol();
     WriteBanner();
     ShowProtocol();
     if (!receiving) Archive();

@@ -5,13 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "domain/common.h"
+#include "domain/own_file.h"
 #include "workbook/workbook_error.h"
 
 namespace kelmo {
@@ -119,8 +117,11 @@ void SaveDocumentFile(workbook::Workbook& book, const QString& path) {
       QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
   // A file or folder without any write permission counts as read-only even
   // for an account that the system would let write there.
-  if (target.exists() &&
-      (!target.isFile() || !target.isWritable() || !(target.permissions() & kAnyWrite)))
+  // A folder, a FIFO or a device under the name is no workbook to replace.
+  if (target.exists() && !target.isFile())
+    throw DocumentSaveError(QStringLiteral("Не удалось сохранить книгу ") + path +
+                            QStringLiteral(": это не обычный файл"));
+  if (target.exists() && (!target.isWritable() || !(target.permissions() & kAnyWrite)))
     throw DocumentSaveError(QStringLiteral("Не удалось сохранить книгу ") + path +
                             QStringLiteral(": файл доступен только для чтения"));
   QTemporaryFile part(
@@ -135,11 +136,14 @@ void SaveDocumentFile(workbook::Workbook& book, const QString& path) {
     throw DocumentSaveError(QStringLiteral("Не удалось сохранить книгу ") + path +
                             QStringLiteral(": ") + QString::fromUtf8(error.what()));
   }
-  const QByteArray from = QFile::encodeName(part.fileName());
-  const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-  if (std::rename(from.constData(), to.constData()) != 0)
+  // The workbook replaces the name, never what a link there points to nor a
+  // file of other names (own_file.h).
+  try {
+    RenameOver(part.fileName(), target.absoluteFilePath());
+  } catch (const OwnFileError& e) {
     throw DocumentSaveError(QStringLiteral("Не удалось сохранить книгу ") + path +
-                            QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+                            QStringLiteral(": ") + e.Cause());
+  }
   // The file now stands under the final name; the temporary object must not
   // remove it.
   part.setAutoRemove(false);

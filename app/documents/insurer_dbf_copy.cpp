@@ -3,10 +3,8 @@
 
 #include <QFileInfo>
 #include <stdexcept>
-#include <string>
-#include <system_error>
 
-#include "dbf/dbf_errors.h"
+#include "dbfsql/dbf_error_text.h"
 #include "dbfsql/dbf_query.h"
 #include "domain/pack_dbf_table.h"
 #include "domain/run_user.h"
@@ -62,13 +60,10 @@ void PruneInsurerDbfCopy(const QString& folder, const QString& insurerCode, RunU
   try {
     Prune(folder, insurerCode, user, caption);
   } catch (const std::exception& error) {
-    // The engines' texts ("no such table: MTL", "Error writing to <file>")
-    // say neither which copy nor, for a failed file call, why.
-    std::string text = (folder + QStringLiteral(": ")).toStdString() + error.what();
-    const auto* file = dynamic_cast<const dbf::EDbfError*>(&error);
-    if (file != nullptr && file->SystemError() != 0)
-      text += ": " + std::generic_category().message(file->SystemError());
-    throw std::runtime_error(text);
+    // The engines' texts ("no such table: MTL") do not say which copy; a
+    // failed file call is told with its file and its cause.
+    throw std::runtime_error((folder + QStringLiteral(": ")).toStdString() +
+                             dbfsql::DbfErrorText(error));
   }
 }
 

@@ -8,9 +8,10 @@
 //
 // Errors: those of the desktop engine (a missing STACION, MTL or OPERAT, a
 // damaged table) and of the DBF engine (a table open elsewhere) end the
-// pruning as std::runtime_error, their text preceded by the folder's name
-// and, for a failed file call, followed by the system's reason; the copy
-// may then be half pruned. Missing PARENTS and MTLUSL files only
+// pruning as std::runtime_error, their text preceded by the folder's name;
+// a failed file call is told with its file and the system's reason
+// ("Не удалось записать в файл <path>: <cause>", dbfsql::DbfErrorText); the
+// copy may then be half pruned. Missing PARENTS and MTLUSL files only
 // skip their statements.
 #pragma once
 

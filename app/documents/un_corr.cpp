@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
+#include "domain/own_file.h"
 #include "domain/run_state.h"
 #include "interact/interaction.h"
 
@@ -52,9 +53,16 @@ void TfmUnCorr::ShowProtocol() {
 
 void TfmUnCorr::FormShow() {
   const QString path = TheRunState().ProtocolPath;
-  QFile file(path);
+  // The act is read only from a regular file under its name, never through
+  // a link put there, never waiting on a FIFO.
+  FileHandle handle;
+  try {
+    if (!path.isEmpty()) handle = OpenOwnFile(path, OwnAccess::Read);
+  } catch (const OwnFileError&) {
+  }
+  QFile file;
   re->clear();
-  if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+  if (!handle || !file.open(handle.Get(), QIODevice::ReadOnly)) {
     Interact().Message(this, QStringLiteral("Ошибка открытия файла."), path, MessageIcon::Error,
                        MessageButtons::Ok);
     return;

@@ -83,6 +83,17 @@ const DetailStatement kDetails[] = {
      "order by md.code_drug, md.code_schem, md.date_inj"},
 };
 
+// What a sheet claims in a payer's export (its SUM_M). A sheet of a DBF
+// registry carries no claim of its own (its invoice is compared only in its
+// total): the exchange carries the cost the reception calculated, so that a
+// receiver whose calculation agrees finds the sums equal, and the accepted
+// sum (SUMP) never exceeds the claim; the head's SUMMAV, the calculated
+// total, is then such a registry's claims added up.
+Money SheetClaim(const CaseRow& row) {
+  const QVariant& claimed = row[Col::CostSf];
+  return row.Amount(claimed.isNull() ? Col::Ocncost : Col::CostSf);
+}
+
 // The pair of documents being written: ordinary or oncology.
 struct Pair {
   bool Oncology = false;
@@ -436,8 +447,9 @@ void Exporter::Row(const CaseRow& row) {
     }
     caseOcn_ += row.Amount(Col::Ocncost);
     sheetOcn_ += row.Amount(Col::Ocncost);
-    caseSf_ += row.Amount(Col::CostSf);
-    sheetSf_ += row.Amount(Col::CostSf);
+    const Money claim = SheetClaim(row);
+    caseSf_ += claim;
+    sheetSf_ += claim;
     sheetOne_ += row.Amount(Col::OnechCost);
     AppendDrugs(sl_ != nullptr ? sl_ : zsl_, row, *context_);
   }

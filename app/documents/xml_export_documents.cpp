@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include "domain/common.h"
+#include "domain/own_file.h"
 
 namespace kelmo {
 namespace {
@@ -102,18 +103,23 @@ QString ColumnText(const QVariant& value) {
 }
 
 ExportDocument::ExportDocument(const QString& path, const char* root)
-    : path_(path), partPath_(path + QStringLiteral(".part")), root_(root), file_(partPath_) {
+    : path_(path), partPath_(path + QStringLiteral(".part")), root_(root) {
   QDir().mkpath(QFileInfo(path).absolutePath());
-  // A link in the temporary name's place (the folder is below the registry
-  // folder, the institution's) is replaced, never written through.
-  if (QFileInfo(partPath_).isSymLink()) QFile::remove(partPath_);
   doc_ = xmlNewDoc(Name("1.0"));
   xmlCharEncodingHandler* cp1251 = xmlFindCharEncodingHandler("windows-1251");
   if (doc_ == nullptr || cp1251 == nullptr)
     Fail(QStringLiteral("нет перекодировки в windows-1251"));
+  // The folder is below the registry folder, the institution's: a link or
+  // a file lying under the temporary name is replaced, never written
+  // through or into, and a special file refused.
+  try {
+    handle_ = CreateScratchFile(partPath_);
+  } catch (const OwnFileError& e) {
+    Fail(QStringLiteral("файл не создан: ") + partPath_ + QStringLiteral(": ") + e.Cause());
+  }
   // The file is written through Qt, not opened by name by the parser, which
   // would read a "%" or a "?" of the path as a URI's.
-  if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  if (!file_.open(handle_.Get(), QIODevice::WriteOnly))
     Fail(QStringLiteral("файл не создан: ") + file_.errorString());
   out_ = xmlOutputBufferCreateIO(
       [](void* file, const char* bytes, int size) -> int {
@@ -130,7 +136,7 @@ ExportDocument::~ExportDocument() {
   if (out_ != nullptr) {
     xmlOutputBufferClose(out_);
     file_.close();
-    QFile::remove(partPath_);
+    RemoveTemporary();
   }
   if (doc_ != nullptr) xmlFreeDoc(doc_);
 }
@@ -146,7 +152,7 @@ void ExportDocument::Fail(const QString& what) {
   if (out_ != nullptr) xmlOutputBufferClose(out_);
   out_ = nullptr;
   if (file_.isOpen()) file_.close();
-  QFile::remove(partPath_);
+  RemoveTemporary();
   if (doc_ != nullptr) xmlFreeDoc(doc_);
   doc_ = nullptr;
   throw XmlExportError(QStringLiteral("Не удалось записать файл ") + path_ + QStringLiteral(": ") +
@@ -170,9 +176,22 @@ void ExportDocument::Close() {
   file_.close();
   if (written < 0 || !flushed || file_.error() != QFileDevice::NoError)
     Fail(QStringLiteral("ошибка записи: ") + failure);
-  QFile::remove(path_);
-  QFile part(partPath_);
-  if (!part.rename(path_)) Fail(QStringLiteral("файл не переименован: ") + part.errorString());
+  // The name is replaced, whatever lies there: never written through.
+  try {
+    RenameOver(partPath_, path_);
+  } catch (const OwnFileError& e) {
+    Fail(QStringLiteral("файл не переименован: ") + e.Cause());
+  }
+  handle_.Reset();
+}
+
+void ExportDocument::RemoveTemporary() {
+  // Only the document's own file: what lay there before is not removed.
+  try {
+    if (handle_ && IdentityAt(partPath_) == IdentityOf(handle_.Get())) QFile::remove(partPath_);
+  } catch (const OwnFileError&) {
+  }
+  handle_.Reset();
 }
 
 }  // namespace kelmo

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "domain/money.h"
+#include "domain/own_file.h"
 #include "xml_export.h"
 
 namespace kelmo {
@@ -67,8 +68,11 @@ QString ColumnText(const QVariant& value);
 // One export document written as it is built.
 class ExportDocument {
  public:
-  // Creates the file (under its temporary name) and writes the declaration
-  // and the root's start tag. Raises XmlExportError naming the file.
+  // Creates the file (under its temporary name, never through a link or
+  // into a file of other names lying there) and writes the declaration and
+  // the root's start tag. Raises XmlExportError naming the file, also for a
+  // special file under the temporary name ("<name>.part: это не обычный
+  // файл"), which is left as it is.
   ExportDocument(const QString& path, const char* root);
   ~ExportDocument();
   ExportDocument(const ExportDocument&) = delete;
@@ -86,6 +90,8 @@ class ExportDocument {
   // Releases the document and its temporary file, then raises with `what`
   // went wrong and why.
   [[noreturn]] void Fail(const QString& what);
+  // Removes the temporary file when it is still the document's.
+  void RemoveTemporary();
   // Why the output failed: the file's own error (a full disk), else the
   // XML writer's.
   QString WriteFailure() const;
@@ -93,6 +99,9 @@ class ExportDocument {
   QString path_;
   QString partPath_;
   QByteArray root_;
+  // The temporary file's descriptor, made by the document (own_file.h);
+  // the file writes through it.
+  FileHandle handle_;
   QFile file_;
   xmlDoc* doc_ = nullptr;
   xmlOutputBuffer* out_ = nullptr;

@@ -1,4 +1,5 @@
-// The act file: creation, line writes in code page 1251, table cells.
+// The act file: creation under a free name, line writes in code page 1251
+// through its descriptor, putting it under its name, table cells.
 #include "act_file.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "folder_archive.h"
@@ -24,6 +24,10 @@ namespace {
 // a few lines, kept a whole reserve ahead and renewed at half of it.
 constexpr qint64 kActReserve = 16 * 1024;
 
+// How many names beside the wanted one are tried before giving up: a folder
+// never holds that many acts of one minute.
+constexpr int kActNames = 1000;
+
 QByteArray ActBytes(const QString& line) {
   QStringEncoder encode("windows-1251");
   QByteArray bytes = encode(line);
@@ -31,11 +35,49 @@ QByteArray ActBytes(const QString& line) {
   return bytes;
 }
 
-// Puts the temporary file under the act's name, replacing what is there.
-void PutUnderName(const QString& temp, const QString& path) {
-  if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
-    throw ActFileError(QStringLiteral("Не удалось сохранить файл ") + path + QStringLiteral(": ") +
-                       QString::fromLocal8Bit(std::strerror(errno)));
+QByteArray ActBytes(const QStringList& lines) {
+  QByteArray bytes;
+  for (const QString& line : lines) bytes += ActBytes(line);
+  return bytes;
+}
+
+ActFileError SaveError(const QString& path, const QString& cause) {
+  return ActFileError(QStringLiteral("Не удалось сохранить файл ") + path + QStringLiteral(": ") +
+                      cause);
+}
+
+ActFileError WriteError(const QString& path, const QString& cause) {
+  return ActFileError(QStringLiteral("Не удалось записать в файл ") + path + QStringLiteral(": ") +
+                      cause);
+}
+
+QString NoFreeName() {
+  return QStringLiteral("нет свободного имени");
+}
+
+bool IsLink(const QString& path) {
+  return QFileInfo(path).isSymLink();
+}
+
+// The open file's bytes, whole, in a new file under the first free name from
+// `wanted`; returns the name. Used where the file cannot be renamed there.
+QString CopyToFreeName(int fd, const QString& wanted) {
+  for (int n = 0; n < kActNames; ++n) {
+    const QString target = ActNameCandidate(wanted, n);
+    FileHandle copy = CreateNewFile(target);
+    if (!copy) continue;
+    try {
+      CopyContents(fd, copy.Get());
+      if (::fsync(copy.Get()) != 0)
+        throw OwnFileError(QString::fromLocal8Bit(std::strerror(errno)));
+    } catch (const OwnFileError&) {
+      copy.Reset();
+      QFile::remove(target);
+      throw;
+    }
+    return target;
+  }
+  throw OwnFileError(NoFreeName());
 }
 
 }  // namespace
@@ -44,13 +86,33 @@ QString ActTempName(const QString& path) {
   return path + QStringLiteral(".part");
 }
 
-QString FreeActName(const QString& path) {
-  QString target = path;
+QString ActNameCandidate(const QString& path, int n) {
+  if (n == 0) return path;
   const QFileInfo info(path);
-  for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-    target = info.dir().filePath(info.completeBaseName() + QStringLiteral("_%1.").arg(n) +
-                                 info.suffix());
-  return target;
+  return info.dir().filePath(info.completeBaseName() + QStringLiteral("_%1.").arg(n) +
+                             info.suffix());
+}
+
+QString MoveActToFreeName(const QString& act, const QString& path) {
+  try {
+    for (int n = 0; n < kActNames; ++n) {
+      const QString target = ActNameCandidate(path, n);
+      try {
+        if (RenameWithoutReplacing(act, target)) return target;
+        continue;
+      } catch (const OwnFileError& e) {
+        if (e.SystemError() != EXDEV) throw;
+      }
+      // Another file system: the act is copied whole, then removed.
+      const FileHandle source = OpenOwnFile(act, OwnAccess::Read);
+      const QString copy = CopyToFreeName(source.Get(), path);
+      QFile::remove(act);
+      return copy;
+    }
+    throw OwnFileError(NoFreeName());
+  } catch (const OwnFileError& e) {
+    throw SaveError(path, e.Cause());
+  }
 }
 
 QString EndActOfBrokenRun(const QString& path, const QStringList& lines, const QString& keptAs) {
@@ -60,16 +122,12 @@ QString EndActOfBrokenRun(const QString& path, const QStringList& lines, const Q
     AppendToClosedAct(temp, lines);
     // Another act may have taken the name since (a run of the same
     // minute): it is not replaced.
-    const QString target = FreeActName(kept);
-    PutUnderName(temp, target);
-    return target;
+    return MoveActToFreeName(temp, kept);
   }
   if (IsPlainFile(path)) {
     AppendToClosedAct(path, lines);
     if (kept == path) return path;
-    const QString target = FreeActName(kept);
-    PutUnderName(path, target);
-    return target;
+    return MoveActToFreeName(path, kept);
   }
   return QString();
 }
@@ -93,21 +151,36 @@ bool CloseBrokenAct(ActFile& act, const QStringList& lines) {
 }
 
 void AppendToClosedAct(const QString& path, const QStringList& lines) {
-  QFile file(path);
-  QByteArray bytes;
-  for (const QString& line : lines) bytes += ActBytes(line);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
-      !file.flush())
-    throw ActFileError(QStringLiteral("Не удалось записать в файл ") + path + QStringLiteral(": ") +
-                       file.errorString());
+  const QByteArray bytes = ActBytes(lines);
+  try {
+    nlink_t links = 0;
+    const FileHandle file = OpenOwnFile(path, OwnAccess::Append, &links);
+    if (links == 1) {
+      WriteAll(file.Get(), bytes);
+      return;
+    }
+    // The act's file has another name too: the act is replaced by a copy
+    // with the lines, the other name keeps what it held.
+    WholeFile whole(path);
+    whole.Open();
+    CopyContents(file.Get(), whole.Handle());
+    whole.Write(bytes);
+    whole.Commit(IdentityOf(file.Get()));
+  } catch (const OwnFileError& e) {
+    throw WriteError(path, e.Cause());
+  }
 }
 
 void ReleaseActRoom(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadWrite)) return;
-  // A cut at the act's own length gives back everything allocated past its
-  // end; the act's bytes stay.
-  if (::ftruncate(file.handle(), file.size()) != 0) return;
+  try {
+    nlink_t links = 0;
+    const FileHandle file = OpenOwnFile(path, OwnAccess::ReadWrite, &links);
+    // A cut at the act's own length gives back everything allocated past
+    // its end; the act's bytes stay. A file of other names is left alone.
+    const off_t size = ::lseek(file.Get(), 0, SEEK_END);
+    if (links == 1 && size >= 0 && ::ftruncate(file.Get(), size) != 0) return;
+  } catch (const OwnFileError&) {
+  }
 }
 
 ActFile::ActFile() = default;
@@ -128,42 +201,90 @@ void ActFile::Create(const QString& path) {
   } catch (const ActFileError&) {
   }
   Discard();
+  wanted_ = path;
   fileName_ = path;
-  auto file = std::make_unique<QFile>(ActTempName(path));
-  // A link in the temporary name's place (the registry folder is the
-  // institution's) is replaced, never written through.
-  if (QFileInfo(file->fileName()).isSymLink()) QFile::remove(file->fileName());
-  // Unbuffered: every line goes to the file at once.
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+  FileHandle file;
+  try {
+    for (int n = 0; !file && n < kActNames; ++n) {
+      const QString name = ActNameCandidate(path, n);
+      // Another act of the minute, or anything else, keeps its name; so
+      // does an act a killed run left under the temporary name, which the
+      // clean-up ends. A link there is only a name, and goes.
+      if (NameTaken(name)) continue;
+      const QString temp = ActTempName(name);
+      if (IsLink(temp)) QFile::remove(temp);
+      file = CreateNewFile(temp);
+      if (file) {
+        fileName_ = name;
+        tempName_ = temp;
+      }
+    }
+    if (!file) throw OwnFileError(NoFreeName());
+    identity_ = IdentityOf(file.Get());
+  } catch (const OwnFileError& e) {
     throw ActFileError(QStringLiteral("Не удалось создать файл ") + path + QStringLiteral(": ") +
-                       file->errorString());
+                       e.Cause());
+  }
   file_ = std::move(file);
+  writing_ = true;
   failed_ = false;
   holdName_ = false;
   held_ = false;
   written_ = 0;
-  ReserveActRoom(file_->handle(), 0);
+  ReserveActRoom(file_.Get(), 0);
   reservedTo_ = kActReserve;
 }
 
 bool ActFile::IsOpen() const {
-  return file_ && file_->isOpen();
+  return writing_;
+}
+
+void ActFile::KeepSoleName() {
+  nlink_t links = 0;
+  const FileIdentity before = IdentityOf(file_.Get(), &links);
+  if (links <= 1) return;
+  QString copyName;
+  FileHandle copy = CreateFileBeside(tempName_, copyName);
+  try {
+    CopyContents(file_.Get(), copy.Get());
+  } catch (const OwnFileError&) {
+    copy.Reset();
+    QFile::remove(copyName);
+    throw;
+  }
+  // The copy takes the temporary name while that is still the act's (the
+  // clean-up of a killed run looks there); else it keeps a name of its own
+  // until the act takes its name.
+  if (IdentityAt(tempName_) == before) {
+    RenameOver(copyName, tempName_);
+  } else {
+    tempName_ = copyName;
+  }
+  file_ = std::move(copy);
+  identity_ = IdentityOf(file_.Get());
+  ::lseek(file_.Get(), 0, SEEK_END);
+  ReserveActRoom(file_.Get(), written_);
+  reservedTo_ = written_ + kActReserve;
+}
+
+void ActFile::Append(const QByteArray& bytes) {
+  KeepSoleName();
+  WriteAll(file_.Get(), bytes);
+  written_ += bytes.size();
+  if (reservedTo_ - written_ < kActReserve / 2) {
+    ReserveActRoom(file_.Get(), written_);
+    reservedTo_ = written_ + kActReserve;
+  }
 }
 
 void ActFile::WriteLine(const QString& line) {
   if (!IsOpen()) throw ActFileError(QStringLiteral("Акт не открыт"));
-  const QByteArray bytes = ActBytes(line);
-  if (file_->write(bytes) != bytes.size() || !file_->flush()) {
-    // The save file may not see a failed flush: the act is not whole, and
-    // closing it must not put it under its name.
+  try {
+    Append(ActBytes(line));
+  } catch (const OwnFileError& e) {
+    // The act is not whole, and closing it must not put it under its name.
     failed_ = true;
-    throw ActFileError(QStringLiteral("Не удалось записать в файл ") + fileName_ +
-                       QStringLiteral(": ") + file_->errorString());
-  }
-  written_ += bytes.size();
-  if (reservedTo_ - written_ < kActReserve / 2) {
-    ReserveActRoom(file_->handle(), written_);
-    reservedTo_ = written_ + kActReserve;
+    throw WriteError(fileName_, e.Cause());
   }
 }
 
@@ -171,32 +292,54 @@ void ActFile::WriteLines(const QStringList& lines) {
   for (const QString& line : lines) WriteLine(line);
 }
 
+void ActFile::DropTemporary() {
+  if (file_ && IdentityAt(tempName_) == identity_) QFile::remove(tempName_);
+  file_.Reset();
+}
+
+void ActFile::TakeName() {
+  try {
+    if (IdentityAt(tempName_) == identity_) {
+      // The name chosen at Create, else the next free one.
+      for (int n = -1; n < kActNames; ++n) {
+        const QString name = n < 0 ? fileName_ : ActNameCandidate(wanted_, n);
+        if (RenameWithoutReplacing(tempName_, name)) {
+          fileName_ = name;
+          file_.Reset();
+          return;
+        }
+      }
+      throw OwnFileError(NoFreeName());
+    }
+    // Something else was put under the temporary name (a link, another
+    // file's second name): it is left as it is, and the act is written
+    // anew from its own file.
+    fileName_ = CopyToFreeName(file_.Get(), NameTaken(fileName_) ? wanted_ : fileName_);
+    file_.Reset();
+  } catch (const OwnFileError& e) {
+    DropTemporary();
+    throw SaveError(fileName_, e.Cause());
+  }
+}
+
 void ActFile::Close() {
-  if (!file_) return;
-  const std::unique_ptr<QFile> file = std::move(file_);
+  if (!writing_) return;
+  writing_ = false;
   if (failed_) {
-    file->remove();
-    throw ActFileError(QStringLiteral("Не удалось сохранить файл ") + fileName_ +
-                       QStringLiteral(": в него не всё записано"));
+    DropTemporary();
+    throw SaveError(fileName_, QStringLiteral("в него не всё записано"));
   }
   // The lines are on the disk before the act takes its name.
-  if (::fsync(file->handle()) != 0) {
+  if (::fsync(file_.Get()) != 0) {
     const QString cause = QString::fromLocal8Bit(std::strerror(errno));
-    file->remove();
-    throw ActFileError(QStringLiteral("Не удалось сохранить файл ") + fileName_ +
-                       QStringLiteral(": ") + cause);
+    DropTemporary();
+    throw SaveError(fileName_, cause);
   }
-  file->close();
   if (holdName_) {
     held_ = true;
     return;
   }
-  try {
-    PutUnderName(file->fileName(), fileName_);
-  } catch (const ActFileError&) {
-    file->remove();
-    throw;
-  }
+  TakeName();
 }
 
 void ActFile::HoldName() {
@@ -205,20 +348,34 @@ void ActFile::HoldName() {
 
 void ActFile::Publish(const QString& path, const QStringList& lines) {
   if (!held_) return;
-  if (!path.isEmpty()) fileName_ = path;
+  if (!path.isEmpty() && path != fileName_) {
+    // The folder moved with the act: its files are beside `path`.
+    const QDir moved = QFileInfo(path).dir();
+    tempName_ = moved.filePath(QFileInfo(tempName_).fileName());
+    wanted_ = moved.filePath(QFileInfo(wanted_).fileName());
+    fileName_ = path;
+  }
   held_ = false;
   holdName_ = false;
-  if (!lines.isEmpty()) AppendToClosedAct(ActTempName(fileName_), lines);
-  PutUnderName(ActTempName(fileName_), fileName_);
+  if (!lines.isEmpty()) {
+    try {
+      Append(ActBytes(lines));
+      if (::fsync(file_.Get()) != 0)
+        throw OwnFileError(QString::fromLocal8Bit(std::strerror(errno)));
+    } catch (const OwnFileError& e) {
+      // It stays under its temporary name, where the clean-up ends it.
+      file_.Reset();
+      throw WriteError(fileName_, e.Cause());
+    }
+  }
+  TakeName();
 }
 
 void ActFile::Discard() {
-  if (held_) QFile::remove(ActTempName(fileName_));
+  DropTemporary();
+  writing_ = false;
   held_ = false;
   holdName_ = false;
-  if (!file_) return;
-  file_->remove();
-  file_.reset();
 }
 
 QString RightAligned(const QString& text, int width) {

@@ -7,6 +7,18 @@
 // under the temporary name, where the next run's clean-up finds it through
 // the name its report rows keep and ends it (EndActOfBrokenRun).
 //
+// No act ever replaces another, nor anything else: acts are named by the
+// minute, and two runs of one minute (a reception and the formation after it)
+// keep two acts. An act takes the name it is given when nothing lies under it
+// or its temporary name, else the first free "<name>_<n>.txt" beside it
+// (FileName tells which), and when it is closed it is put under that name
+// without replacing what may have come there since (another run's act, a
+// link), or under the next free one. Its lines go through the descriptor it
+// was made with, never by its name: what is put under the temporary name
+// while the run goes on (a link, a second name of another file) is never
+// written through, and a second name given to the act's own file makes the
+// act go on in a copy of its own (own_file.h).
+//
 // The act keeps a little room reserved on its disk ahead of what it holds, so
 // that when the disk fills in the middle of a run (with a document, an export
 // or the act itself) the act can still say that the run was broken.
@@ -15,16 +27,17 @@
 // file cannot be created, "Не удалось записать в файл <path>: <cause>" when a
 // write fails (a full disk), "Не удалось сохранить файл <path>: <cause>" when
 // the whole act cannot be put under its name, "Акт не открыт" when written
-// after Close. Cost: one write and one flush per line.
+// after Close. Cost: one write and one stat per line.
 #pragma once
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <utility>
+
+#include "own_file.h"
 
 namespace kelmo {
 
@@ -40,19 +53,21 @@ class ActFile {
   ActFile(const ActFile&) = delete;
   ActFile& operator=(const ActFile&) = delete;
 
-  // Starts the act; an existing file of the name is replaced when the act is
-  // closed.
+  // Starts the act under `path`, or under the first free name beside it
+  // when anything lies under `path` or its temporary name.
   void Create(const QString& path);
   bool IsOpen() const;
-  // The full name of the act (ActFileName), kept after Close.
+  // The full name of the act: the one Create chose, and once the act is
+  // closed the one it took. Kept after Close.
   const QString& FileName() const { return fileName_; }
 
   // Appends one line; an empty text writes an empty line.
   void WriteLine(const QString& line = QString());
   void WriteLines(const QStringList& lines);
-  // Puts the act under its name; nothing more is written to it. Harmless
-  // when closed. After a failed write the act cannot be closed whole: the
-  // error is raised and nothing is left under the name.
+  // Puts the act under its name, or the next free one when its name was
+  // taken since Create; nothing more is written to it. Harmless when closed.
+  // After a failed write the act cannot be closed whole: the error is raised
+  // and nothing is left under the name.
   void Close();
   // Drops an act that is not to be kept; nothing is left under the name.
   void Discard();
@@ -62,17 +77,35 @@ class ActFile {
   void HoldName();
   // Closed and held, not yet under its name.
   bool Held() const { return held_; }
-  // Puts a held act under its name, or under `path` when its folder moved
-  // with it since (the package folder of a formation), with `lines` at its
-  // end (why its run stopped after it was closed). Harmless when not held.
-  // ActFileError as Close and AppendToClosedAct; a held act whose lines
-  // could not be written stays under its temporary name.
+  // Puts a held act under its name (or the next free one), or under `path`
+  // when its folder moved with it since (the package folder of a formation),
+  // with `lines` at its end (why its run stopped after it was closed).
+  // Harmless when not held. ActFileError as Close and AppendToClosedAct; a
+  // held act whose lines could not be written stays under its temporary
+  // name.
   void Publish(const QString& path = QString(), const QStringList& lines = {});
 
  private:
+  // The act's file is no longer to be written into when it got another
+  // name: the act goes on in a copy of its own.
+  void KeepSoleName();
+  // Writes through the act's descriptor, keeping room reserved ahead.
+  void Append(const QByteArray& bytes);
+  // Puts the closed act under its name or the next free one.
+  void TakeName();
+  // Removes the temporary name when it is still the act's.
+  void DropTemporary();
+
+  // The name asked for, from which free names are counted; the act's name.
+  QString wanted_;
   QString fileName_;
-  // The act's lines under its temporary name.
-  std::unique_ptr<QFile> file_;
+  // Where the act's file lies until it takes its name.
+  QString tempName_;
+  // The act's file, from Create until it takes its name.
+  FileHandle file_;
+  FileIdentity identity_;
+  // Lines may be written (between Create and Close).
+  bool writing_ = false;
   // A write failed: the act is not whole.
   bool failed_ = false;
   // Close leaves the act under its temporary name (HoldName); it is so now.
@@ -92,17 +125,24 @@ void ReserveActRoom(int fd, qint64 from);
 // reports. False when the act is not open or could not be saved whole (then
 // nothing is left under its name).
 bool CloseBrokenAct(ActFile& act, const QStringList& lines);
-// Appends lines to an act already closed (the run broke after its summary);
-// ActFileError "Не удалось записать в файл <path>: <cause>".
+// Appends lines to an act already closed (the run broke after its summary),
+// by its name: only into a regular file of that one name, never through a
+// link (one of more names is replaced by a copy with the lines); ActFileError
+// "Не удалось записать в файл <path>: <cause>".
 void AppendToClosedAct(const QString& path, const QStringList& lines);
 // Gives back the room reserved past the end of a closed act. Quiet.
 void ReleaseActRoom(const QString& path);
 
 // The name an act is written under until it is closed: "<path>.part".
 QString ActTempName(const QString& path);
-// `path` when nothing lies under it, else the first free "<name>_<n>.txt"
-// beside it: another act is never replaced, nor a link written through.
-QString FreeActName(const QString& path);
+// The n-th name of an act wanted as `path`: `path` itself for 0, else
+// "<name>_<n>.txt" beside it.
+QString ActNameCandidate(const QString& path, int n);
+// Moves the act under `path` or the first free name beside it, never
+// replacing anything there (across file systems: copied into a new file,
+// then the act removed). Returns where it went. ActFileError "Не удалось
+// сохранить файл <path>: <cause>", the act left where it was.
+QString MoveActToFreeName(const QString& act, const QString& path);
 // Ends the act of a run that broke without ending it (killed, or its
 // server lost): the act's temporary file, when there, gets `lines` and is
 // put under the act's name (or a free name beside it, "<name>_<n>.txt",

@@ -45,7 +45,8 @@ bool InCategoryRange(const QString& code, QChar letter, int from, int to) {
   return false;
 }
 
-// Delphi-like containment: an empty text is contained nowhere.
+// An empty text is found in no text, as the checks count a part (a blank
+// code is in no list), where QString::contains finds it everywhere.
 bool Holds(const QString& text, const QString& part) {
   return !part.isEmpty() && text.contains(part);
 }

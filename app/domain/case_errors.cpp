@@ -2,11 +2,11 @@
 #include "case_errors.h"
 
 #include "act_file.h"
+#include "own_file.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryFile>
@@ -117,16 +117,22 @@ QString RunLog::Save(const QString& folder, const QString& exeFolder, const QDat
   const std::unique_ptr<QIODevice> lines = std::move(lines_);
   const QString dir = folder.isEmpty() ? exeFolder : folder;
   const QString path = QDir(dir).filePath(LogFileName(now));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
-  const qint64 end = lines->pos();
-  lines->seek(0);
-  for (qint64 done = 0; done < end;) {
-    const QByteArray part = lines->read(std::min<qint64>(kPart, end - done));
-    if (part.isEmpty() || file.write(part) != part.size()) return {};
-    done += part.size();
+  try {
+    WholeFile file(path);
+    file.Open();
+    const qint64 end = lines->pos();
+    lines->seek(0);
+    for (qint64 done = 0; done < end;) {
+      const QByteArray part = lines->read(std::min<qint64>(kPart, end - done));
+      if (part.isEmpty()) return {};
+      file.Write(part);
+      done += part.size();
+    }
+    file.Commit();
+  } catch (const OwnFileError&) {
+    return {};
   }
-  return file.commit() ? path : QString();
+  return path;
 }
 
 QStringList VersionBannerLines(const QString& currentExprVer, const QString& packageExprVer,
@@ -146,11 +152,21 @@ QStringList VersionBannerLines(const QString& currentExprVer, const QString& pac
 
 void WriteVersionBanner(const QString& path, int lineIndex, const QString& currentExprVer,
                         const QString& packageExprVer, bool receiving) {
-  const auto readError = [&path] {
-    return std::runtime_error(("Не удалось прочитать файл " + path).toStdString());
+  const auto readError = [&path](const QString& cause = QString()) {
+    return std::runtime_error((QStringLiteral("Не удалось прочитать файл ") + path +
+                               (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause))
+                                  .toStdString());
   };
-  QFile in(path);
-  if (!in.open(QIODevice::ReadOnly)) throw readError();
+  // The act is read through its own descriptor: never through a link, never
+  // waiting on a FIFO put under its name.
+  FileHandle source;
+  try {
+    source = OpenOwnFile(path, OwnAccess::Read);
+  } catch (const OwnFileError& e) {
+    throw readError(e.Cause());
+  }
+  QFile in;
+  if (!in.open(source.Get(), QIODevice::ReadOnly)) throw readError();
   const TextForm form = ReadTextForm(in);
   if (!in.seek(0)) throw readError();
   const QByteArray eol = form.CrLf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
@@ -160,36 +176,43 @@ void WriteVersionBanner(const QString& path, int lineIndex, const QString& curre
     block += (form.Utf8 ? line.toUtf8() : QByteArray(cp1251.encode(line))) + eol;
 
   // The act with its banner replaces the act whole or not at all: a full
-  // disk must not cost the act it was inserted into.
-  QSaveFile file(path);
-  bool written = file.open(QIODevice::WriteOnly);
-  qint64 size = 0;
-  const auto put = [&](const QByteArray& bytes) {
-    written = written && file.write(bytes) == bytes.size();
-    size += bytes.size();
+  // disk must not cost the act it was inserted into. It replaces the name,
+  // and only while the name still holds the act read: never a link's target,
+  // never another name of the act's file.
+  const auto writeError = [&path](const QString& cause) {
+    return std::runtime_error(
+        (QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(": ") + cause)
+            .toStdString());
   };
-  // The lines before the block, the last of them ended even when the file
-  // does not end its last line.
-  for (int i = 0; i < lineIndex; ++i) {
-    const QByteArray line = in.readLine();
-    if (line.isEmpty()) break;
-    put(line.endsWith('\n') ? line : line + eol);
+  try {
+    WholeFile file(path);
+    file.Open();
+    qint64 size = 0;
+    const auto put = [&](const QByteArray& bytes) {
+      file.Write(bytes);
+      size += bytes.size();
+    };
+    // The lines before the block, the last of them ended even when the file
+    // does not end its last line.
+    for (int i = 0; i < lineIndex; ++i) {
+      const QByteArray line = in.readLine();
+      if (line.isEmpty()) break;
+      put(line.endsWith('\n') ? line : line + eol);
+    }
+    put(block);
+    bool rest = false;
+    for (QByteArray part = NextPart(in); !part.isEmpty(); part = NextPart(in)) {
+      put(part);
+      rest = true;
+    }
+    if (in.error() != QFileDevice::NoError) throw readError();
+    if (rest && !form.EndsWithLineBreak) put(eol);
+    // The act keeps its room for the lines of a run that breaks after this.
+    ReserveActRoom(file.Handle(), size);
+    file.Commit(IdentityOf(source.Get()));
+  } catch (const OwnFileError& e) {
+    throw writeError(e.Cause());
   }
-  put(block);
-  bool rest = false;
-  for (QByteArray part = NextPart(in); !part.isEmpty(); part = NextPart(in)) {
-    put(part);
-    rest = true;
-  }
-  if (in.error() != QFileDevice::NoError) throw readError();
-  if (rest && !form.EndsWithLineBreak) put(eol);
-  written = written && file.flush();
-  // The act keeps its room for the lines of a run that breaks after this.
-  if (written) ReserveActRoom(file.handle(), size);
-  if (!written || !file.commit())
-    throw std::runtime_error((QStringLiteral("Не удалось записать файл ") + path +
-                              QStringLiteral(": ") + file.errorString())
-                                 .toStdString());
 }
 
 }  // namespace kelmo

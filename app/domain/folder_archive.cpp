@@ -4,13 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <cerrno>
-#include <cstring>
 
+#include "act_file.h"
 #include "filenames/file_lookup.h"
 #include "firebird/fb_database.h"
 #include "firebird/fb_query.h"
+#include "own_file.h"
 #include "run_user.h"
 
 namespace kelmo {
@@ -20,39 +19,19 @@ bool IsPlainFile(const QString& path) {
   return !path.isEmpty() && info.isFile() && !info.isSymLink();
 }
 
-namespace {
-
-// The cause of a failed write: the system's (a save file names none of its
-// own for a refused write), else the file's.
-QString SystemCause(const QFileDevice& file) {
-  if (errno != 0) return QString::fromLocal8Bit(std::strerror(errno));
-  return file.errorString();
-}
-
-}  // namespace
-
 bool CopyWhole(const QString& source, const QString& target, QString* error) {
-  const auto fail = [error](const QString& cause) {
-    if (error != nullptr) *error = cause;
+  try {
+    // Only a regular file is read, without waiting on a FIFO put in the
+    // folder; the copy replaces the target's name, never a link's target.
+    const FileHandle in = OpenOwnFile(source, OwnAccess::Read);
+    WholeFile out(target);
+    out.Open();
+    CopyContents(in.Get(), out.Handle());
+    out.Commit();
+  } catch (const OwnFileError& e) {
+    if (error != nullptr) *error = e.Cause();
     return false;
-  };
-  // A link in the target's place is replaced, never written through.
-  if (QFileInfo(target).isSymLink() && !QFile::remove(target))
-    return fail(QStringLiteral("не удалось удалить ссылку ") + target);
-  QFile in(source);
-  if (!in.open(QIODevice::ReadOnly)) return fail(in.errorString());
-  QSaveFile out(target);
-  // Unbuffered: a refused write is told with the disk's own cause.
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(out.errorString());
-  QByteArray block;
-  while (!in.atEnd()) {
-    block = in.read(1 << 20);
-    if (block.isEmpty() && in.error() != QFileDevice::NoError) return fail(in.errorString());
-    errno = 0;
-    if (out.write(block) != block.size()) return fail(SystemCause(out));
   }
-  errno = 0;
-  if (!out.commit()) return fail(SystemCause(out));
   return true;
 }
 
@@ -63,7 +42,9 @@ bool CopyIntoFolder(const QString& file, const QString& folder, QString* error) 
 bool CopyFolderTree(const QString& source, const QString& destination, bool stopOnFailure,
                     bool overwrite, QString* failure) {
   const QDir s(source);
-  if (!s.exists() || !QDir().mkpath(destination)) {
+  // A link in the destination's place would carry the files out of the
+  // folder.
+  if (!s.exists() || QFileInfo(destination).isSymLink() || !QDir().mkpath(destination)) {
     if (failure != nullptr && failure->isEmpty())
       *failure = destination + QStringLiteral(": папка не создана");
     return false;
@@ -77,7 +58,7 @@ bool CopyFolderTree(const QString& source, const QString& destination, bool stop
       continue;  // never followed out of the folder
     } else if (e.isDir()) {
       ok = CopyFolderTree(e.filePath(), target, stopOnFailure, overwrite, failure);
-    } else if (!overwrite && QFileInfo::exists(target)) {
+    } else if (!overwrite && IsPlainFile(target)) {
       ok = true;
     } else {
       QString cause;
@@ -122,11 +103,13 @@ void Move(const QString& file, const QString& archive, ArchiveResult& r) {
 
 ArchiveResult Archive(const QString& folder, const QString& word, const QStringList& tables,
                       const QStringList& documents, const QString& protocolPath) {
-  ArchiveResult r{protocolPath, {}, {}};
+  ArchiveResult r;
+  r.ProtocolPath = protocolPath;
   const QString archive = QDir(folder).filePath(word);
   // A link in the archive's place would carry the files out of the folder.
   if (QFileInfo(archive).isSymLink() || !QDir().mkpath(archive)) {
     r.Failures << archive + QStringLiteral(": папка архива не создана");
+    r.NoArchive = true;
     return r;
   }
   for (const QString& t : tables) {
@@ -143,11 +126,15 @@ ArchiveResult Archive(const QString& folder, const QString& word, const QStringL
       for (const QFileInfo& file : files)
         if (!file.isSymLink() && file.fileName().compare(name, Qt::CaseInsensitive) == 0)
           Move(file.filePath(), archive, r);
+  // The act takes a free name in the archive: the act of an earlier
+  // formation of the same minute keeps its own.
   if (IsPlainFile(protocolPath)) {
-    const int before = static_cast<int>(r.Failures.size());
-    Move(protocolPath, archive, r);
-    if (r.Failures.size() == before)
-      r.ProtocolPath = QDir(archive).filePath(QFileInfo(protocolPath).fileName());
+    try {
+      r.ProtocolPath = MoveActToFreeName(
+          protocolPath, QDir(archive).filePath(QFileInfo(protocolPath).fileName()));
+    } catch (const ActFileError& e) {
+      r.Failures << protocolPath + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    }
   }
   return r;
 }
@@ -182,7 +169,8 @@ ArchiveResult ArchiveOmsFiles(const QString& registryFolder, int stacType,
        QStringLiteral("parents.dbf"), QStringLiteral("mtlusl.dbf")},
       documents, protocolPath);
   const QString split = QDir(registryFolder).filePath(QStringLiteral("Отчет по стационару"));
-  if (QFileInfo(split).isDir()) {
+  // Without an archive folder of its own the split report stays where it is.
+  if (!r.NoArchive && QFileInfo(split).isDir() && !QFileInfo(split).isSymLink()) {
     // The split report leaves the registry folder only once it is all copied.
     QString failure;
     if (CopyFolderTree(split, QDir(registryFolder).filePath(payFolderWord), true, true, &failure))

@@ -5,7 +5,10 @@
 // "Реабилитация"), which also takes in the split-report folder. A move
 // deletes its source only after the copy succeeded; what could not be
 // copied or deleted is returned, so the caller can report it. Links are
-// never followed out of a folder.
+// never followed out of a folder: nothing is copied through a link lying at
+// the archive folder or one of its folders, and what was not archived is not
+// deleted. The act takes a free name in the archive, never replacing an
+// earlier act of the name.
 #pragma once
 
 #include <QString>
@@ -21,10 +24,11 @@ class RunUser;
 // nothing is read through a link out of a folder.
 bool IsPlainFile(const QString& path);
 
-// Copies a file whole or not at all: written under a temporary name and
-// put under `target` (replacing a file of that name) only once complete, so
-// that a full disk leaves nothing half-copied under the name; `error` gets
-// the cause of a failure.
+// Copies a regular file whole or not at all: written under a temporary name
+// and put under `target` (replacing the name, never writing through a link
+// or into a file of other names there) only once complete, so that a full
+// disk leaves nothing half-copied under the name; `error` gets the cause of
+// a failure (a source that is no regular file: "это не обычный файл").
 bool CopyWhole(const QString& source, const QString& target, QString* error = nullptr);
 
 // Copies a file into a folder as CopyWhole does; true on success.
@@ -32,8 +36,10 @@ bool CopyIntoFolder(const QString& file, const QString& folder, QString* error =
 
 // Copies the tree of `source` into `destination` (made when missing). An
 // existing destination file is replaced when `overwrite`, else kept and
-// counted as copied. With `stopOnFailure` the walk ends at the first failure.
-// A link is neither copied nor followed. Each file is copied whole or not
+// counted as copied (only a regular file: a link there is replaced). With
+// `stopOnFailure` the walk ends at the first failure. A link is neither
+// copied nor followed, nor written through at the destination, which must
+// be no link itself, nor any folder in it. Each file is copied whole or not
 // at all (CopyWhole). True when every entry was copied; `failure` gets the
 // first failure, "<path>: <cause>".
 bool CopyFolderTree(const QString& source, const QString& destination, bool stopOnFailure,
@@ -50,6 +56,8 @@ struct ArchiveResult {
   // "<path>: <cause>"; what was not copied stays where it was.
   QStringList Failures;
   QStringList Undeleted;  // what the deletion of the split-report folder left
+  // The archive folder could not be made (a link lies there): nothing went.
+  bool NoArchive = false;
 };
 
 // The budget's archive: folder "Бюджет" of `registryFolder`; the tables are
@@ -60,7 +68,7 @@ ArchiveResult ArchiveBudgetFiles(const QString& registryFolder, int stacType,
 // The reception's archive: folder `payFolderWord`; its tables copied, its
 // documents and protocol moved, and the split-report folder "Отчет по
 // стационару" copied into the archive and then deleted (it stays when its
-// copy failed).
+// copy failed or there is no archive folder).
 ArchiveResult ArchiveOmsFiles(const QString& registryFolder, int stacType,
                               const QString& payFolderWord, const QString& protocolPath);
 

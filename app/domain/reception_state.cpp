@@ -1,11 +1,33 @@
 // The reception's process-wide run variables.
 #include "reception_state.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <stdexcept>
 
 #include "application_state.h"
+#include "own_file.h"
 
 namespace kelmo {
+
+void ReceptionState::OpenOperAnalysis(const QString& registryFolder) {
+  OperAnalysisOpen = false;
+  const QString path = QDir(registryFolder).filePath(QStringLiteral("AnalizOperat.txt"));
+  try {
+    FileHandle handle = CreateScratchFile(path);
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(handle.Get(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+      throw OwnFileError(file->errorString());
+    handle.Release();
+    OperAnalysisFile = std::move(file);
+  } catch (const OwnFileError& e) {
+    throw std::runtime_error(
+        (QStringLiteral("Не удалось создать файл ") + path + QStringLiteral(": ") + e.Cause())
+            .toStdString());
+  }
+  OperAnalysisOpen = true;
+}
 
 void ReceptionState::ZeroPassTotals() {
   CalcSum = Money();

@@ -140,6 +140,10 @@ struct ReceptionState {
   // Operations analysis ("AnalizOperat.txt"), opened by the reception button.
   std::unique_ptr<QFile> OperAnalysisFile;
   bool OperAnalysisOpen = false;
+  // Opens the operations analysis afresh in the registry folder, replacing
+  // a file or a link there and never writing through one (own_file.h).
+  // std::runtime_error "Не удалось создать файл <path>: <cause>".
+  void OpenOperAnalysis(const QString& registryFolder);
 
   // The sums of the pass being worked on.
   Money CalcSum;

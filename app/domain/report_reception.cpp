@@ -42,6 +42,14 @@ void MarkReportsReceived(FbDatabase& db, FbTransaction& tr) {
   q.ExecSQL();
 }
 
+void NameRunActInReports(FbDatabase& db, FbTransaction& tr, const QString& act) {
+  FbQuery q(db, &tr);
+  q.setSql(QStringLiteral(
+      "update reports set file_osh = :act where reception_run = current_connection"));
+  q.setParam(QStringLiteral("act"), act);
+  q.ExecSQL();
+}
+
 QList<int> BrokenRunLeftovers::Numbers() const {
   QList<int> numbers = OrphanNumbers;
   for (const LeftoverReport& r : Reports) numbers << r.Repn;

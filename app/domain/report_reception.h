@@ -40,6 +40,10 @@ qint64 ThisConnection(FbDatabase& db, FbTransaction& tr);
 // Marks every report this connection's run wrote as received.
 void MarkReportsReceived(FbDatabase& db, FbTransaction& tr);
 
+// Names `act` as the act of every report this connection's run wrote
+// (REPORTS.FILE_OSH): where the act went when it took its name, or moved.
+void NameRunActInReports(FbDatabase& db, FbTransaction& tr, const QString& act);
+
 // One report row a broken run left.
 struct LeftoverReport {
   int Repn = 0;

@@ -51,11 +51,11 @@ TDM::TDM(const QString& instanceTag)
   // As the data module stores it: not active, so reading it loads nothing.
   // Switched on, its thread hook skins the forms, dialogs and menus.
   skinwnd::StartAutoSkinning();
-  sSkinManager = std::make_unique<skin::TkSkinManagerComponent>();
-  sSkinManager->BeginLoading();
-  sSkinManager->SetActive(false);
-  StoreSkinClassLists(sSkinManager->ThirdParty);
-  sSkinManager->Loaded();
+  kSkin = std::make_unique<skin::TkSkinManagerComponent>();
+  kSkin->BeginLoading();
+  kSkin->SetActive(false);
+  StoreSkinClassLists(kSkin->ThirdParty);
+  kSkin->Loaded();
 }
 
 void TDM::DataModuleCreate(const QStringList& arguments, const AccountSource& account) {

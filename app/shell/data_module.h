@@ -81,7 +81,7 @@ class TDM {
   bool AktEnabled = false;
 
   // The skin manager, stored inactive: the program paints unskinned.
-  std::unique_ptr<skin::TkSkinManagerComponent> sSkinManager;
+  std::unique_ptr<skin::TkSkinManagerComponent> kSkin;
 
  private:
   bool inOmsDomain_ = false;

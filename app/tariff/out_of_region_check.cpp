@@ -144,7 +144,9 @@ OutOfRegionCheckResult CheckOutOfRegionRegistry(const OutOfRegionCheckInputs& in
   OutOfRegionCheckResult result;
   result.ProtocolPath = QDir(in.Folder).filePath(OutOfRegionProtocolName(in.Started));
   ActFile protocol;
+  // A protocol of the same second keeps its name: this one takes a free one.
   protocol.Create(result.ProtocolPath);
+  result.ProtocolPath = protocol.FileName();
   protocol.WriteLines(OutOfRegionProtocolHead(in));
 
   // The three tables must be there; the viewer names each one missing.
@@ -157,6 +159,7 @@ OutOfRegionCheckResult CheckOutOfRegionRegistry(const OutOfRegionCheckInputs& in
   }
   if (result.TablesMissing) {
     protocol.Close();
+    result.ProtocolPath = protocol.FileName();
     TheRunState().ProtocolPath = result.ProtocolPath;
     user.ShowProtocol(false);
     return result;
@@ -210,6 +213,7 @@ OutOfRegionCheckResult CheckOutOfRegionRegistry(const OutOfRegionCheckInputs& in
   protocol.WriteLine();
   if (!result.Found) protocol.WriteLine(QStringLiteral("Ошибок не обнаружено"));
   protocol.Close();
+  result.ProtocolPath = protocol.FileName();
 
   if (!result.Found) {
     user.Message(kCaption, QStringLiteral("Ошибок заполнения не обнаружено"),

@@ -79,7 +79,7 @@ Money MoneyOf(const QString& text) {
   QString t = TrimmedXml(text);
   t.replace(QLatin1Char(','), QLatin1Char('.'));
   const std::optional<Money> value = Money::FromString(t);
-  if (!value) throw XmlValueError(("'" + text + "' is not a valid currency value").toStdString());
+  if (!value) throw XmlValueError(("'" + text + "' не является денежной суммой").toStdString());
   return *value;
 }
 
@@ -256,7 +256,11 @@ void Loader::Problem(const QString& text, const QString& nomib, const QString& f
 }
 
 XmlLoadStopped Loader::Stopped(const QString& text, const QString& family) const {
-  sv_.User.Message(QString(), text, RunMessageIcon::None);
+  // The box names the package and the file, as the act will.
+  sv_.User.Message(
+      QString(),
+      XmlPackageRefused(XmlPackageRefused::Cause::Stopped, package_, file_, text, family).Message(),
+      RunMessageIcon::None);
   return XmlLoadStopped(QStringLiteral("Ошибка при загрузке XML на пациенте ") + family +
                         QStringLiteral(": ") + text);
 }
@@ -917,6 +921,14 @@ QString XmlPackageRefused::ActLine() const {
   return QStringLiteral("Пакет ") + Package + QStringLiteral(" не принят (файл ") +
          QFileInfo(File).fileName() +
          QStringLiteral("): ни один случай пакета не загружен, загруженные до ошибки удалены.");
+}
+
+QString XmlPackageRefused::Message() const {
+  const QString patient =
+      Patient.isEmpty()
+          ? QString()
+          : QStringLiteral("Ошибка при загрузке XML на пациенте ") + Patient + QLatin1Char('\r');
+  return patient + Reason + QLatin1Char('\r') + ActLine();
 }
 
 int LoadXmlPackage(const XmlLoadInputs& in, const XmlLoadServices& services, int repn) {

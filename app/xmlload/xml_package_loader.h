@@ -82,6 +82,9 @@ class XmlPackageRefused : public std::runtime_error {
 
   // The act's line naming the package and the file, and what it cost.
   QString ActLine() const;
+  // The message box's text: the patient the load stopped at (when one), the
+  // reason and the act's line.
+  QString Message() const;
 
   Cause cause;
   QString Package;

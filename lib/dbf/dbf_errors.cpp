@@ -22,7 +22,8 @@ void RaiseDbf(const char* pattern, const std::vector<std::string>& args) {
 }
 
 void RaiseDbfSystem(const char* pattern, const std::vector<std::string>& args, int systemError) {
-  throw EDbfError(FormatDbfMessage(pattern, args), systemError);
+  throw EDbfError(FormatDbfMessage(pattern, args), systemError, pattern,
+                  args.empty() ? std::string() : args.front());
 }
 
 void RaiseEncryption(const char* pattern, const std::vector<std::string>& args) {

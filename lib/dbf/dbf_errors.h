@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelmo::dbf {
@@ -13,13 +14,24 @@ namespace kelmo::dbf {
 class EDbfError : public std::runtime_error {
  public:
   // systemError: the operating system's error number (errno) of a failed
-  // file call, 0 for the engine's own errors.
-  explicit EDbfError(const std::string& message, int systemError = 0)
-      : std::runtime_error(message), systemError_(systemError) {}
+  // file call, 0 for the engine's own errors; of such a call also its
+  // message pattern (one of msg::) and the file it failed on.
+  explicit EDbfError(const std::string& message, int systemError = 0, const char* pattern = nullptr,
+                     std::string fileName = {})
+      : std::runtime_error(message),
+        systemError_(systemError),
+        pattern_(pattern),
+        fileName_(std::move(fileName)) {}
   int SystemError() const { return systemError_; }
+  // The pattern of a failed file call (compare with msg::kWrite ...); null
+  // for any other error.
+  const char* Pattern() const { return pattern_; }
+  const std::string& FileName() const { return fileName_; }
 
  private:
   int systemError_;
+  const char* pattern_;
+  std::string fileName_;
 };
 
 // A table opened with a password it does not need, without the one it needs,
@@ -39,7 +51,8 @@ class EDbfExpression : public EDbfError {
 std::string FormatDbfMessage(const char* pattern, const std::vector<std::string>& args);
 
 [[noreturn]] void RaiseDbf(const char* pattern, const std::vector<std::string>& args);
-// A failed operating-system call: the message with the call's errno kept.
+// A failed operating-system call on the file args[0]: the message with the
+// call's errno, its pattern and the file kept.
 [[noreturn]] void RaiseDbfSystem(const char* pattern, const std::vector<std::string>& args,
                                  int systemError);
 [[noreturn]] void RaiseEncryption(const char* pattern, const std::vector<std::string>& args);

@@ -16,7 +16,10 @@
 namespace kelmo::dbf {
 
 int OsLayer::OpenFile(const std::string& path, bool readWrite, bool shared) {
-  int fd = ::open(path.c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO or a device under a table's name must not keep the
+  // open waiting; it is refused below. A regular file reads and writes as
+  // without it.
+  int fd = ::open(path.c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st {};
   const bool statFailed = ::fstat(fd, &st) != 0;
@@ -41,8 +44,18 @@ int OsLayer::LastError() const {
 }
 
 int OsLayer::CreateFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  return fd < 0 ? -1 : fd;
+  // A link under the name is not written through (nor is the file it points
+  // to emptied), and a FIFO or a device is refused without waiting.
+  int fd =
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
 }
 
 void OsLayer::CloseFile(int handle) {

@@ -17,9 +17,11 @@ namespace kelmo::dbf {
 class OsLayer {
  public:
   virtual ~OsLayer() = default;
-  // A handle (>= 0), or -1 when the file cannot be opened in that mode.
+  // A handle (>= 0), or -1 when the file cannot be opened in that mode or
+  // is no regular file (a FIFO is refused without waiting for a peer).
   virtual int OpenFile(const std::string& path, bool readWrite, bool shared);
-  // Creates (or empties) the file; a handle or -1.
+  // Creates (or empties) the regular file; a handle or -1 (a link under the
+  // name is neither followed nor emptied, a FIFO or a device is refused).
   virtual int CreateFile(const std::string& path);
   virtual void CloseFile(int handle);
   // Bytes moved, or -1 on failure. Reading past the end moves 0 bytes.

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -50,7 +49,7 @@ bool TXtCalendar::IsWeekendColumn(int col) const {
 
 QString TXtCalendar::HeaderText(int col) const {
   const int weekday = (static_cast<int>(startOfWeek_) + col) % 7;  // 0 Sunday
-  return QLocale().dayName(weekday == 0 ? 7 : weekday, QLocale::ShortFormat);
+  return XtDateText::ShortDayName(weekday == 0 ? 7 : weekday);
 }
 
 void TXtCalendar::Refresh(bool dayOnly) {

@@ -2,6 +2,7 @@
 #include "xt_date_dialog.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QKeyEvent>
@@ -29,6 +30,13 @@ void ApplyHints(const QStringList& hints, QWidget* prevYear, QWidget* prevMonth,
   QWidget* buttons[] = {prevYear, prevMonth, nextMonth, nextYear};
   for (int i = 0; i < 4 && i < hints.size(); ++i)
     if (!hints.at(i).isEmpty()) buttons[i]->setToolTip(XtControlStrings::ShortHint(hints.at(i)));
+}
+
+// The text Qt gives its own standard button of that kind, in the language of
+// the program's Qt translations.
+QString StandardButtonText(QDialogButtonBox::StandardButton which) {
+  const QDialogButtonBox box(which);
+  return box.button(which)->text();
 }
 
 }  // namespace
@@ -99,10 +107,10 @@ TSelectDateDlg::TSelectDateDlg(QWidget* parent)
 
   auto* bottom = new QWidget(this);
   bottom->setGeometry(0, 158 - 25, 222, 25);
-  auto* ok = new QPushButton(QStringLiteral("OK"), bottom);
+  auto* ok = new QPushButton(StandardButtonText(QDialogButtonBox::Ok), bottom);
   ok->setGeometry(0, 0, 111, 25);
   ok->setObjectName(QStringLiteral("OkButton"));
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), bottom);
+  auto* cancel = new QPushButton(StandardButtonText(QDialogButtonBox::Cancel), bottom);
   cancel->setGeometry(111, 0, 111, 25);
   cancel->setObjectName(QStringLiteral("CancelButton"));
   ok->setFocusPolicy(Qt::NoFocus);

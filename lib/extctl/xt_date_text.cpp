@@ -10,6 +10,13 @@ namespace XtDateText {
 
 namespace {
 
+// Names begin with a capital, as the system's names do ("Март", "Пн", where
+// the locale data has "март", "пн").
+QString Capitalised(QString name) {
+  if (!name.isEmpty()) name[0] = name[0].toUpper();
+  return name;
+}
+
 int MaskPartValue(const QString& format, const QString& text, QChar letter, int count,
                   int blankValue, int defaultValue) {
   QString collected;
@@ -98,8 +105,16 @@ QString QtInputMask(const QString& mask) {
   return qt + QLatin1Char(';') + (blank.isEmpty() ? QStringLiteral(" ") : blank.left(1));
 }
 
+QLocale NameLocale() {
+  return QLocale(QLocale::Russian, QLocale::Russia);
+}
+
+QString ShortDayName(int weekday) {
+  return Capitalised(NameLocale().dayName(weekday, QLocale::ShortFormat));
+}
+
 int MonthByName(const QString& text, int length) {
-  const QLocale locale;
+  const QLocale locale = NameLocale();
   const QString prefix = text.left(length);
   for (int m = 1; m <= 12; ++m) {
     for (const QString& name : {locale.monthName(m, QLocale::LongFormat),
@@ -160,14 +175,10 @@ QString FormatDate(const QString& format, const QDate& date) {
       i += n;
     } else if (c == QLatin1Char('M')) {
       const int n = run(c);
-      if (n >= 4) {
-        // Month names begin with a capital, as the system's long names do
-        // ("Март", where the locale data has "март").
-        QString name = QLocale().standaloneMonthName(date.month(), QLocale::LongFormat);
-        if (!name.isEmpty()) name[0] = name[0].toUpper();
-        out += name;
-      } else if (n == 3)
-        out += QLocale().standaloneMonthName(date.month(), QLocale::ShortFormat);
+      if (n >= 4)
+        out += Capitalised(NameLocale().standaloneMonthName(date.month(), QLocale::LongFormat));
+      else if (n == 3)
+        out += NameLocale().standaloneMonthName(date.month(), QLocale::ShortFormat);
       else
         out += n == 2 ? QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'))
                       : QString::number(date.month());

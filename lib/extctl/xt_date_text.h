@@ -1,8 +1,10 @@
 // Date texts of the date edit and the calendars: reading a typed date against
 // a format such as "DD/MM/YYYY", writing a date by such a format, and the edit
 // mask. "/" in a format or mask stands for the date separator, which is "."
-// (dates are written dd.mm.yyyy whatever the locale). An empty date (NoDate)
-// is a null QDate; the zero date 30.12.1899 counts as empty too.
+// (dates are written dd.mm.yyyy whatever the locale). Month and day names are
+// Russian whatever the locale, as every other text of the program is. An
+// empty date (NoDate) is a null QDate; the zero date 30.12.1899 counts as
+// empty too.
 //
 // Nothing here keeps state; the current year is read from the clock unless a
 // caller passes one.
@@ -10,6 +12,7 @@
 
 #include <QChar>
 #include <QDate>
+#include <QLocale>
 #include <QString>
 
 namespace XtDateText {
@@ -19,6 +22,13 @@ inline constexpr QChar kDateSeparator = QLatin1Char('.');
 inline constexpr char kShortDateFormat[] = "dd.MM.yyyy";
 
 enum class TDateOrder { doMDY, doDMY, doYMD };
+
+// The locale month and day names are taken from; only its names are used,
+// never its numbers.
+QLocale NameLocale();
+// The short name of a week day (1 Monday ... 7 Sunday) with a capital, as the
+// calendar's header shows it ("Пн").
+QString ShortDayName(int weekday);
 
 bool IsNoDate(const QDate& date);
 bool IsValidDateParts(int year, int month, int day);
@@ -38,8 +48,8 @@ QString DefaultDateMask(QChar blank, bool fourDigitYear);
 // The same mask in QLineEdit's inputMask notation.
 QString QtInputMask(const QString& mask);
 
-// The month whose long name begins with the first `length` characters of the
-// text (case ignored), or 0.
+// The month whose long name (either grammatical form) begins with the first
+// `length` characters of the text (case ignored), or 0.
 int MonthByName(const QString& text, int length);
 
 // Reads a date: first by the positions of D, M and Y in the format, then as

@@ -335,7 +335,15 @@ bool TkaProvider::SkinChildWindow(HWND wnd) {
   } else if (name == QLatin1String("scrollbar")) {
     if (!IsAreaBar(wnd)) wrapper = make.operator()<TkaSizerWnd>("CHECKBOX");
   } else if (name == QLatin1String("systabcontrol32")) {
-    if (!(style & TCS_OWNERDRAWFIXED)) wrapper = make.operator()<TkaTabControlWnd>("PAGECONTROL");
+    // A page control's strip is painted, and its arrows skinned, by the page
+    // control's wrapper: one of its own would lay a second arrows window
+    // over the same buttons.
+    if (!(style & TCS_OWNERDRAWFIXED)) {
+      if (IsPageControl(wnd))
+        wrapper = make.operator()<TkaPageControlWnd>("PAGECONTROL");
+      else if (!IsPageControlStrip(wnd))
+        wrapper = make.operator()<TkaTabControlWnd>("PAGECONTROL");
+    }
   } else if (name == QLatin1String("syslistview32")) {
     wrapper = make.operator()<TkaListViewWnd>("EDIT");
   } else if (name == QLatin1String("msctls_updown32")) {

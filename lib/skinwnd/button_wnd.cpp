@@ -436,6 +436,11 @@ ButtonWrapperKind ButtonWrapperKindOf(std::uint32_t style) {
 std::unique_ptr<TkaMainWnd> WrapButtonWnd(HWND wnd, TkSkinManager* manager) {
   switch (ButtonWrapperKindOf(StyleOf(wnd))) {
     case ButtonWrapperKind::Push:
+      // A button with a picture of its own (a tool button's icon, or the
+      // one a desktop gives a standard button) is a bit button: the skin
+      // paints its face around the picture, not over it.
+      if (!BitBtnGlyphOf(wnd).image.isNull())
+        return MakeWrapper<TkaBitBtnWnd>(wnd, nullptr, manager, QStringLiteral("BUTTON"), false);
       return MakeWrapper<TkaBtnWnd>(wnd, nullptr, manager, QStringLiteral("BUTTON"), false);
     case ButtonWrapperKind::Check:
       return MakeWrapper<TkaCheckBoxWnd>(wnd, nullptr, manager, QStringLiteral("CHECKBOX"), false);

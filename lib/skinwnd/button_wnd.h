@@ -80,7 +80,8 @@ QString CheckImageName(std::uint32_t style, int checkState);
 enum class ButtonWrapperKind { None, Push, Check, Group };
 ButtonWrapperKind ButtonWrapperKindOf(std::uint32_t style);
 // The wrapper of a dialog's button ("BUTTON", "CHECKBOX" or "GROUPBOX"
-// section), or none.
+// section), or none; a push button with an icon gets a bit button's, which
+// paints the icon.
 std::unique_ptr<TkaMainWnd> WrapButtonWnd(HWND wnd, TkSkinManager* manager);
 
 }  // namespace kelmo::skinwnd

@@ -29,6 +29,33 @@ bool Simple(HWND wnd) {
   return (StyleOf(wnd) & CBS_DROPDOWNLIST) == CBS_SIMPLE;
 }
 
+// The colour of the drop-down arrow the skin has no picture for: the
+// button section's font colour in the state (the combo box's own section's
+// without a button section), written as disabled text is when the combo
+// box is disabled.
+TColor DropArrowColour(const TkSkinManager& m, int buttonSection, const TkGeneralData* own,
+                       int state, bool enabled) {
+  const TkGeneralData* s =
+      m.IsValidSkinIndex(buttonSection) ? &m.gd[std::size_t(buttonSection)] : own;
+  if (!s) return TColor(ws::clWindowText);
+  if (!enabled) return MixColors(TColor(s->FontColor[0]), s->Color, 0.4);
+  return TColor((state != 0 ? s->HotFontColor : s->FontColor)[0]);
+}
+
+// The drop-down arrow as the platform's combo box draws it: a small
+// triangle pointing down in the middle of the button, one pixel further
+// right and down while pressed.
+void PaintDropArrow(QImage& bmp, const Rect& button, TColor colour, int state) {
+  constexpr int kRows = 4, kWidth = 2 * kRows - 1;
+  const int shift = state == 2 ? 1 : 0;
+  const int x = button.left + (button.Width() - kWidth) / 2 + shift;
+  const int y = button.top + (button.Height() - kRows) / 2 + shift;
+  ws::Dc dc(bmp);
+  for (int row = 0; row < kRows; ++row)
+    ws::FillSolidRect(dc, {x + row, y + row, x + kWidth - row, y + row + 1},
+                      ws::ColorToRGB(colour));
+}
+
 }  // namespace
 
 TkaComboBoxWnd::TkaComboBoxWnd(HWND wnd, TkCommonData* link, TkSkinManager* manager,
@@ -87,13 +114,18 @@ void TkaComboBoxWnd::PaintButton(ws::Dc& dc) {
               m->GetTextureIndex(si, QStringLiteral("COMBOBTN"), QStringLiteral("PATTERN")), m, bmp,
               {0, 0}, button, state, true);
   }
+  // The skin's arrow, or the platform's where the skin has none: the button
+  // painted above covers the combo box's own.
   const int glyph = GlyphMaskIndex(m, QStringLiteral("COMBOBOX"));
   const QSize size = GlyphSize(m, glyph);
-  const int glyphHeight = glyph >= 0 ? size.height() : 16;
-  if (glyph >= 0)
-    PaintGlyph(bmp, m, glyph,
-               {button.left + (button.Width() - size.width()) / 2, (w->height() - glyphHeight) / 2},
-               state);
+  if (glyph >= 0) {
+    const QPoint at(button.left + (button.Width() - size.width()) / 2,
+                    (w->height() - size.height()) / 2);
+    PaintGlyph(bmp, m, glyph, at, state);
+  } else {
+    PaintDropArrow(bmp, button, DropArrowColour(*m, si, SkinLink->Section(), state, w->isEnabled()),
+                   state);
+  }
   ws::Dc src(bmp);
   dc.BitBlt(button.left, button.top, button.Width(), button.Height(), src, button.left, button.top,
             ws::SRCCOPY);

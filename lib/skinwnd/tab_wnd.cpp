@@ -64,6 +64,17 @@ TabControlView TabControlViewOf(HWND wnd) {
   return v;
 }
 
+bool IsPageControl(HWND wnd) {
+  const TabControlView v = TabControlViewOf(wnd);
+  return v.bar && v.bar != v.window;
+}
+
+bool IsPageControlStrip(HWND wnd) {
+  QWidget* w = ws::WidgetOf(wnd);
+  const HWND parent = ws::GetParent(wnd);
+  return w && parent && IsPageControl(parent) && TabControlViewOf(parent).bar == w;
+}
+
 Rect TabControlView::ItemRect(int index) const {
   if (!bar || index < 0 || index >= count) return {};
   const QPoint at = bar == window ? QPoint() : bar->mapTo(window, QPoint());

@@ -36,6 +36,11 @@ struct TabControlView {
   Rect DisplayRect() const;
 };
 TabControlView TabControlViewOf(HWND wnd);
+// A page control (a QTabWidget) has its tab strip as a window of its own,
+// which the page control's wrapper paints and whose scroll arrows it
+// skins: the strip takes no wrapper of its own.
+bool IsPageControl(HWND wnd);
+bool IsPageControlStrip(HWND wnd);
 
 class TabArrowsWindow;
 

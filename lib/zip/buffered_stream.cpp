@@ -41,8 +41,10 @@ TFileStream::TFileStream(const std::string& name, int mode) : name_(name) {
   // O_NONBLOCK: opening a FIFO or a device must not wait for a peer; the
   // descriptor is checked for a regular file before any byte moves.
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // A file made or rewritten is never one a link points to: the link would
+  // carry the bytes (and the emptying) out of its folder.
   if (mode == fmCreate)
-    flags |= O_RDWR | O_CREAT | O_TRUNC;
+    flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
   else if (mode == fmCreateNew)
     flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
   else if ((mode & 3) == fmOpenWrite || (mode & 3) == fmOpenReadWrite)

@@ -46,7 +46,7 @@ enum TFileMode : int {
   fmOpenRead = 0,
   fmOpenWrite = 1,
   fmOpenReadWrite = 2,
-  fmCreate = 0xFF00,  // create or truncate, read-write
+  fmCreate = 0xFF00,  // create or truncate a regular file (never a link's), read-write
   // Create a file that must not exist yet (a link at the name is not
   // followed), read-write.
   fmCreateNew = 0xFF01,

@@ -22,6 +22,7 @@
 #include "dbf/dbf_errors.h"
 #include "dbf/field_decoding.h"
 #include "dbf/table_handler.h"
+#include "dbf_error_text.h"
 #include "raw_text_filter.h"
 #include "vtab_plan.h"
 
@@ -774,7 +775,7 @@ int Connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         (cp == "866" || lang == 0x26 || lang == 0x65) ? CodePage::Cp866 : CodePage::Cp1251;
     if (lang == 0xC9 || lang == 0x57) vt->codePage = CodePage::Cp1251;
   } catch (const EDbfError& e) {
-    *err = sqlite3_mprintf("%s", e.what());
+    *err = sqlite3_mprintf("%s", DbfErrorText(e).c_str());
     return SQLITE_ERROR;
   }
   for (const TdfDBFFields& f : vt->fields) {
@@ -1020,7 +1021,7 @@ int BestIndex(sqlite3_vtab* v, sqlite3_index_info* info) {
         },
         ordered ? &order : nullptr);
   } catch (const EDbfError& e) {
-    SetError(v, e.what());
+    SetError(v, DbfErrorText(e));
     return SQLITE_ERROR;
   }
   for (size_t arg = 0; arg < plan.args.size(); ++arg) {
@@ -1050,7 +1051,7 @@ int Open(sqlite3_vtab* v, sqlite3_vtab_cursor** out) {
       c->table = OpenTable(vt, false);
     }
   } catch (const EDbfError& e) {
-    SetError(v, e.what());
+    SetError(v, DbfErrorText(e));
     return SQLITE_ERROR;
   }
   ++vt.module->openCursors;
@@ -1548,7 +1549,7 @@ int Filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc,
     }
     Advance(c, vt, true);
   } catch (const EDbfError& e) {
-    SetError(cur->pVtab, e.what());
+    SetError(cur->pVtab, DbfErrorText(e));
     return SQLITE_ERROR;
   }
   return SQLITE_OK;
@@ -1558,7 +1559,7 @@ int Next(sqlite3_vtab_cursor* cur) {
   try {
     Advance(*CursorOf(cur), *VtabOf(cur->pVtab), false);
   } catch (const EDbfError& e) {
-    SetError(cur->pVtab, e.what());
+    SetError(cur->pVtab, DbfErrorText(e));
     return SQLITE_ERROR;
   }
   return SQLITE_OK;
@@ -1611,7 +1612,7 @@ int Column(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int col) {
     }
     ColumnValue(vt, *c.table, col, ctx, nullptr, c.scratch);
   } catch (const EDbfError& e) {
-    sqlite3_result_error(ctx, e.what(), -1);
+    sqlite3_result_error(ctx, DbfErrorText(e).c_str(), -1);
     return SQLITE_ERROR;
   }
   return SQLITE_OK;
@@ -1687,7 +1688,7 @@ int Update(sqlite3_vtab* v, int argc, sqlite3_value** argv, sqlite3_int64* rowid
     }
     KeepBack(vt, t, r, t.RecordBuffer()[0]);
   } catch (const EDbfError& e) {
-    SetError(v, e.what());
+    SetError(v, DbfErrorText(e));
     return SQLITE_ERROR;
   }
   return SQLITE_OK;
@@ -1703,7 +1704,7 @@ int Sync(sqlite3_vtab* v) {
   try {
     FlushWrites(*VtabOf(v));
   } catch (const EDbfError& e) {
-    SetError(v, e.what());
+    SetError(v, DbfErrorText(e));
     return SQLITE_ERROR;
   }
   return SQLITE_OK;
@@ -1715,7 +1716,7 @@ int EndTransaction(sqlite3_vtab* v) {
   try {
     FlushWrites(vt);
   } catch (const EDbfError& e) {
-    SetError(v, e.what());
+    SetError(v, DbfErrorText(e));
     rc = SQLITE_ERROR;
   }
   vt.writer.reset();

@@ -170,14 +170,15 @@ bool IsText(const QVariant& value) {
 
 // A double, or a text that is not a plain decimal ("1e5"): a blank text is
 // 0, as an empty field reads; any other text that is no number is refused,
-// never taken as 0.
+// never taken as 0. The spellings of no number and of infinity that the
+// text conversion reads ("NaN", "inf", "-Infinity") are no numbers either.
 double NumberOf(const QVariant& value) {
   if (!IsText(value)) return value.toDouble();
   const QString text = value.toString().trimmed();
   if (text.isEmpty()) return 0;
   bool ok = false;
   const double number = text.toDouble(&ok);
-  if (!ok) NotOfType(value, "числом");
+  if (!ok || !std::isfinite(number)) NotOfType(value, "числом");
   return number;
 }
 

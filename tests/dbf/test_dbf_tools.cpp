@@ -2,8 +2,11 @@
 // sets, temporary names, table encryption, the disk file's lock discipline and
 // the lock protocols' byte ranges.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <set>
 
 #include "dbf/date_values.h"
@@ -247,4 +250,26 @@ TEST(DbfDiskErrors, KeepTheSystemErrorNumber) {
     EXPECT_EQ(std::string(e.what()), "Access denied to file " + dir / "held.dbf");
     EXPECT_EQ(e.SystemError(), EWOULDBLOCK);
   }
+}
+
+// A table made by name never empties nor writes the file a link under the
+// name points to, and a FIFO under a table's name is refused at once, made
+// or opened.
+TEST(DbfDiskErrors, LinksAndFifosUnderATablesName) {
+  ScratchFolder dir;
+  const std::string outside = dir / "outside.dbf";
+  {
+    std::FILE* f = std::fopen(outside.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("keep", f);
+    std::fclose(f);
+  }
+  std::filesystem::create_symlink(outside, dir / "link.dbf");
+  EXPECT_EQ(DefaultOsLayer().CreateFile(dir / "link.dbf"), -1);
+  EXPECT_EQ(std::filesystem::file_size(outside), 4u);
+  ASSERT_EQ(::mkfifo((dir / "fifo.dbf").c_str(), 0600), 0);
+  EXPECT_EQ(DefaultOsLayer().CreateFile(dir / "fifo.dbf"), -1);
+  EXPECT_EQ(DefaultOsLayer().OpenFile(dir / "fifo.dbf", false, true), -1);
+  EXPECT_EQ(DefaultOsLayer().OpenFile(dir / "fifo.dbf", true, false), -1);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.dbf"));
 }

@@ -2,6 +2,7 @@
 // saving without half-written files, read-only outputs and unwritable
 // folders, signature short names and the texts of amounts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -185,6 +186,7 @@ TEST(DocumentWorkbook, SavingReplacesWholeOrLeavesTheOldFile) {
     std::function<QString()> prepare;  // returns the output name
     const char* reason;
   };
+  d.mkdir("fifo");
   const Case cases[] = {
       {"read-only output",
        [&] {
@@ -201,6 +203,12 @@ TEST(DocumentWorkbook, SavingReplacesWholeOrLeavesTheOldFile) {
        },
        "файл открыт в другой программе"},
       {"missing folder", [&] { return d.filePath("nowhere/Sfakt1.xlsx"); }, "нет папки"},
+      {"a FIFO under the name",
+       [&] {
+         ::mkfifo(QFile::encodeName(d.filePath("fifo/Sfakt1.xlsx")).constData(), 0600);
+         return d.filePath("fifo/Sfakt1.xlsx");
+       },
+       "это не обычный файл"},
       {"unwritable folder",
        [&] {
          d.mkdir("locked");

@@ -1,7 +1,8 @@
 // An insurer's copy of a DBF registry pruned to its own cases: every table's
 // records of other insurers' cases and of cases without a policy code are
 // gone for good (packed), the insurer's stay, with or without the optional
-// tables; the progress window counts six steps.
+// tables; the progress window counts six steps. A copy that cannot be
+// pruned names its folder, and a full disk is told in the program's words.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include "dbfsql/dbf_query.h"
 #include "documents/insurer_dbf_copy.h"
 #include "recording_run_user.h"
+#include "small_file_system.h"
 
 using namespace kelmo;
 
@@ -99,4 +101,48 @@ TEST(InsurerDbfCopy, AMissingCaseTableEndsThePruning) {
     // The error names the copy's folder.
     EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(dir.path() + ": ")) << error.what();
   }
+}
+
+namespace {
+
+// Fills the file system of the folder to its last byte.
+void FillDisk(const QString& folder) {
+  QFile ballast(QDir(folder).filePath(QStringLiteral("ballast")));
+  ASSERT_TRUE(ballast.open(QIODevice::WriteOnly));
+  for (const qsizetype size : {64 * 1024, 4096, 512, 1}) {
+    const QByteArray block(size, 'b');
+    while (ballast.write(block) == size && ballast.flush()) {
+    }
+  }
+}
+
+}  // namespace
+
+// On a disk that is full when the tables are packed: the error names the
+// copy's folder and, in the program's words, the file it could not write
+// and why.
+TEST(InsurerDbfCopy, DISABLED_ChildOnAFullDisk) {
+  const QString disk = qEnvironmentVariable(test::kSmallFileSystemFolder);
+  if (disk.isEmpty()) GTEST_SKIP() << "run by AFullDiskIsToldWithTheFileAndItsCause";
+  const QString copy = QDir(disk).filePath(QStringLiteral("copy"));
+  ASSERT_TRUE(QDir().mkpath(copy));
+  Registry(copy, false);
+  FillDisk(disk);
+  test::RecordingRunUser user;
+  try {
+    PruneInsurerDbfCopy(copy, QStringLiteral("2778"), user, QString());
+    ADD_FAILURE() << "pruned on a full disk";
+  } catch (const std::exception& error) {
+    const QString text = QString::fromUtf8(error.what());
+    EXPECT_TRUE(text.startsWith(copy + QStringLiteral(": Не удалось записать в файл ") + copy +
+                                QLatin1Char('/')))
+        << error.what();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(".dbf: No space left on device"))) << error.what();
+  }
+}
+
+TEST(InsurerDbfCopy, AFullDiskIsToldWithTheFileAndItsCause) {
+  KELMO_SMALL_FILE_SYSTEM_OR_SKIP();
+  test::ExpectPassesOnSmallFileSystem(1024,
+                                      QStringLiteral("InsurerDbfCopy.DISABLED_ChildOnAFullDisk"));
 }

@@ -4,6 +4,8 @@
 // database, where the cases, sheets, diagnoses, operations, drugs, oncology
 // rows and sums must come back equal.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -683,6 +685,46 @@ TEST(XmlExportDocument, LinkUnderTheTemporaryNameIsNotWrittenThrough) {
   ASSERT_TRUE(document.open(QIODevice::ReadOnly));
   EXPECT_TRUE(document.readAll().endsWith("</PERS_LIST>\n"));
   EXPECT_FALSE(QFileInfo(path + ".part").isSymLink());
+}
+
+// Under the document's temporary name: a second name of a file elsewhere is
+// replaced, never written into; a FIFO refuses the document, naming it,
+// without waiting for a reader, and stays as it was.
+TEST(XmlExportDocument, SecondNamesAndFifosUnderTheTemporaryName) {
+  QTemporaryDir dir, elsewhere;
+  const QString outside = QDir(elsewhere.path()).filePath("outside.txt");
+  {
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep");
+  }
+  const QString path = dir.filePath("HM.xml");
+  ASSERT_EQ(
+      ::link(QFile::encodeName(outside).constData(), QFile::encodeName(path + ".part").constData()),
+      0);
+  {
+    ExportDocument document(path, xml_tag::PERS_LIST);
+    document.Close();
+  }
+  QFile outsideFile(outside);
+  ASSERT_TRUE(outsideFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(outsideFile.readAll(), "keep");
+  EXPECT_TRUE(QFileInfo(path).isFile());
+
+  const QString fifo = dir.filePath("LM.xml");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo + ".part").constData(), 0600), 0);
+  try {
+    ExportDocument document(fifo, xml_tag::PERS_LIST);
+    ADD_FAILURE() << "made";
+  } catch (const XmlExportError& e) {
+    const QString what = QString::fromUtf8(e.what());
+    EXPECT_TRUE(what.startsWith("Не удалось записать файл " + fifo + ": ")) << e.what();
+    EXPECT_TRUE(what.contains(fifo + ".part: это не обычный файл")) << e.what();
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo + ".part").constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_FALSE(QFileInfo::exists(fifo));
 }
 
 }  // namespace

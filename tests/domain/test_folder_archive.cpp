@@ -54,11 +54,16 @@ TEST(FolderTree, CopyKeepsOrReplacesAndFollowsNoLink) {
   Write(QDir(outside.path()).filePath("secret.txt"), "secret");
   QFile::link(QDir(outside.path()).filePath("secret.txt"), d.filePath("src/link.txt"));
   Write(d.filePath("dst/a.txt"), "old a");
+  // A link at the destination is no copy: replaced, never written through.
+  QDir().mkpath(d.filePath("dst/sub"));
+  QFile::link(QDir(outside.path()).filePath("secret.txt"), d.filePath("dst/sub/b.txt"));
 
   // Kept: an existing file counts as copied.
   EXPECT_TRUE(CopyFolderTree(d.filePath("src"), d.filePath("dst"), true, false));
   EXPECT_EQ(Read(d.filePath("dst/a.txt")), "old a");
   EXPECT_EQ(Read(d.filePath("dst/sub/b.txt")), "new b");
+  EXPECT_FALSE(QFileInfo(d.filePath("dst/sub/b.txt")).isSymLink());
+  EXPECT_EQ(Read(QDir(outside.path()).filePath("secret.txt")), "secret");
   EXPECT_EQ(Tree(d.filePath("dst")), QStringList({"a.txt", "sub/b.txt"}));
   // Replaced.
   EXPECT_TRUE(CopyFolderTree(d.filePath("src"), d.filePath("dst"), true, true));
@@ -174,6 +179,49 @@ TEST(FolderArchive, LinkInTheArchivesPlaceTakesNothingOut) {
   EXPECT_EQ(r.ProtocolPath, d.filePath("КрБ0504_0947.txt"));
   EXPECT_TRUE(QDir(outside.path()).isEmpty());
   EXPECT_TRUE(QFileInfo::exists(d.filePath("sreestr1.xls")));
+}
+
+// A link at the reception's archive folder, or at a folder inside it:
+// nothing is copied through it, and the split report, not archived, is not
+// deleted.
+TEST(FolderArchive, LinkAtTheOmsArchiveTakesNothingOutAndDeletesNothing) {
+  for (const bool inside : {false, true}) {
+    QTemporaryDir dir, outside;
+    const QDir d(dir.path());
+    Write(d.filePath("sreestr1.xls"), "register");
+    Write(d.filePath("Кр0504_0947.txt"), "act");
+    Write(d.filePath("Отчет по стационару/Кругл/Бервинта/stacion.dbf"), "copy");
+    if (inside) {
+      QDir().mkpath(d.filePath("ОМС"));
+      QFile::link(outside.path(), d.filePath("ОМС/Кругл"));
+    } else {
+      QFile::link(outside.path(), d.filePath("ОМС"));
+    }
+    const ArchiveResult r = ArchiveOmsFiles(dir.path(), 1, "ОМС", d.filePath("Кр0504_0947.txt"));
+    EXPECT_FALSE(r.Failures.isEmpty()) << inside;
+    EXPECT_TRUE(QDir(outside.path()).isEmpty()) << inside;
+    EXPECT_EQ(Read(d.filePath("Отчет по стационару/Кругл/Бервинта/stacion.dbf")), "copy") << inside;
+    if (!inside) {
+      EXPECT_EQ(r.Failures, QStringList{d.filePath("ОМС") + ": папка архива не создана"});
+      EXPECT_EQ(r.ProtocolPath, d.filePath("Кр0504_0947.txt"));
+      EXPECT_EQ(Read(d.filePath("sreestr1.xls")), "register");
+    }
+  }
+}
+
+// The archive keeps every act: an earlier formation's act of the same minute
+// keeps its name, the new one takes a free one beside it.
+TEST(FolderArchive, ActTakesAFreeNameInTheArchive) {
+  QTemporaryDir dir;
+  const QDir d(dir.path());
+  Write(d.filePath("ОМС/Кр0504_0947.txt"), "earlier");
+  Write(d.filePath("Кр0504_0947.txt"), "this");
+  const ArchiveResult r = ArchiveOmsFiles(dir.path(), 1, "ОМС", d.filePath("Кр0504_0947.txt"));
+  EXPECT_TRUE(r.Failures.isEmpty()) << r.Failures.join(' ').toStdString();
+  EXPECT_EQ(r.ProtocolPath, d.filePath("ОМС/Кр0504_0947_1.txt"));
+  EXPECT_EQ(Read(d.filePath("ОМС/Кр0504_0947.txt")), "earlier");
+  EXPECT_EQ(Read(r.ProtocolPath), "this");
+  EXPECT_FALSE(QFileInfo::exists(d.filePath("Кр0504_0947.txt")));
 }
 
 TEST(FolderArchive, WhatWasLeftIsTold) {

@@ -5,10 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "test_app.h"
 #include "extctl/xt_calendar.h"
 #include "extctl/xt_control_strings.h"
 #include "extctl/xt_date_dialog.h"
+#include "test_app.h"
 
 namespace {
 
@@ -33,9 +33,11 @@ TEST_F(CalendarTest, FirstOfTheMonthStandsUnderItsWeekDay) {
   EXPECT_EQ(cal.CellDate(2, 2), QDate(2024, 7, 10));
   EXPECT_EQ(cal.CurrentCol(), 2);
   EXPECT_EQ(cal.CurrentRow(), 2);
-  EXPECT_EQ(cal.HeaderText(0), QLocale().dayName(1, QLocale::ShortFormat));
+  // The day names are Russian under the tests' English locale.
+  EXPECT_EQ(cal.HeaderText(0), QString::fromUtf8("Пн"));
+  EXPECT_EQ(cal.HeaderText(6), QString::fromUtf8("Вс"));
   cal.SetStartOfWeek(TDayOfWeekName::Sun);
-  EXPECT_EQ(cal.HeaderText(0), QLocale().dayName(7, QLocale::ShortFormat));
+  EXPECT_EQ(cal.HeaderText(0), QString::fromUtf8("Вс"));
   EXPECT_EQ(cal.CellDay(1, 1), 1);
   EXPECT_TRUE(cal.IsWeekendColumn(0));
   EXPECT_FALSE(cal.IsWeekendColumn(6));
@@ -133,7 +135,7 @@ TEST_F(CalendarTest, DialogButtonsFollowTheLimits) {
   dialog->SetDate(QDate(2024, 3, 20));
   dialog->show();
   EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Выбор даты"));
-  EXPECT_EQ(dialog->TitleLabel->text(), "March, 2024");
+  EXPECT_EQ(dialog->TitleLabel->text(), QString::fromUtf8("Март, 2024"));
   EXPECT_FALSE(dialog->PrevMonthBtn()->isEnabled());
   EXPECT_FALSE(dialog->PrevYearBtn()->isEnabled());
   EXPECT_TRUE(dialog->NextMonthBtn()->isEnabled());
@@ -141,7 +143,7 @@ TEST_F(CalendarTest, DialogButtonsFollowTheLimits) {
   QTest::mouseClick(dialog->NextMonthBtn(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(dialog->Date(), QDate(2024, 4, 20));
   EXPECT_TRUE(dialog->PrevMonthBtn()->isEnabled());
-  EXPECT_EQ(dialog->TitleLabel->text(), "April, 2024");
+  EXPECT_EQ(dialog->TitleLabel->text(), QString::fromUtf8("Апрель, 2024"));
   QTest::keyClick(dialog->Calendar, Qt::Key_Tab);
   EXPECT_EQ(dialog->Date(), QDate(2024, 5, 20));
   QTest::keyClick(dialog->Calendar, Qt::Key_Backtab, Qt::ShiftModifier);

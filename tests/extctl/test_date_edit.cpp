@@ -7,11 +7,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "test_app.h"
 #include "extctl/xt_date_dialog.h"
 #include "extctl/xt_date_edit.h"
 #include "extctl/xt_date_text.h"
 #include "extctl/xt_errors.h"
+#include "test_app.h"
 
 namespace {
 
@@ -80,8 +80,10 @@ TEST_F(DateEditTest, DateTextsReadByPositionThenByNumbers) {
       {"DD/MM/YYYY", "ab.cd.efgh", QDate()},
       {"DD/MM/YY", "05.03.2024", QDate(2024, 3, 5)},
       {"MM/DD/YYYY", "03.05.2024", QDate(2024, 3, 5)},
-      {"DD/MMM/YYYY", "05/Mar/2024", QDate(2024, 3, 5)},
-      {"DD/MMM/YYYY", "05/Ma /2024", QDate(2024, 3, 5)},  // a prefix: the first month
+      // Month names are Russian under the tests' English locale.
+      {"DD/MMM/YYYY", "05/Мар/2024", QDate(2024, 3, 5)},
+      {"DD/MMM/YYYY", "05/Ма /2024", QDate(2024, 3, 5)},  // a prefix: the first month
+      {"DD/MMM/YYYY", "05/Mar/2024", QDate()},
       {"DD/MM/YYYY", "29.02.2023", QDate()},
       {"DD/MM/YYYY", "05.03.    ", QDate()},  // a blank year is no year
       {"DD/MM/YYYY", "  .03.2024", QDate()},
@@ -89,7 +91,7 @@ TEST_F(DateEditTest, DateTextsReadByPositionThenByNumbers) {
   for (const Case& c : cases) {
     QDate date;
     const bool ok =
-        TryTextToDate(QString::fromLatin1(c.format), QString::fromLatin1(c.text), date, 2024);
+        TryTextToDate(QString::fromLatin1(c.format), QString::fromUtf8(c.text), date, 2024);
     EXPECT_EQ(ok, c.expected.isValid()) << c.format << " " << c.text;
     if (ok) EXPECT_EQ(date, c.expected) << c.format << " " << c.text;
   }
@@ -277,7 +279,7 @@ TEST_F(DateEditTest, PopupCalendarDropsDownAndAccepts) {
   EXPECT_EQ(popup->geometry().top(), editBottom.y());
   EXPECT_EQ(popup->geometry().right(), f.edit->mapToGlobal(QPoint(f.edit->width() - 1, 0)).x());
   EXPECT_EQ(popup->Date(), QDate(2024, 3, 15));
-  EXPECT_EQ(popup->TitleLabel()->text(), "March, 2024");
+  EXPECT_EQ(popup->TitleLabel()->text(), QString::fromUtf8("Март, 2024"));
   EXPECT_TRUE(f.edit->isReadOnly());
   QTest::keyClick(f.edit, Qt::Key_PageDown);
   QTest::keyClick(f.edit, Qt::Key_Right);

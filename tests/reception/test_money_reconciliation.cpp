@@ -292,26 +292,35 @@ void PayersTariffs(ReceptionHarness& h) {
 }
 
 // What a payer's export says of its cases, added up: their claims (SUM_M of
-// Z_SL) and their МЭК sanctions (SANK_IT).
+// Z_SL), their МЭК sanctions (SANK_IT) and what it accepts (SUMP); and how
+// many cases, or sheets (SL), it accepts more of than they claim.
 struct ExportedSums {
-  Money Claimed, Sanctions;
+  Money Claimed, Sanctions, Accepted;
+  int AcceptedAboveClaim = 0;
 };
 
 ExportedSums ExportedSumsOf(const QString& package) {
-  const QStringList cases = PythonOnPackage(package,
-                                            "import xml.etree.ElementTree as ET\n"
-                                            "for n in z.namelist():\n"
-                                            "    if not n.lower().endswith('.xml'): continue\n"
-                                            "    root = ET.fromstring(z.read(n))\n"
-                                            "    for c in root.iter('Z_SL'):\n"
-                                            "        print('|'.join(c.findtext(t) or '0' for t in "
-                                            "('SUM_M', 'SANK_IT')))\n");
-  EXPECT_FALSE(cases.isEmpty()) << package.toStdString();
+  const QStringList rows = PythonOnPackage(package,
+                                           "import xml.etree.ElementTree as ET\n"
+                                           "for n in z.namelist():\n"
+                                           "    if not n.lower().endswith('.xml'): continue\n"
+                                           "    root = ET.fromstring(z.read(n))\n"
+                                           "    for e in root.iter():\n"
+                                           "        if e.tag not in ('Z_SL', 'SL'): continue\n"
+                                           "        print(e.tag + '|' + '|'.join(e.findtext(t) "
+                                           "or '0' for t in ('SUM_M', 'SANK_IT', 'SUMP')))\n");
+  EXPECT_FALSE(rows.isEmpty()) << package.toStdString();
   ExportedSums sums;
-  for (const QString& line : cases) {
-    const QStringList values = line.split('|');
-    sums.Claimed += Money::FromString(values.value(0)).value_or(Money());
-    sums.Sanctions += Money::FromString(values.value(1)).value_or(Money());
+  for (const QString& row : rows) {
+    const QStringList values = row.split('|');
+    const auto amount = [&values](int i) {
+      return Money::FromString(values.value(i)).value_or(Money());
+    };
+    if (amount(3) > amount(1)) ++sums.AcceptedAboveClaim;
+    if (values[0] != "Z_SL") continue;
+    sums.Claimed += amount(1);
+    sums.Sanctions += amount(2);
+    sums.Accepted += amount(3);
   }
   return sums;
 }
@@ -390,7 +399,9 @@ TEST(MoneyReconciliation, PayersFormationActAgreesWithItsDocuments) {
 // For a package that is what the payer's export says case by case (SUM_M
 // less SANK_IT), the claims of the institution's formation and not the
 // payer's costs; a registry received as DBF tables claims its invoice
-// workbook's sum.
+// workbook's sum, and in its total only: the payer's export of it claims
+// each case's calculated cost, and the receiver of that package, whose
+// calculation agrees, finds the sums equal.
 TEST(MoneyReconciliation, PayersFormationSumWithMekIsTheClaimLessItsSanctions) {
   QTemporaryDir packages;
   QMap<QString, QString> packageOf;  // the formed package's folder -> its copy
@@ -419,11 +430,13 @@ TEST(MoneyReconciliation, PayersFormationSumWithMekIsTheClaimLessItsSanctions) {
     Population pass;
     const char* exported;  // the folder of the payer's export
     const char* withMek;   // the claim less the sanctions
-  } roads[] = {{"Who_Detail=2", "Иногородние", Population::OutOfRegion, "Иногородние", "100000.00"},
-               {"Who_Detail=2778", "2778", Population::Local, "2778", "100000.00"},
-               // The workbook claims 250000.50; the sanction of a case of DBF tables
-               // is its calculated cost.
-               {"Who_Detail=2778", nullptr, Population::Local, "2778", "160000.25"}};
+    const char* receiver;  // the party that receives the payer's package; null: none
+  } roads[] = {
+      {"Who_Detail=2", "Иногородние", Population::OutOfRegion, "Иногородние", "100000.00", nullptr},
+      {"Who_Detail=2778", "2778", Population::Local, "2778", "100000.00", nullptr},
+      // The workbook claims 250000.50; the sanction of a case of DBF tables
+      // is its calculated cost.
+      {"Who_Detail=2778", nullptr, Population::Local, "2778", "160000.25", "Who_Detail=2"}};
   for (const auto& road : roads) {
     SCOPED_TRACE(std::string(road.party) + ", " + (road.package ? road.package : "DBF tables"));
     const int occurrence = road.pass == Population::Local ? 0 : 1;
@@ -448,32 +461,61 @@ TEST(MoneyReconciliation, PayersFormationSumWithMekIsTheClaimLessItsSanctions) {
       repn = TheReceptionState().ReportNumber[road.pass];
       received = ActValue(payer.Act(), kWithMek, occurrence).toStdString();
     }
-    ReceptionHarness payer(RegistryDatabaseFile::Path(), QString(), road.party);
-    FundAcceptsOnly(payer, {repn});
-    payer.Choose(3, 2024, 1);
-    payer.SelectLpu(1);
-    payer.script.modalHandlers.push_back([](QDialog&) { return true; });  // "Продолжить"
-    payer.Press();
-    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
-    // The parties share this test's database: later receptions must not
-    // take these cases for cases paid already.
-    FundAcceptsOnly(payer, {});
-    const QStringList act = payer.Act();
-    SCOPED_TRACE(act.join('\n').toStdString());
-    const std::string withMek = ActValue(act, kWithMek, occurrence).toStdString();
-    EXPECT_EQ(withMek, std::string(road.withMek) + " р.");
-    EXPECT_EQ(withMek, received);
-    // The other population's: nothing claimed, nothing sanctioned.
-    EXPECT_EQ(ActValue(act, kWithMek, 1 - occurrence).toStdString(), "0.00 р.");
+    QTemporaryDir formed;
+    QString formedPackage;  // a copy of the payer's package
+    ExportedSums exported;
+    {
+      ReceptionHarness payer(RegistryDatabaseFile::Path(), QString(), road.party);
+      FundAcceptsOnly(payer, {repn});
+      payer.Choose(3, 2024, 1);
+      payer.SelectLpu(1);
+      payer.script.modalHandlers.push_back([](QDialog&) { return true; });  // "Продолжить"
+      payer.Press();
+      ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+      // The parties share this test's database: later receptions must not
+      // take these cases for cases paid already.
+      FundAcceptsOnly(payer, {});
+      const QStringList act = payer.Act();
+      SCOPED_TRACE(act.join('\n').toStdString());
+      const std::string withMek = ActValue(act, kWithMek, occurrence).toStdString();
+      EXPECT_EQ(withMek, std::string(road.withMek) + " р.");
+      EXPECT_EQ(withMek, received);
+      // The other population's: nothing claimed, nothing sanctioned.
+      EXPECT_EQ(ActValue(act, kWithMek, 1 - occurrence).toStdString(), "0.00 р.");
 
-    const QDir package(TheReceptionState().FormedPackageFolder);
-    const ExportedSums exported =
-        ExportedSumsOf(OnlyZip(package.filePath(QString::fromUtf8(road.exported))));
-    EXPECT_GT(exported.Sanctions, Money());
-    if (road.package) {
-      EXPECT_EQ(ActAmount(act, kWithMek, occurrence), exported.Claimed - exported.Sanctions);
-      // The claims are the institution's, not the payer's costs.
-      EXPECT_NE(ActAmount(act, kCalc, occurrence), exported.Claimed);
+      const QDir package(TheReceptionState().FormedPackageFolder);
+      const QString zip = OnlyZip(package.filePath(QString::fromUtf8(road.exported)));
+      exported = ExportedSumsOf(zip);
+      EXPECT_GT(exported.Sanctions, Money());
+      if (road.package) {
+        EXPECT_EQ(ActAmount(act, kWithMek, occurrence), exported.Claimed - exported.Sanctions);
+        // The claims are the institution's, not the payer's costs.
+        EXPECT_NE(ActAmount(act, kCalc, occurrence), exported.Claimed);
+      } else {
+        // Its cases claim what the payer calculated, as the head's total
+        // says, and no case or sheet is accepted above its claim.
+        EXPECT_EQ(ActAmount(act, kCalc, occurrence), exported.Claimed);
+        EXPECT_EQ(ExportTotal(zip), exported.Claimed);
+        EXPECT_EQ(exported.Accepted, exported.Claimed - exported.Sanctions);
+        EXPECT_EQ(exported.AcceptedAboveClaim, 0);
+      }
+      formedPackage = formed.filePath(QFileInfo(zip).fileName());
+      ASSERT_TRUE(QFile::copy(zip, formedPackage));
     }
+    if (!road.receiver) continue;
+    ReceptionHarness receiver(RegistryDatabaseFile::Path(), QString(), road.receiver);
+    PayersTariffs(receiver);
+    ASSERT_TRUE(QFile::copy(formedPackage,
+                            QDir(receiver.registry).filePath(QFileInfo(formedPackage).fileName())));
+    receiver.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data files
+    receiver.Choose();
+    receiver.Press();
+    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+    FundAcceptsOnly(receiver, {});
+    const QStringList act = receiver.Act();
+    SCOPED_TRACE(act.join('\n').toStdString());
+    EXPECT_EQ(ActAmount(act, kInvoice, occurrence), exported.Claimed);
+    EXPECT_EQ(ActAmount(act, kCalc, occurrence), exported.Claimed);
+    EXPECT_TRUE(act.contains("Суммы предоставленные ЛПУ и посчитанные ТФ ОМС сошлись."));
   }
 }

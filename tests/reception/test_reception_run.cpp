@@ -647,6 +647,8 @@ TEST(ReceptionRun, PackageLoadsThroughTheButtonAndItsActIsCopiedOutOfTemp) {
   const QString first = TheRunState().ProtocolPath;
   EXPECT_EQ(first, QDir(h.registry).filePath("ОМС_0504_0942.txt"));
   EXPECT_FALSE(QFile::exists(QDir(h.registry).filePath("temp/ОМС_0504_0942.txt")));
+  // The report row names the act where it went, not where it was written.
+  EXPECT_EQ(rows("select trim(file_osh) from reports where repn=:repn"), first);
   const QStringList lines = h.ActWithoutBanner();
   ExpectHead(h, lines);
   // Both cases were loaded and went through the rule checks (this package
@@ -663,6 +665,9 @@ TEST(ReceptionRun, PackageLoadsThroughTheButtonAndItsActIsCopiedOutOfTemp) {
   h.script.modalHandlers.push_back([](QDialog&) { return true; });
   h.PressAt(at);
   EXPECT_EQ(TheRunState().ProtocolPath, QDir(h.registry).filePath("ОМС_0504_0942_1.txt"));
+  EXPECT_EQ(ReportValue(h, TheReceptionState().ReportNumber[Population::Local],
+                        "select trim(file_osh) from reports where repn=:repn"),
+            TheRunState().ProtocolPath);
   EXPECT_TRUE(QFile::exists(first));
   EXPECT_FALSE(QFile::exists(QDir(h.registry).filePath("temp/ОМС_0504_0942.txt")));
 }
@@ -951,7 +956,8 @@ TEST(ReceptionRun, ProfileLicensedTwiceSuppressesTheExpiringLicences) {
     state.Act.Create(dir.filePath("act.txt"));
     CheckLicensedProfiles(ctx);
     state.Act.Close();
-    return ReadActLines(dir.filePath("act.txt"));
+    // Each check's act beside the one before: acts are never replaced.
+    return ReadActLines(state.Act.FileName());
   };
   EXPECT_EQ(check(), QStringList{""});  // nothing written
   EXPECT_TRUE(TheReceptionState().ProfilesLicensedTwice);

@@ -15,11 +15,15 @@
 // Where the next run is a press of the reception button in the same folder,
 // it also shows what the press does before the folder's "temp" is emptied:
 // a killed package run's act kept beside the package, a killed formation's
-// moved packages taken away. Whatever the row, nothing beside the registry
-// folder changes.
+// moved packages taken away. Other rows put something under the program's
+// own names in the registry folder (a second run of the minute's act, a
+// link, a second name of a file elsewhere, a FIFO): no act is replaced, and
+// every report row names its run's act. Whatever the row, no file outside
+// the registry folder changes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -27,6 +31,7 @@
 #include <memory>
 #include <thread>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QEvent>
@@ -34,11 +39,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "acts_server.h"
 #include "budget/budget_button.h"
+#include "domain/act_file.h"
+#include "domain/own_file.h"
 #include "domain/run_state.h"
 #include "firebird/fb_query.h"
 #include "firebird_test_server.h"
@@ -59,7 +67,23 @@ namespace {
 enum class Road { DbfReceive, DbfForm, Package, Budget };
 // RegistryDiskFull: the run's registry database is an embedded one on the
 // small file system, which fills up.
-enum class Fault { Kill, FullDisk, RegistryDiskFull, RegistryStops, ActsStop, BadDate };
+// Plant: something put under one of the program's names (the row's Plant).
+enum class Fault { Kill, FullDisk, RegistryDiskFull, RegistryStops, ActsStop, BadDate, Plant };
+// What a Plant row puts there: a second press in the minute of the first
+// (another act of its name), a link to a folder outside at the archive
+// folder "ОМС", a link or a second name of a file outside put under the
+// formation's held act ("<act>.part") while the split runs, a FIFO under the
+// act's name before the press, a FIFO under an export document's temporary
+// name as the export makes it.
+enum class Plant {
+  None,
+  SecondPressInTheMinute,
+  LinkAtTheArchive,
+  LinkUnderTheHeldAct,
+  SecondNameUnderTheHeldAct,
+  FifoUnderTheAct,
+  FifoUnderTheExport
+};
 // The next run: the clean-up alone, as a run's start makes it, or a press of
 // the reception button in the folder, set as for the broken run.
 enum class Next { CleanUp, Press };
@@ -76,7 +100,8 @@ struct FaultRow {
   // split's packages moved out of "temp").
   const char* phase;
   int records;
-  // How the act ends (the start of its last line); null: no act at all.
+  // How the act ends (the start of its last line; empty: however it ends);
+  // null: no act at all.
   const char* actEnd;
   // The next run finds a broken run's report to remove.
   bool leftover;
@@ -86,6 +111,11 @@ struct FaultRow {
   const char* actEndAfterCleanUp = nullptr;
   // A text the messages must hold (the cause of the failure); null: none.
   const char* messageCause = nullptr;
+  Plant plant = Plant::None;
+  // The run ends as runs do: its reports are received, each naming the act
+  // the run wrote.
+  bool received = false;
+  // What the next run is.
   Next next = Next::CleanUp;
 };
 
@@ -106,7 +136,8 @@ const FaultRow kRows[] = {
     // The act of a package run lies in "temp", which a press empties: the
     // press ends it first and keeps it beside the package, and says where.
     {"KilledWhileAPackageLoadsThenPressedAgain", Road::Package, Fault::Kill,
-     "Загрузка данных (Бервинта)", 1, nullptr, true, kBrokenActEnd, nullptr, Next::Press},
+     "Загрузка данных (Бервинта)", 1, nullptr, true, kBrokenActEnd, nullptr, Plant::None, false,
+     Next::Press},
     // The act of a formation takes its name only once the split by insurer
     // has ended: killed in the split or in an insurer's export, it must not
     // read as a finished formation.
@@ -118,7 +149,7 @@ const FaultRow kRows[] = {
     // the next formation takes away the packages of the report it removes
     // and writes its own into the usual folder, not "_1".
     {"KilledAfterThePackagesMoved", Road::DbfForm, Fault::Kill, "moved:ОМС_март2024", 0, nullptr,
-     true, kBrokenActEnd, nullptr, Next::Press},
+     true, kBrokenActEnd, nullptr, Plant::None, false, Next::Press},
     // The budget's stays are committed with their report once all are loaded.
     {"KilledWhileTheBudgetLoads", Road::Budget, Fault::Kill, "Загрузка данных", 1, nullptr, false},
     {"KilledInTheBudgetChecks", Road::Budget, Fault::Kill, "Проверка ошибок", 1, nullptr, true,
@@ -128,9 +159,10 @@ const FaultRow kRows[] = {
      "Работа прервана из-за ошибки: ", true},
     // The split by insurer comes after the act summary: when its documents
     // or its export fail on a full disk, the act takes its name with the
-    // reason after the summary.
+    // reason after the summary. The insurer's DBF copy is the first to fail:
+    // its folder, then the file and the cause in the program's words.
     {"FullDiskInTheSplitByInsurer", Road::DbfForm, Fault::FullDisk, "Выборка для Бервинта", 0,
-     "Работа прервана из-за ошибки: ", true},
+     "Работа прервана из-за ошибки: ", true, nullptr, "Бервинта: Не удалось записать в файл "},
     // The database's own error, not the rollback's that fails after it.
     {"RegistryDiskFullWhileAPackageLoads", Road::Package, Fault::RegistryDiskFull,
      "Загрузка данных (Бервинта)", 1, "Загрузка XML прервана ошибкой базы данных: ", false, nullptr,
@@ -150,11 +182,37 @@ const FaultRow kRows[] = {
     // case.
     {"BadDateInACase", Road::Package, Fault::BadDate, "", 0, "Ошибка при загрузке XML на пациенте ",
      false},
+    // The README's walk within one minute: a reception, then a formation.
+    // The reception's act and its verdict stay beside the formation's.
+    {"ReceptionAndFormationInOneMinute", Road::DbfReceive, Fault::Plant, "", 0, "", false, nullptr,
+     nullptr, Plant::SecondPressInTheMinute, true},
+    // Nothing is copied through the link, nothing deleted that was not
+    // archived; the box says why.
+    {"LinkAtTheArchiveFolder", Road::DbfForm, Fault::Plant, "", 0, "", false, nullptr,
+     "папка архива не создана", Plant::LinkAtTheArchive, true},
+    // The act's later lines and its banner go nowhere but into the act.
+    {"LinkUnderTheHeldActWhileTheSplitRuns", Road::DbfForm, Fault::Plant, "Выборка для Бервинта", 0,
+     "", false, nullptr, nullptr, Plant::LinkUnderTheHeldAct, true},
+    {"SecondNameUnderTheHeldActWhileTheSplitRuns", Road::DbfForm, Fault::Plant,
+     "Выборка для Бервинта", 0, "", false, nullptr, nullptr, Plant::SecondNameUnderTheHeldAct,
+     true},
+    // The act passes the FIFO over and the run ends.
+    {"FifoUnderTheActsName", Road::DbfReceive, Fault::Plant, "", 0, "", false, nullptr, nullptr,
+     Plant::FifoUnderTheAct, true},
+    // The export refuses it naming it, and the run ends broken.
+    {"FifoUnderAnExportsName", Road::DbfForm, Fault::Plant, "", 0, "Работа прервана из-за ошибки: ",
+     true, kBrokenActEnd, ".xml.part: это не обычный файл", Plant::FifoUnderTheExport},
 };
+
+// The Plant rows press at this time: the act's name is known beforehand.
+const QDateTime kPlantTime(QDate(2024, 4, 5), QTime(9, 42, 10));
+constexpr char kPlantActName[] = "Кр0504_0942.txt";
 
 constexpr char kRowVariable[] = "KELMO_FAULT_ROW";
 constexpr char kFolderVariable[] = "KELMO_FAULT_FOLDER";
 constexpr char kActsVariable[] = "KELMO_FAULT_ACTS";
+// A folder beside the registry folder that the planted links point into.
+constexpr char kOutsideVariable[] = "KELMO_FAULT_OUTSIDE";
 constexpr char kBallast[] = ".ballast";
 
 int IndexOf(const FaultRow& row) {
@@ -208,6 +266,103 @@ QStringList FilesLeft(const QString& folder) {
   }
   files.sort();
   return files;
+}
+
+// The child's end: its lines on the standard output, "fault.<key>=<value>".
+void Say(const char* key, const QString& value) {
+  printf("fault.%s=%s\n", key, value.toUtf8().constData());
+  fflush(stdout);
+}
+
+// What a folder holds, "relative path|size|md5" of each entry (a link as
+// its target's text, not followed), sorted.
+QStringList Snapshot(const QString& folder) {
+  QStringList entries;
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QFileInfo info = it.fileInfo();
+    QString entry = QDir(folder).relativeFilePath(path) + QLatin1Char('|');
+    if (info.isSymLink()) {
+      entry += QStringLiteral("link:") + info.symLinkTarget();
+    } else if (info.isFile()) {
+      QFile f(path);
+      f.open(QIODevice::ReadOnly);
+      entry += QString::number(info.size()) + QLatin1Char('|') +
+               QString::fromLatin1(
+                   QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex());
+    } else {
+      entry += QStringLiteral("folder");
+    }
+    entries << entry;
+  }
+  entries.sort();
+  return entries;
+}
+
+// The outside folder's files: one the links point to, and a folder.
+void MakeOutside(const QString& outside) {
+  QDir().mkpath(QDir(outside).filePath(QStringLiteral("archive")));
+  for (const char* name : {"a.txt", "archive/b.txt"}) {
+    QFile f(QDir(outside).filePath(QString::fromLatin1(name)));
+    f.open(QIODevice::WriteOnly);
+    f.write("outside ");
+    f.write(name);
+  }
+}
+
+QByteArray Encoded(const QString& path) {
+  return QFile::encodeName(path);
+}
+
+// Puts `made(name + ".new")` under `name`, replacing what lies there, as
+// `ln -sf` and `ln -f` do.
+bool PutOver(const QString& name, const std::function<bool(const QString&)>& made) {
+  const QString fresh = name + QStringLiteral(".new");
+  return made(fresh) && ::rename(Encoded(fresh).constData(), Encoded(name).constData()) == 0;
+}
+
+bool IsFifo(const QString& path) {
+  struct stat st {};
+  return ::lstat(Encoded(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// Puts the row's thing under the program's name (or arranges that it is put
+// there when the export makes its file).
+void PlantFor(const FaultRow& row, const QString& registry, const QString& outside) {
+  const QString file = QDir(outside).filePath(QStringLiteral("a.txt"));
+  const QString heldAct = ActTempName(TheRunState().ProtocolPath);
+  switch (row.plant) {
+    case Plant::None:
+    case Plant::SecondPressInTheMinute:
+      break;
+    case Plant::LinkAtTheArchive:
+      QFile::link(QDir(outside).filePath(QStringLiteral("archive")),
+                  QDir(registry).filePath(QStringLiteral("ОМС")));
+      break;
+    case Plant::LinkUnderTheHeldAct:
+      Say("planted", QString::number(PutOver(
+                         heldAct, [&](const QString& name) { return QFile::link(file, name); })));
+      break;
+    case Plant::SecondNameUnderTheHeldAct:
+      Say("planted", QString::number(PutOver(heldAct, [&](const QString& name) {
+            return ::link(Encoded(file).constData(), Encoded(name).constData()) == 0;
+          })));
+      break;
+    case Plant::FifoUnderTheAct:
+      ::mkfifo(Encoded(QDir(registry).filePath(QString::fromUtf8(kPlantActName))).constData(),
+               0600);
+      break;
+    case Plant::FifoUnderTheExport:
+      SetOwnFileHook([](const QString& path) {
+        static bool planted = false;
+        if (planted || !path.endsWith(QStringLiteral(".xml.part"))) return;
+        planted = true;
+        Say("planted", QString::number(::mkfifo(Encoded(path).constData(), 0600) == 0));
+      });
+      break;
+  }
 }
 
 // The registry of the row's road in the folder, and the window set for it;
@@ -266,12 +421,6 @@ void Prepare(ReceptionHarness& h, const FaultRow& row, const QString& acts, bool
     QDir(h.registry).mkpath(QStringLiteral("temp"));
   }
   h.Choose(3, 2024, row.road == Road::DbfForm ? 1 : 0);
-}
-
-// The child's end: its lines on the standard output, "fault.<key>=<value>".
-void Say(const char* key, const QString& value) {
-  printf("fault.%s=%s\n", key, value.toUtf8().constData());
-  fflush(stdout);
 }
 
 QMultiMap<QString, QString> Said(const QString& output) {
@@ -350,24 +499,6 @@ class WhenClosedWithFolder : public QObject {
   std::function<void()> act_;
 };
 
-// Every entry below the folder but the registry folder: "path|size|time".
-QStringList Beside(const QString& folder, const QString& registry) {
-  QStringList entries;
-  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    if (path == registry || path.startsWith(registry + QLatin1Char('/'))) continue;
-    const QFileInfo info = it.fileInfo();
-    entries << QStringLiteral("%1|%2|%3")
-                   .arg(path)
-                   .arg(info.size())
-                   .arg(info.lastModified().toMSecsSinceEpoch());
-  }
-  entries.sort();
-  return entries;
-}
-
 // The next press of the reception button in the folder, the window set as
 // for the broken run, an hour on (its act takes no name of the broken
 // run's); what its clean-up told, as lines.
@@ -388,6 +519,61 @@ QStringList PressAgain(const FirebirdTestServer& server, const FaultRow& row, co
   if (!told.isEmpty())
     EXPECT_TRUE(h.Act().contains(told.first())) << h.Act().join('\n').toStdString();
   return told;
+}
+
+// What a Plant row's run left: every act it wrote is there, each named by
+// the report rows of its run (acts of one minute both), and what was planted
+// is as it was put.
+void ExpectPlantedRowsActs(const FaultRow& row, const QString& folder, const QStringList& files,
+                           const QMultiMap<QString, QString>& said) {
+  EXPECT_NE(said.value("planted"), QStringLiteral("0")) << "nothing was planted";
+  QStringList acts;
+  for (const QString& file : files)
+    if (file.contains(QStringLiteral("|act:"))) acts << file.section(QLatin1Char('|'), 0, 0);
+  if (row.received) {
+    QStringList named = said.values("report act");
+    named.removeDuplicates();
+    named.sort();
+    acts.sort();
+    EXPECT_EQ(named, acts) << files.join('\n').toStdString();
+  }
+  switch (row.plant) {
+    case Plant::SecondPressInTheMinute: {
+      ASSERT_EQ(acts.size(), 2) << files.join('\n').toStdString();
+      // The reception's act, with its verdict, beside the formation's.
+      EXPECT_TRUE(acts.contains(QString::fromUtf8(kPlantActName))) << acts.join(' ').toStdString();
+      EXPECT_TRUE(ReadActLines(QDir(folder).filePath(QString::fromUtf8(kPlantActName)))
+                      .contains(QStringLiteral(
+                          "Суммы предоставленные ЛПУ и посчитанные ТФ ОМС не сошлись.")));
+      break;
+    }
+    case Plant::LinkAtTheArchive:
+      // The split report, not archived, is where it was.
+      EXPECT_FALSE(
+          files.filter(QRegularExpression(QStringLiteral("^Отчет по стационару/"))).isEmpty())
+          << files.join('\n').toStdString();
+      EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("ОМС"))).isSymLink());
+      break;
+    case Plant::LinkUnderTheHeldAct:
+    case Plant::SecondNameUnderTheHeldAct:
+      // The act went its way whole, banner and summary; what was put under
+      // its temporary name stays there.
+      ASSERT_EQ(acts.size(), 1) << files.join('\n').toStdString();
+      for (const char* line :
+           {"Текущие рассчёты осуществлялись на версиях: ", "В том числе по иногородним: "})
+        EXPECT_TRUE(ReadActLines(QDir(folder).filePath(acts[0])).contains(QString::fromUtf8(line)))
+            << line;
+      EXPECT_EQ(files.filter(QStringLiteral(".txt.part|")).size(), 1)
+          << files.join('\n').toStdString();
+      break;
+    case Plant::FifoUnderTheAct:
+      EXPECT_TRUE(IsFifo(QDir(folder).filePath(QString::fromUtf8(kPlantActName))));
+      EXPECT_EQ(acts, QStringList{QStringLiteral("Кр0504_0942_1.txt")});
+      break;
+    case Plant::FifoUnderTheExport:
+    case Plant::None:
+      break;
+  }
 }
 
 }  // namespace
@@ -433,6 +619,9 @@ TEST(RunFaultsChild, DISABLED_Run) {
       case Fault::ActsStop:
       case Fault::BadDate:
         break;
+      case Fault::Plant:
+        PlantFor(row, h.registry, qEnvironmentVariable(kOutsideVariable));
+        break;
     }
   };
   const QString phase = QString::fromUtf8(row.phase);
@@ -461,10 +650,26 @@ TEST(RunFaultsChild, DISABLED_Run) {
       RunBudgetIntake(button.Forms, registry);
     };
     bbKelmoClick(button);
+  } else if (row.fault == Fault::Plant) {
+    h.PressAt(kPlantTime);
+    if (row.plant == Plant::SecondPressInTheMinute) {
+      h.Choose(3, 2024, 1);
+      h.PressAt(kPlantTime);
+    }
   } else {
     h.Press();
   }
   watch.stop();
+  SetOwnFileHook({});
+  // The acts the run's report rows name.
+  if (row.fault == Fault::Plant) {
+    FbQuery q(h.W().ibdb, &h.W().ibtr);
+    q.setSql(QStringLiteral("select file_osh from reports where file_osh starting with :folder"));
+    q.setParam(QStringLiteral("folder"), h.registry + QLatin1Char('/'));
+    q.Open();
+    for (int i = 0; i < q.RecordCount(); ++i)
+      Say("report act", QDir(h.registry).relativeFilePath(q.Value(i, 0).toString().trimmed()));
+  }
   for (const auto& box : h.script.CallsOf(ScriptedInteraction::Kind::Message))
     Say("message", QString(box.text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
   for (const QString& file : FilesLeft(h.registry)) Say("file", file);
@@ -513,13 +718,12 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
   QTemporaryDir dir;
   const QString folder = dir.filePath(QStringLiteral("registry"));
   QDir().mkpath(folder);
-  // What lies beside the registry folder stays as it is.
-  QDir().mkpath(dir.filePath(QStringLiteral("beside")));
-  QFile besideFile(dir.filePath(QStringLiteral("beside/kept.txt")));
-  ASSERT_TRUE(besideFile.open(QIODevice::WriteOnly) && besideFile.write("kept") == 4);
-  besideFile.close();
-  const QStringList beside = Beside(dir.path(), folder);
+  // Nothing outside the registry folder changes, whatever lies in it.
+  const QString outside = dir.filePath(QStringLiteral("outside"));
+  MakeOutside(outside);
+  const QStringList outsideBefore = Snapshot(outside);
   QProcessEnvironment env;
+  env.insert(QString::fromLatin1(kOutsideVariable), outside);
   env.insert(QString::fromLatin1(kRowVariable), QString::number(IndexOf(row)));
   env.insert(QString::fromLatin1(kFolderVariable), folder);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -546,7 +750,12 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_also_run_disabled_tests"),
              QStringLiteral("--gtest_filter=") + filter});
-    p.waitForFinished(300000);
+    // The run ends in bounded time, whatever lies under its names.
+    EXPECT_TRUE(p.waitForFinished(300000)) << "the run did not end";
+    if (p.state() != QProcess::NotRunning) {
+      p.kill();
+      p.waitForFinished();
+    }
     child.Output = QString::fromUtf8(p.readAll());
     child.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   }
@@ -567,11 +776,14 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
     EXPECT_FALSE(file.contains(QStringLiteral("|partial"))) << file.toStdString();
     if (file.contains(QStringLiteral("|act:"))) actEnds << file.section(QStringLiteral("|act:"), 1);
   }
+  EXPECT_EQ(Snapshot(outside), outsideBefore);
+  if (row.fault == Fault::Plant) ExpectPlantedRowsActs(row, folder, files, said);
   if (row.actEnd == nullptr) {
     EXPECT_TRUE(actEnds.isEmpty()) << files.join('\n').toStdString();
-  } else {
+  } else if (row.plant != Plant::SecondPressInTheMinute) {
     ASSERT_EQ(actEnds.size(), 1) << files.join('\n').toStdString();
-    EXPECT_TRUE(actEnds[0].startsWith(QString::fromUtf8(row.actEnd))) << actEnds[0].toStdString();
+    if (*row.actEnd != '\0')
+      EXPECT_TRUE(actEnds[0].startsWith(QString::fromUtf8(row.actEnd))) << actEnds[0].toStdString();
     if (row.fault == Fault::BadDate)
       EXPECT_TRUE(actEnds[0].contains(QStringLiteral("IDCASE 2, NHISTORY 102): ")) &&
                   actEnds[0].contains(QStringLiteral("2024-02-31")))
@@ -629,7 +841,7 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
   EXPECT_EQ(One(db, "select count(*) from reports where reception_run is not null").toInt(), 0);
   if (row.next == Next::Press)
     EXPECT_GT(One(db, received).toInt(), receivedBefore);
-  else
+  else if (!row.received)
     EXPECT_EQ(One(db, received).toInt(), receivedBefore);
   // The act the broken run left now says that its run broke, under its own
   // name; none stays under a temporary one.
@@ -680,7 +892,7 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
                   package.endsWith(QStringLiteral("|whole")))
           << package.toStdString();
   }
-  EXPECT_EQ(Beside(dir.path(), folder), beside);
+  EXPECT_EQ(Snapshot(outside), outsideBefore);
   if (acts) {
     // The broken run's sanctions went with its report.
     EXPECT_EQ(acts->Rows("select count(*) from sank"), QStringList{"0"});

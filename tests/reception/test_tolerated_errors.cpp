@@ -353,7 +353,8 @@ struct ToleratedRun {
   // The act's lines without the empty ones.
   QStringList Act() {
     state.Act.Close();
-    QStringList lines = test::ReadActLines(dir.filePath(QStringLiteral("act.txt")));
+    // The act the run wrote: a second one in the folder goes beside the first.
+    QStringList lines = test::ReadActLines(state.Act.FileName());
     lines.removeAll(QString());
     return lines;
   }

@@ -136,11 +136,11 @@ struct SkinnedForms : ::testing::Test {
     ws::ResetSystemProfile();
     WriteProgramSkin(skins.path());
     dm = std::make_unique<TDM>(QStringLiteral("skinforms"));
-    skin::TkSkinManagerComponent& manager = *dm->sSkinManager;
+    skin::TkSkinManagerComponent& manager = *dm->kSkin;
     manager.SetSkinDirectory(skins.path());
     manager.SetSkinName(QStringLiteral("Program"));
   }
-  skin::TkSkinManagerComponent& Manager() { return *dm->sSkinManager; }
+  skin::TkSkinManagerComponent& Manager() { return *dm->kSkin; }
   static void ShowActive(QWidget* form) {
     // The window system activates a form it shows (offscreen, a window
     // shown anew after its flags changed is not made active again); the

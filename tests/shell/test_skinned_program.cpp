@@ -34,7 +34,7 @@ TEST(SkinnedProgram, DemonstrationRegistryIsReceivedUnderASkin) {
   ws::ResetSystemProfile();
   // The data module lets its manager skin windows through the hook.
   ReceptionHarness h;
-  skin::TkSkinManagerComponent& manager = *h.forms.DM->sSkinManager;
+  skin::TkSkinManagerComponent& manager = *h.forms.DM->kSkin;
   ASSERT_TRUE(manager.IsDefault());
   // Read as the data module stores it, the manager has its skin folder and
   // the popup menus' glyph column section.

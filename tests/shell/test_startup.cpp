@@ -140,11 +140,11 @@ TEST(Startup, FirstStartInAnEmptyFolder) {
 
     // The skin manager: the default one, stored inactive, with the
     // application hooked; the progress gauge paints plainly.
-    ASSERT_TRUE(forms.DM->sSkinManager);
-    EXPECT_FALSE(forms.DM->sSkinManager->Active());
-    EXPECT_FALSE(forms.DM->sSkinManager->Manager.SkinData.SkinActive);
-    EXPECT_TRUE(forms.DM->sSkinManager->IsDefault());
-    EXPECT_TRUE(forms.DM->sSkinManager->MainWindowHooked());
+    ASSERT_TRUE(forms.DM->kSkin);
+    EXPECT_FALSE(forms.DM->kSkin->Active());
+    EXPECT_FALSE(forms.DM->kSkin->Manager.SkinData.SkinActive);
+    EXPECT_TRUE(forms.DM->kSkin->IsDefault());
+    EXPECT_TRUE(forms.DM->kSkin->MainWindowHooked());
     EXPECT_FALSE(forms.fmPrgs->pb->Skinned());
   }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <map>
 
@@ -532,7 +533,30 @@ TEST(SkinManager, ARelativeSkinDirectoryServesThePackageTestTheLoadAndTheList) {
   QDir(absolute).removeRecursively();
 }
 
+// The default skin folder is "Skins" in the program's folder. So that no run
+// writes beside the test program, and no folder an interrupted run left there
+// decides the next, the check runs in a copy of this program in a temporary
+// folder of its own, whose "Skins" it writes.
 TEST(SkinManager, WithoutAFolderNamedSkinsComeFromTheProgramsSkinsFolder) {
+  QTemporaryDir own;
+  ASSERT_TRUE(own.isValid());
+  const QFileInfo self(QCoreApplication::applicationFilePath());
+  const QString copy = own.filePath(self.fileName());
+  ASSERT_TRUE(QFile::copy(self.filePath(), copy));
+  QProcess child;
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(copy, {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=SkinManager.DISABLED_"
+                                    "InTheProgramsOwnFolderSkinsComeFromItsSkinsFolder")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  const QString output = QString::fromUtf8(child.readAll());
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+// Run by the test above in the copy of the program.
+TEST(SkinManager, DISABLED_InTheProgramsOwnFolderSkinsComeFromItsSkinsFolder) {
   const QString folder = QCoreApplication::applicationDirPath() + "/Skins";
   ASSERT_FALSE(QFileInfo::exists(folder));
   fx::WriteFixtureSkins(folder);

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cmath>
+#include <vector>
 
 #include "controls_skin.h"
 #include "qt_test_application.h"
@@ -51,6 +53,37 @@ inline QRect InkBox(const QImage& img, TColor background, const QRect& within = 
     for (int x = area.left(); x <= area.right(); ++x)
       if (!Near(PixelOf(img, x, y), background, 40)) box |= QRect(x, y, 1, 1);
   return box;
+}
+
+// A row of a colour's pixels: how many, and their middle.
+struct InkRow {
+  int count;
+  double middle;
+};
+// The rows of the colour's pixels within the rectangle, top down, rows
+// without it left out.
+inline std::vector<InkRow> InkRows(const QImage& img, const QRect& within, TColor colour,
+                                   int tolerance = 8) {
+  std::vector<InkRow> rows;
+  for (int y = within.top(); y <= within.bottom(); ++y) {
+    int count = 0, sum = 0;
+    for (int x = within.left(); x <= within.right(); ++x)
+      if (Near(PixelOf(img, x, y), colour, tolerance)) ++count, sum += x;
+    if (count) rows.push_back({count, double(sum) / count});
+  }
+  return rows;
+}
+// Rows that draw an arrow pointing down, its tip under x: three or more,
+// each narrower than the one above, each centred on x.
+inline ::testing::AssertionResult PointsDownAt(const std::vector<InkRow>& rows, double x) {
+  if (rows.size() < 3) return ::testing::AssertionFailure() << rows.size() << " rows";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (std::abs(rows[i].middle - x) > 1)
+      return ::testing::AssertionFailure() << "row " << i << " centred on " << rows[i].middle;
+    if (i && rows[i].count >= rows[i - 1].count)
+      return ::testing::AssertionFailure() << "row " << i << " no narrower than the one above";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 struct ControlForm : ::testing::Test {

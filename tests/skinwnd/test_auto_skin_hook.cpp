@@ -2,12 +2,18 @@
 // boxes skinned as they are activated (their frames, caption buttons and
 // hit codes, the wrappers of their child windows chosen by class and type
 // field), the rules that leave windows alone, popup menus wrapped as they
-// are made, and switching the skin off giving everything back.
+// are made, and switching the skin off giving everything back; Qt's file
+// dialog keeping its pictures under the skin (rendered to PNG files for
+// review by eye) and a page control's strip getting one arrows window.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,9 +25,14 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "dialog_skin.h"
 #include "qt_test_application.h"
@@ -30,6 +41,7 @@
 #include "skin/skin_messages.h"
 #include "skinwnd/auto_skin_hook.h"
 #include "skinwnd/button_wnd.h"
+#include "skinwnd/combo_box_wnd.h"
 #include "skinwnd/dialog_wnd.h"
 #include "skinwnd/edit_wnd.h"
 #include "skinwnd/form_provider.h"
@@ -37,7 +49,10 @@
 #include "skinwnd/menu_wnd.h"
 #include "skinwnd/panel_wnd.h"
 #include "skinwnd/skinned_menus.h"
+#include "skinwnd/spin_wnd.h"
 #include "skinwnd/static_wnd.h"
+#include "skinwnd/tab_arrows.h"
+#include "skinwnd/tab_wnd.h"
 #include "skinwnd/title_fade.h"
 #include "winshim/hooks.h"
 #include "winshim/non_client.h"
@@ -52,6 +67,7 @@ namespace td = kelmo::skinwnd::testing_dialogs;
 using testing_controls::Bgr;
 using testing_controls::Near;
 using testing_controls::PixelOf;
+using testing_controls::PointsDownAt;
 constexpr auto Grab = testing_controls::ControlForm::Grab;
 
 namespace {
@@ -604,5 +620,163 @@ TEST_F(HookedSkin, ExtendedBorderAroundADialog) {
     EXPECT_TRUE(border.isNull());
     EXPECT_FALSE(d.dlg->windowFlags() & Qt::FramelessWindowHint);
     manager.SetExtendedBorders(false);
+  }
+}
+
+namespace {
+
+// The look of the desktops that put icons on a dialog's standard buttons
+// (Open, Cancel, ...), the application's for as long as it lives.
+class ButtonIconsLook {
+ public:
+  ButtonIconsLook() : previous_(QApplication::style()->name()) {
+    QApplication::setStyle(new Style(QStyleFactory::create(previous_)));
+  }
+  ~ButtonIconsLook() { QApplication::setStyle(QStyleFactory::create(previous_)); }
+
+ private:
+  struct Style : QProxyStyle {
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+      if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+      return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+  };
+  QString previous_;
+};
+
+// Whether the picture's opaque pixels show somewhere in the image as the
+// picture has them.
+bool ShowsWhole(const QImage& image, const QImage& picture) {
+  const QImage p = picture.convertToFormat(QImage::Format_ARGB32);
+  std::vector<QPoint> opaque;
+  for (int y = 0; y < p.height(); ++y)
+    for (int x = 0; x < p.width(); ++x)
+      if (qAlpha(p.pixel(x, y)) == 255) opaque.emplace_back(x, y);
+  if (opaque.size() < 16) return false;
+  for (int oy = 0; oy + p.height() <= image.height(); ++oy)
+    for (int ox = 0; ox + p.width() <= image.width(); ++ox)
+      if (std::all_of(opaque.begin(), opaque.end(), [&](QPoint at) {
+            return Near(PixelOf(image, ox + at.x(), oy + at.y()),
+                        Bgr(qRed(p.pixel(at)), qGreen(p.pixel(at)), qBlue(p.pixel(at))));
+          }))
+        return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(HookedSkin, FileDialogKeepsItsPictures) {
+  // The skin has no picture for a button's icon nor a combo box's arrow
+  // (no COMBOBTN section, no GLYPHMASK in COMBOBOX).
+  ButtonIconsLook look;
+  const QString folder = QCoreApplication::applicationDirPath() + "/skinned_file_dialog";
+  QDir().mkpath(folder);
+  for (const bool skinned : {false, true}) {
+    SCOPED_TRACE(skinned ? "skinned" : "plain");
+    manager.SetActive(skinned);
+    QFileDialog d(nullptr, QStringLiteral("Open"), dir.path(), QStringLiteral("Texts (*.txt)"));
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.resize(600, 400);
+    d.show();
+    QCoreApplication::processEvents();
+    Activate(&d);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DialogWndOf(ws::HandleOf(&d)) != nullptr, skinned);
+    // The six tool buttons, Open and Cancel, enabled so that their icons
+    // show unfaded.
+    std::vector<QAbstractButton*> buttons;
+    for (const char* name : {"backButton", "forwardButton", "toParentButton", "newFolderButton",
+                             "listModeButton", "detailModeButton"})
+      buttons.push_back(d.findChild<QToolButton*>(QLatin1String(name)));
+    auto* box = d.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    buttons.push_back(box->button(QDialogButtonBox::Open));
+    buttons.push_back(box->button(QDialogButtonBox::Cancel));
+    for (QAbstractButton* b : buttons) {
+      ASSERT_NE(b, nullptr);
+      SCOPED_TRACE(qPrintable(b->objectName() + b->text()));
+      b->setEnabled(true);
+      ASSERT_FALSE(b->icon().isNull());
+      EXPECT_EQ(WrapperOfWnd(ws::HandleOf(b)) != nullptr, skinned);
+      const QImage g = Grab(b);
+      EXPECT_TRUE(ShowsWhole(g, b->icon().pixmap(b->iconSize()).toImage()));
+      // Around it the skin's button face, its border in one of its states.
+      const auto& states = testing_controls::kButton.colour;
+      if (skinned)
+        EXPECT_NE(std::find(std::begin(states), std::end(states), PixelOf(g, 1, g.height() / 2)),
+                  std::end(states));
+    }
+    // The combo boxes' buttons show an arrow pointing down, in the middle,
+    // in the font colour of the combo box's section (its EDIT parent's: black).
+    for (const char* name : {"lookInCombo", "fileTypeCombo"}) {
+      SCOPED_TRACE(name);
+      auto* combo = d.findChild<QComboBox*>(QLatin1String(name));
+      ASSERT_NE(combo, nullptr);
+      auto* wrapper = dynamic_cast<TkaComboBoxWnd*>(WrapperOfWnd(ws::HandleOf(combo)));
+      EXPECT_EQ(wrapper != nullptr, skinned);
+      if (!wrapper) continue;
+      ws::Rect b;
+      wrapper->ButtonRect(b);
+      const QRect button(b.left, b.top, b.Width(), b.Height());
+      EXPECT_TRUE(PointsDownAt(testing_controls::InkRows(Grab(combo), button, 0),
+                               (button.left() + button.right()) / 2.0));
+    }
+    EXPECT_TRUE(Grab(&d).save(folder + (skinned ? "/skinned.png" : "/plain.png")));
+  }
+  manager.SetActive(false);
+}
+
+TEST_F(HookedSkin, PageControlStripGetsOneArrowsWindow) {
+  // A page control with more tabs than its strip holds, in a dialog (where
+  // the strip answers to the platform's tab-control class as the page
+  // control does) and on a form.
+  // The form's page control is wrapped by its framework class.
+  const auto pageControls =
+      std::find_if(kThirdPartyNames.begin(), kThirdPartyNames.end(),
+                   [](const char* n) { return qstrcmp(n, "PageControl") == 0; });
+  ASSERT_NE(pageControls, kThirdPartyNames.end());
+  manager.ThirdLists[std::size_t(pageControls - kThirdPartyNames.begin())] = {"TPageControl"};
+  for (const bool dialog : {true, false}) {
+    SCOPED_TRACE(dialog ? "dialog" : "form");
+    manager.SetActive(true);
+    std::unique_ptr<QWidget> window;
+    if (dialog)
+      window = std::make_unique<QDialog>();
+    else
+      window = std::make_unique<QMainWindow>();
+    auto* tabs = new QTabWidget(window.get());
+    for (int i = 0; i < 12; ++i) tabs->addTab(new QWidget, QStringLiteral("Page %1").arg(i));
+    if (auto* main = qobject_cast<QMainWindow*>(window.get()))
+      main->setCentralWidget(tabs);
+    else
+      tabs->setGeometry(10, 10, 200, 150);
+    window->resize(220, 170);
+    window->show();
+    QCoreApplication::processEvents();
+    Activate(window.get());
+    QCoreApplication::processEvents();
+    QTabBar* strip = tabs->tabBar();
+    ASSERT_TRUE(ShowsScrollArrows(strip));
+    // The page control is wrapped as one, its strip goes with it.
+    EXPECT_NE(dynamic_cast<TkaPageControlWnd*>(WrapperOfWnd(ws::HandleOf(tabs))), nullptr);
+    EXPECT_EQ(WrapperOfWnd(ws::HandleOf(strip)), nullptr);
+    Grab(window.get());
+    auto arrowsWindows = [&] {
+      std::vector<QWidget*> found;
+      for (QWidget* w : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (ws::GetClassName(ws::HandleOf(w)) == QLatin1String("msctls_updown32"))
+          found.push_back(w);
+      return found;
+    };
+    const std::vector<QWidget*> arrows = arrowsWindows();
+    ASSERT_EQ(arrows.size(), 1u);
+    const auto [first, second] = ScrollButtonsOf(strip);
+    EXPECT_EQ(arrows[0]->geometry(), first->geometry() | second->geometry());
+    EXPECT_NE(dynamic_cast<TkaSpinWnd*>(WrapperOfWnd(ws::HandleOf(arrows[0]))), nullptr);
+    // Switching the skin off takes it away.
+    manager.SetActive(false);
+    EXPECT_TRUE(arrowsWindows().empty());
   }
 }

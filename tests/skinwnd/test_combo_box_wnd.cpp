@@ -1,13 +1,15 @@
 // The combo-box wrappers on a form with the list skin: the button's place,
 // the border and button painted over the combo box's own face in their
 // states, the drop-down list coloured and wrapped once, and the combo
-// box's own look back when the skin goes.
+// box's own look back when the skin goes; the platform's arrow where the
+// skin has no picture for it.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QListView>
 #include <QTemporaryDir>
 
+#include "control_test_form.h"
 #include "list_skin.h"
 #include "qt_test_application.h"
 #include "skin/skin_manager.h"
@@ -169,4 +171,63 @@ TEST_F(SkinnedCombo, PaintsBorderAndButtonInTheirStates) {
   img = tl::Grab(combo);
   EXPECT_EQ(tl::At(img, 1, 12), tl::At(own, 1, 12));
   EXPECT_EQ(tl::At(img, b.left + 1, 12), tl::At(own, b.left + 1, 12));
+}
+
+TEST_F(SkinnedCombo, ArrowDrawnWhereTheSkinHasNone) {
+  // Without the COMBOBOX section's GLYPHMASK the button shows the platform's
+  // arrow, in the font colours of the button's section, or of the combo
+  // box's own section (here its EDIT parent's) without a button section.
+  const QString glyph = QStringLiteral("GLYPHMASK=@0000 0020 0030 0030 3 0\r\n");
+  const QString comboOwn = QStringLiteral("[COMBOBOX]\r\nPARENTCLASS=EDIT\r\n");
+  const QString buttonSection = QStringLiteral(
+      "[COMBOBTN]\r\nCOLOR=$808080\r\n"
+      "BORDERSMASK=^0000 0000 0090 0020 0004 0004 0004 0004 3 0 0 0\r\n");
+  QString withButton = QString::fromLatin1(tl::kListOptions);
+  withButton.replace(comboOwn + glyph, comboOwn);
+  QString withoutButton = withButton;
+  withoutButton.remove(buttonSection);
+  withButton.replace(buttonSection,
+                     buttonSection + "FONTCOLOR=$0000C0\r\nHOTFONTCOLOR=$00C000\r\n");
+  struct Case {
+    const char* skin;
+    const QString& options;
+    TColor normal, hot, face;
+  };
+  const Case cases[] = {
+      {"ArrowWithButton", withButton, 0x0000C0, 0x00C000, 0x808080},
+      {"ArrowWithoutButton", withoutButton, tl::kEditFont, 0x405060, tl::kEditColor},
+  };
+  const QByteArray master = tl::fx::Encode(tl::ListMaster(), "BMP");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skin);
+    tl::fx::WriteFile(dir.path() + "/" + c.skin + "/Options.dat", c.options.toLatin1());
+    tl::fx::WriteFile(dir.path() + "/" + c.skin + "/MASTER.BMP", master);
+    manager.SetSkinName(QString::fromLatin1(c.skin));
+    manager.SetActive(true);
+    auto w = Wrap();
+    ws::Rect r;
+    w->ButtonRect(r);
+    const QRect button(r.left, r.top, r.Width(), r.Height());
+    const double middle = (button.left() + button.right()) / 2.0;
+    using testing_controls::InkRows;
+    using testing_controls::PointsDownAt;
+    EXPECT_TRUE(PointsDownAt(InkRows(tl::Grab(combo), button, c.normal), middle));
+    // Hot under the mouse; pressed, one pixel further right and down, while
+    // dropped down.
+    ws::SendMessage(h, ws::CM_MOUSEENTER);
+    EXPECT_TRUE(PointsDownAt(InkRows(tl::Grab(combo), button, c.hot), middle));
+    ws::SendMessage(h, ws::CM_MOUSELEAVE);
+    combo->showPopup();
+    ws::SendMessage(ws::HandleOf(combo->view()), ws::WM_SHOWWINDOW, 1);
+    ASSERT_EQ(w->ButtonState(), 2);
+    EXPECT_TRUE(PointsDownAt(InkRows(tl::Grab(combo), button, c.hot), middle + 1));
+    combo->hidePopup();
+    // Disabled, as disabled text is written: 40 percent of the font colour
+    // over the section's colour.
+    combo->setEnabled(false);
+    EXPECT_TRUE(PointsDownAt(
+        InkRows(tl::Grab(combo), button, testing_controls::Mix(c.normal, c.face, 0.4), 2), middle));
+    combo->setEnabled(true);
+    tl::SwitchOff(manager);
+  }
 }

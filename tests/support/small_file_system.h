@@ -14,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace kelmo::test {
 
@@ -59,6 +60,16 @@ inline ChildRun RunOnSmallFileSystem(const QString& folder, int sizeKb, const QS
   run.Output = QString::fromUtf8(child.readAll());
   run.ExitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
   return run;
+}
+
+// Runs the child test `testName` on a small file system of `sizeKb`
+// kilobytes mounted on a fresh temporary folder and expects it to pass.
+inline void ExpectPassesOnSmallFileSystem(int sizeKb, const QString& testName) {
+  QTemporaryDir dir;
+  const ChildRun child = RunOnSmallFileSystem(dir.path(), sizeKb, testName);
+  EXPECT_EQ(child.ExitCode, 0) << child.Output.toStdString();
+  EXPECT_TRUE(child.Output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+      << child.Output.toStdString();
 }
 
 }  // namespace kelmo::test

@@ -477,6 +477,17 @@ TEST_F(OutOfRegionCheckTest, MissingTablesAreNamedInTheViewer) {
   EXPECT_TRUE(user.progress.isEmpty());
 }
 
+// Two checks of one second keep two protocols: the second takes a free name
+// beside the first, and the viewer shows it there.
+TEST_F(OutOfRegionCheckTest, ASecondCheckOfTheSecondKeepsTheFirstProtocol) {
+  test::BuildTable(folder, "MTL.DBF", test::OutOfRegionMtlFields(), {});
+  const OutOfRegionCheckResult first = Run();
+  const OutOfRegionCheckResult second = Run();
+  EXPECT_EQ(second.ProtocolPath, first.ProtocolPath.chopped(4) + "_1.txt");
+  EXPECT_EQ(user.shown, (QStringList{first.ProtocolPath, second.ProtocolPath}));
+  EXPECT_EQ(ProtocolLines(first.ProtocolPath), ProtocolLines(second.ProtocolPath));
+}
+
 TEST_F(OutOfRegionCheckTest, WithoutAWorkingArchiverTheViewerStillShows) {
   struct Road {
     const char* what;

@@ -51,10 +51,10 @@ struct SkinnedFrames : ::testing::Test {
     td::WriteDialogsSkin(skins.path());
     // The program's skin manager, stored inactive.
     dm = std::make_unique<TDM>(QStringLiteral("frames"));
-    dm->sSkinManager->SetSkinDirectory(skins.path());
-    dm->sSkinManager->SetSkinName(QStringLiteral("Dialogs"));
+    dm->kSkin->SetSkinDirectory(skins.path());
+    dm->kSkin->SetSkinName(QStringLiteral("Dialogs"));
   }
-  void TearDown() override { dm->sSkinManager->SetActive(false); }
+  void TearDown() override { dm->kSkin->SetActive(false); }
 
   // Shows the window and makes it the active one, as a window manager
   // would (the bare server gives a window shown again no focus, and may
@@ -86,7 +86,7 @@ struct SkinnedFrames : ::testing::Test {
     const QRect ownFirst = children().first()->geometry();
     window->hide();
 
-    dm->sSkinManager->SetActive(true);
+    dm->kSkin->SetActive(true);
     ShowActive(window);
     ASSERT_TRUE(test::WaitUntil(skinned));
     const QImage screen = test::ExpectScreenShows(window, name + QStringLiteral("_skinned"));
@@ -104,7 +104,7 @@ struct SkinnedFrames : ::testing::Test {
     EXPECT_TRUE(ScreenShows(screen, *window, caption, td::kTitleColor));
     EXPECT_FALSE(ScreenShows(screen, *window, first->geometry(), td::kTitleColor));
 
-    dm->sSkinManager->SetActive(false);
+    dm->kSkin->SetActive(false);
     window->hide();
     ShowActive(window);
     test::ExpectScreenShows(window, name + QStringLiteral("_given_back"));

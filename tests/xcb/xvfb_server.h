@@ -3,10 +3,7 @@
 // accepts connections, so programs run side by side never meet, and no
 // display the machine happens to have is used. Its screen memory is mapped
 // to a file (-fbdir): what the file holds is what the screen shows, read
-// without any request to the server. (A picture of the root window taken
-// through the server is not always that: `xwd -root` shows every window
-// above the lowest one black, popups and dialogs alike, although they are
-// painted.) The pointer is not drawn.
+// without any request to the server. The pointer is not drawn.
 //
 // The test program starts it before its QApplication (xcb_main.cpp) and
 // stops it (SIGTERM, then waits for it) after the application is gone.
@@ -30,6 +27,29 @@
 #include <vector>
 
 namespace kelmo::test {
+
+// An XWD image (the frame buffer file, what `xwd` writes) of this
+// server's kind: a big-endian header, the colour entries, then the pixels
+// in the server's order, 32 bits a pixel, least significant byte first (an
+// image that `xwd` puts together region by region says 24 bits a pixel of
+// the same 32-bit pixels). Null for anything else.
+inline QImage ImageOfXwd(const QByteArray& bytes) {
+  auto field = [&](int i) {
+    return bytes.size() >= 4 * (i + 1)
+               ? qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData()) + 4 * i)
+               : 0u;
+  };
+  const quint32 headerSize = field(0), version = field(1), width = field(4), height = field(5),
+                byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12),
+                colours = field(19);
+  const qint64 start = qint64(headerSize) + qint64(colours) * 12;
+  if (version != 7 || byteOrder != 0 || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 ||
+      height == 0 || bytesPerLine < width * 4 ||
+      start + qint64(bytesPerLine) * height > bytes.size())
+    return {};
+  const auto* pixels = reinterpret_cast<const uchar*>(bytes.constData() + start);
+  return QImage(pixels, int(width), int(height), int(bytesPerLine), QImage::Format_RGB32).copy();
+}
 
 class XvfbServer {
  public:
@@ -105,28 +125,10 @@ class XvfbServer {
   const std::string& Error() const { return error_; }
   const std::string& Display() const { return display_; }
 
-  // What the screen shows now: the frame buffer file, an XWD image (a
-  // big-endian header, the colour entries, then the pixels in the
-  // server's order: 32 bits a pixel, least significant byte first).
+  // What the screen shows now: the frame buffer file, an XWD image.
   QImage Screen() const {
     QFile file(files_.filePath(QStringLiteral("Xvfb_screen0")));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    auto field = [&](int i) {
-      return bytes.size() >= 4 * (i + 1)
-                 ? qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData()) +
-                                           4 * i)
-                 : 0u;
-    };
-    const quint32 headerSize = field(0), version = field(1), width = field(4), height = field(5),
-                  byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12),
-                  colours = field(19);
-    const qint64 start = qint64(headerSize) + qint64(colours) * 12;
-    if (version != 7 || byteOrder != 0 || bitsPerPixel != 32 || width == 0 || height == 0 ||
-        bytesPerLine < width * 4 || start + qint64(bytesPerLine) * height > bytes.size())
-      return {};
-    const auto* pixels = reinterpret_cast<const uchar*>(bytes.constData() + start);
-    return QImage(pixels, int(width), int(height), int(bytesPerLine), QImage::Format_RGB32).copy();
+    return file.open(QIODevice::ReadOnly) ? ImageOfXwd(file.readAll()) : QImage();
   }
 
  private:

@@ -455,22 +455,39 @@ TEST_F(Loading, OncologyElementOutsideAnOncologyFileStopsTheReception) {
   EXPECT_TRUE(lists.XmlPatients.isEmpty());
 }
 
+// A sanction sum that is no amount, or one out of an amount's range, stops
+// the load; the box says why, naming the patient, the package and the file
+// as the act does.
 TEST_F(Loading, SanctionThatIsNoMoneyStopsTheReception) {
-  XCase c;
-  c.zslExtra = "<SANK_IT>десять</SANK_IT>";
-  Write({XPerson{}}, {c});
-  try {
-    Load();
-    FAIL() << "loaded";
-  } catch (const XmlPackageRefused& stop) {
-    EXPECT_EQ(stop.cause, XmlPackageRefused::Cause::Stopped);
+  for (const char* sum : {"десять", "1e999", "99999999999999999999"}) {
+    SCOPED_TRACE(sum);
+    XCase c;
+    c.zslExtra = QStringLiteral("<SANK_IT>%1</SANK_IT>").arg(QString::fromUtf8(sum));
+    Write({XPerson{}}, {c});
+    user.messages.clear();
+    try {
+      Load();
+      FAIL() << "loaded";
+    } catch (const XmlPackageRefused& stop) {
+      EXPECT_EQ(stop.cause, XmlPackageRefused::Cause::Stopped);
+      EXPECT_EQ(stop.Reason, QStringLiteral("Ошибка при загрузке XML на пациенте ПЕТРОВ: '") +
+                                 QString::fromUtf8(sum) +
+                                 QStringLiteral("' не является денежной суммой"));
+    }
+    ASSERT_EQ(user.messages.size(), 1);
+    EXPECT_EQ(user.messages[0],
+              QStringLiteral("Ошибка при загрузке XML на пациенте ПЕТРОВ\r'") +
+                  QString::fromUtf8(sum) + QStringLiteral("' не является денежной суммой\rПакет ") +
+                  kPackage + QStringLiteral(".zip не принят (файл ") + kPackage +
+                  QStringLiteral(".XML): ни один случай пакета не загружен, загруженные до "
+                                 "ошибки удалены."));
+    tr.Rollback();
+    EXPECT_EQ(Count("stacion"), 0);
+    // The values read of the failing case are in the run's log.
+    const QStringList log = run.Log.Lines();
+    EXPECT_TRUE(log.contains("Чтение данных случая из файла H."));
+    EXPECT_TRUE(log.contains("Чтение тэга: IDCASE"));
   }
-  tr.Rollback();
-  EXPECT_EQ(Count("stacion"), 0);
-  // The values read of the failing case are in the run's log.
-  const QStringList log = run.Log.Lines();
-  EXPECT_TRUE(log.contains("Чтение данных случая из файла H."));
-  EXPECT_TRUE(log.contains("Чтение тэга: IDCASE"));
 }
 
 // A package refused at a later file, or at its last case, takes back what

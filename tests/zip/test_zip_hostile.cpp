@@ -205,6 +205,16 @@ TEST(ZipHostile, ALinkAtTheDestinationIsReplacedNeverWrittenThrough) {
   EXPECT_EQ(ReadFile(dir / "out/HM.XML"), "main");
 }
 
+// An archive written by name never empties nor writes the file a link under
+// the name points to.
+TEST(ZipHostile, ALinkUnderANameWrittenAfreshIsNeverWrittenThrough) {
+  TempDir dir;
+  WriteFile(dir / "outside/target.txt", "keep me");
+  fs::create_symlink(dir / "outside/target.txt", dir / "link.zip");
+  EXPECT_THROW(TFileStream(dir / "link.zip", fmCreate), EStreamError);
+  EXPECT_EQ(ReadFile(dir / "outside/target.txt"), "keep me");
+}
+
 TEST(ZipHostile, TwoEntriesLandingOnOneNameStopTheRun) {
   // Flattened without folders, the second entry would silently replace the
   // main file that the first one wrote.

@@ -214,14 +214,8 @@ void bbKelmoClick(const ReceptionButton& button) {
     w.ComputePeriod();
     // The operations analysis of a round-the-clock run, when asked for.
     state.OperAnalysisOpen = false;
-    if (w.ch_OperAnaliz->isChecked() && w.rgStac->itemIndex() == 0) {
-      auto file = std::make_unique<QFile>(QDir(registry).filePath("AnalizOperat.txt"));
-      if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(
-            (QStringLiteral("Не удалось создать файл ") + file->fileName()).toStdString());
-      state.OperAnalysisFile = std::move(file);
-      state.OperAnalysisOpen = true;
-    }
+    if (w.ch_OperAnaliz->isChecked() && w.rgStac->itemIndex() == 0)
+      state.OpenOperAnalysis(registry);
     // The zero-cost list of this click's run.
     state.ZeroCostCases.clear();
     // The acts database, when one is configured.

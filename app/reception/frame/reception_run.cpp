@@ -54,10 +54,11 @@ QStringList StopBlock(const QStringList& reasons) {
 }
 
 QString CopyActOutOfTemp(const QString& tempAct, const QString& folder, const QString& shortName) {
-  const QString target = FreeActName(QDir(folder).filePath(shortName));
-  if (!QFile::copy(tempAct, target)) return QString();
-  QFile::remove(tempAct);
-  return target;
+  try {
+    return MoveActToFreeName(tempAct, QDir(folder).filePath(shortName));
+  } catch (const ActFileError&) {
+    return QString();
+  }
 }
 
 namespace {
@@ -121,6 +122,11 @@ class ReceptionRun {
   void Finish(const Stopped& stopped);
   void EndOfRun();
   void CopyPackageAct();
+  // The act took its name (or moved): the viewer and the run's report rows
+  // name it where it is; the rows are told even when the viewer had it
+  // already with `always` (a folder that moved with the act). Quiet when
+  // the database fails with `quietly`.
+  void FollowAct(const QString& path, bool quietly = false, bool always = false);
   // A reception leaves nothing of the packages in "temp", however it ends.
   void ClearTemp();
   // A formation from DBF tables puts the registry's tables, the documents,
@@ -188,7 +194,10 @@ void ReceptionRun::CreateAct() {
   TheRunState().ProtocolPath = actName;
   state_.DayUnitText = DayUnitTextOf(ctx_.StacType);
   ActFile& act = state_.Act;
+  // Another act of the minute keeps its name: this one takes a free one,
+  // which its report rows name.
   act.Create(actName);
+  TheRunState().ProtocolPath = act.FileName();
   actCreated_ = true;
   act.WriteLines(
       {QStringLiteral("Акт первичного технологического контроля"), QString(),
@@ -299,11 +308,7 @@ std::optional<Stopped> ReceptionRun::OpenPass(Population population) {
         case XmlPackageRefused::Cause::Failed:
           // The box names the package and the file as the act does: a
           // package's head fails before any patient is read.
-          user_.Message(QString(),
-                        QStringLiteral("Ошибка при загрузке XML на пациенте ") + refused.Patient +
-                            QLatin1Char('\r') + refused.Reason + QLatin1Char('\r') +
-                            refused.ActLine(),
-                        RunMessageIcon::None);
+          user_.Message(QString(), refused.Message(), RunMessageIcon::None);
           // The act says where the load stopped as well: the message box
           // goes, the act stays.
           return Stopped{stop,
@@ -456,6 +461,7 @@ void ReceptionRun::Finish(const Stopped& stopped) {
     // Stopped in the split: the summary is followed by why.
     state_.Act.Publish(TheRunState().ProtocolPath, stopped.lines);
   }
+  FollowAct(state_.Act.FileName());
   if (stopped.banner && !bannerWritten_) {
     bannerWritten_ = true;
     WriteBanner();
@@ -470,7 +476,18 @@ void ReceptionRun::CopyPackageAct() {
     return;
   const QString copy =
       CopyActOutOfTemp(state_.Act.FileName(), ctx_.RegistryFolder, state_.ActShortName);
-  if (!copy.isEmpty()) TheRunState().ProtocolPath = copy;
+  if (!copy.isEmpty()) FollowAct(copy, true);
+}
+
+void ReceptionRun::FollowAct(const QString& path, bool quietly, bool always) {
+  RunState& run = TheRunState();
+  if (path.isEmpty() || (path == run.ProtocolPath && !always)) return;
+  run.ProtocolPath = path;
+  try {
+    NameRunActInReports(ctx_.Db, ctx_.Tr, path);
+  } catch (const std::exception&) {
+    if (!quietly) throw;
+  }
 }
 
 void ReceptionRun::ClearTemp() {
@@ -555,6 +572,7 @@ void ReceptionRun::EndBrokenAct(const std::exception& error) {
     // error that ended the run. An act that cannot be saved whole is not
     // left behind at all.
     if (!CloseBrokenAct(state_.Act, lines)) return;
+    FollowAct(state_.Act.FileName(), true);
     try {
       if (!bannerWritten_) WriteBanner();
     } catch (const std::exception&) {
@@ -565,6 +583,7 @@ void ReceptionRun::EndBrokenAct(const std::exception& error) {
     // its end.
     try {
       state_.Act.Publish(TheRunState().ProtocolPath, lines);
+      FollowAct(state_.Act.FileName(), true);
       if (!bannerWritten_) WriteBanner();
     } catch (const std::exception&) {
     }
@@ -577,6 +596,8 @@ void ReceptionRun::EndBrokenAct(const std::exception& error) {
     }
   }
   ReleaseActRoom(TheRunState().ProtocolPath);
+  // The report rows name the act where it went, for the clean-up that ends it.
+  CommitRun(true);
 }
 
 void ReceptionRun::EndOfRun() {
@@ -590,6 +611,10 @@ void ReceptionRun::EndOfRun() {
     SplitByInsurer(ctx_);
     state_.Act.Publish(TheRunState().ProtocolPath);
   }
+  // The act's name is the one it took on closing, which another act of the
+  // minute may have made another than its report rows were written with; a
+  // formation's act may have moved with "temp" into its package folder.
+  FollowAct(state_.Act.FileName(), false, !ctx_.Receiving);
   bannerWritten_ = true;
   WriteBanner();
   if (ctx_.Receiving || ctx_.WhoDetail.IsInstitution()) {

@@ -309,12 +309,7 @@ void CombinedReport::OpenOperAnalysis() const {
   ReceptionState& state = TheReceptionState();
   state.OperAnalysisOpen = false;
   if (!in_.OperAnalysis || in_.Reception.StacType != StacType::RoundTheClock) return;
-  auto file = std::make_unique<QFile>(QDir(registry_).filePath(QStringLiteral("AnalizOperat.txt")));
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw std::runtime_error(
-        (QStringLiteral("Не удалось создать файл ") + file->fileName()).toStdString());
-  state.OperAnalysisFile = std::move(file);
-  state.OperAnalysisOpen = true;
+  state.OpenOperAnalysis(registry_);
 }
 
 // The rebuilt registry is a folder of DBF tables: whatever a package run

@@ -1,6 +1,7 @@
 // The program's entry point: start-up, then the message loop until the main
 // window closes.
 #include "budget/budget_button.h"
+#include "display/root_colormap.h"
 #include "lookandfeel/editors_startup.h"
 #include "reception/frame/reception_button.h"
 #include "shell/kelmo_application.h"
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
   kelmo::BlockTerminationSignals();
   kelmo::KelmoApplication app(argc, argv);
   kelmo::KelmoApplication::setApplicationVersion(QStringLiteral(KELMO_VERSION));
+  // Before the first window: a picture of the whole screen shows the
+  // program's popups and dialogs as the screen does.
+  kelmo::display::ShareRootColormap(app);
   // The editors library's modules start with the program and close with it.
   kelmo::le::EditorsLibraryScope editorsLibrary;
   // The skinning modules start before the first form ("/kaver" shows the

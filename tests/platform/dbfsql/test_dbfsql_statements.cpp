@@ -1,7 +1,8 @@
 // The statement forms the reception run and the budget intake send to the
 // desktop engine, run on a small registry folder: joins, GROUP BY ... HAVING,
 // IN subqueries, CAST(COUNT(*) AS INTEGER), named and positional parameters,
-// macro queries, updates, inserts and deletes written back to the DBF files.
+// macro queries, updates, inserts and deletes written back to the DBF files,
+// and a write that a full disk refuses.
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -12,6 +13,7 @@
 
 #include "dbfsql/xt_query.h"
 #include "dbfsql_fixture.h"
+#include "small_file_system.h"
 
 using namespace kelmo::dbfsql;
 using kelmo::dbf::DFO_dBHandler;
@@ -486,4 +488,40 @@ TEST(DbfSqlDeletes, AreWrittenARunOfRecordsAtATime) {
   EXPECT_LT(WriteCalls() - before, 20);
   q.Close();
   EXPECT_EQ(WithoutStamps(path), WithoutStamps(expected));
+}
+
+// A table that cannot grow on a full disk: the statement's error names the
+// file and the cause in the program's words, not the engine's English.
+TEST(DbfSqlFullDisk, DISABLED_ChildOnAFullDisk) {
+  const QString disk = qEnvironmentVariable(kelmo::test::kSmallFileSystemFolder);
+  if (disk.isEmpty()) GTEST_SKIP() << "run by AWriteIsToldWithTheFileAndItsCause";
+  kelmo::dbfsql::testing::BuildRegistryFolder(disk);
+  {
+    std::ofstream ballast((disk + "/ballast").toStdString(), std::ios::binary);
+    const std::string block(4096, 'b');
+    while (ballast.write(block.data(), block.size()) && ballast.flush()) {
+    }
+  }
+  TQuery q;
+  q.SetDatabaseName(disk);
+  q.SetStatement({"insert into mtl.dbf (id, nom_mtl) values (:id, 1)"});
+  try {
+    for (int id = 100; id < 10000; ++id) {
+      q.SetParam("id", id);
+      q.ExecSQL();
+    }
+    FAIL() << "a full disk took every record";
+  } catch (const EDbfSqlError& e) {
+    EXPECT_NE(
+        std::string(e.what()).find("Не удалось записать в файл " +
+                                   (disk + "/mtl.dbf").toStdString() + ": No space left on device"),
+        std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(DbfSqlFullDisk, AWriteIsToldWithTheFileAndItsCause) {
+  KELMO_SMALL_FILE_SYSTEM_OR_SKIP();
+  kelmo::test::ExpectPassesOnSmallFileSystem(
+      512, QStringLiteral("DbfSqlFullDisk.DISABLED_ChildOnAFullDisk"));
 }

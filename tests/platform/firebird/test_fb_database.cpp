@@ -355,7 +355,8 @@ TEST_F(FbDatabaseTest, AmountsReadBackExactly) {
 // a blank text is 0 for a number and NULL for a date, a decimal text is
 // exact, an invalid date is NULL; a text longer than its column, a number
 // too large for its column, a text that is no number for a numeric
-// parameter and a text that is no date for a date parameter are refused,
+// parameter (floating ones included: "NaN" and "inf" are no numbers) and a
+// text that is no date for a date parameter are refused,
 // naming the parameter and the value, rather than stored cut, wrapped, as 0
 // or as NULL.
 TEST_F(FbDatabaseTest, ParametersConvertToTheColumnsTypes) {
@@ -364,7 +365,7 @@ TEST_F(FbDatabaseTest, ParametersConvertToTheColumnsTypes) {
   db.setScriptFolder(scripts);
   FbExecute(db, nullptr,
             "create table V (N integer, S smallint, M NUMERIC(18,2), D date, V varchar(5), "
-            "T blob sub_type text)");
+            "T blob sub_type text, F double precision)");
   struct Case {
     const char* column;
     QVariant value;
@@ -378,6 +379,9 @@ TEST_F(FbDatabaseTest, ParametersConvertToTheColumnsTypes) {
       {"M", QString("1e5"), "100000.00"},
       {"M", 0.125, "0.13"},
       {"M", QVariant::fromValue(FbDecimal{123455, 4}), "12.35"},
+      {"F", QString(" 2.5 "), "2.500000000000000"},
+      {"F", QString("-1e3"), "-1000.000000000000"},
+      {"F", QString(""), "0.000000000000000"},
       {"D", QDate(2019, 3, 1), "2019-03-01"},
       {"D", QDate(), nullptr},
       {"D", QString(""), nullptr},
@@ -411,6 +415,16 @@ TEST_F(FbDatabaseTest, ParametersConvertToTheColumnsTypes) {
       {"V", QString("шестьбукв"), nullptr},
       {"M", QString("abc"), "Параметр :v: значение 'abc' не является числом"},
       {"S", QString("12 штук"), "Параметр :v: значение '12 штук' не является числом"},
+      // What the text conversion reads as no number or as infinity.
+      {"F", QString("abc"), "Параметр :v: значение 'abc' не является числом"},
+      {"F", QString("NaN"), "Параметр :v: значение 'NaN' не является числом"},
+      {"F", QString("nan"), "Параметр :v: значение 'nan' не является числом"},
+      {"F", QString("inf"), "Параметр :v: значение 'inf' не является числом"},
+      {"F", QString("-inf"), "Параметр :v: значение '-inf' не является числом"},
+      {"F", QString("Infinity"), "Параметр :v: значение 'Infinity' не является числом"},
+      {"F", QString("1e999"), "Параметр :v: значение '1e999' не является числом"},
+      {"M", QString("-Infinity"), "Параметр :v: значение '-Infinity' не является числом"},
+      {"S", QString("inf"), "Параметр :v: значение 'inf' не является числом"},
       {"D", QString("2024-02-31"), "Параметр :v: значение '2024-02-31' не является датой"},
       {"D", QString("вчера"), "Параметр :v: значение 'вчера' не является датой"},
   };
