@@ -39,6 +39,7 @@ set(_kelmo_test_costs
   reception_test_licence_expiry 11
   reception_test_doubles_overlaps 13
   domain_test_report_reception 15
+  reception_test_broken_run_cleanup 15
   budget_test_budget_run 11
   shell_test_package_main_window 10
   budget_test_bed_days 10

@@ -49,7 +49,8 @@ class BudgetRun {
       StartRunVersions(TheRunState(), c_.Svc.Db, c_.Svc.Tr);
       // What broken runs left goes before anything new is loaded; the
       // protocol keeps what the user was told.
-      const QStringList removed = CleanUpBrokenRuns(c_.Svc.Db, c_.Svc.Tr, c_.Svc.Acts, c_.Svc.User);
+      const QStringList removed =
+          CleanUpBrokenRunsAtStart(c_.Svc.Db, c_.Svc.Tr, c_.Svc.Acts, c_.Svc.User);
       if (!removed.isEmpty()) st_.Act.WriteLines(removed + QStringList{QString()});
       out.Stop = Body();
       // Only an intake that has ended makes its report received.

@@ -93,12 +93,6 @@ QString ActNameCandidate(const QString& path, int n) {
                              info.suffix());
 }
 
-QString FreeActName(const QString& path) {
-  QString target = path;
-  for (int n = 1; NameTaken(target); ++n) target = ActNameCandidate(path, n);
-  return target;
-}
-
 QString MoveActToFreeName(const QString& act, const QString& path) {
   try {
     for (int n = 0; n < kActNames; ++n) {
@@ -121,17 +115,19 @@ QString MoveActToFreeName(const QString& act, const QString& path) {
   }
 }
 
-QString EndActOfBrokenRun(const QString& path, const QStringList& lines) {
+QString EndActOfBrokenRun(const QString& path, const QStringList& lines, const QString& keptAs) {
   const QString temp = ActTempName(path);
+  const QString kept = keptAs.isEmpty() ? path : keptAs;
   if (IsPlainFile(temp)) {
     AppendToClosedAct(temp, lines);
     // Another act may have taken the name since (a run of the same
     // minute): it is not replaced.
-    return MoveActToFreeName(temp, path);
+    return MoveActToFreeName(temp, kept);
   }
   if (IsPlainFile(path)) {
     AppendToClosedAct(path, lines);
-    return path;
+    if (kept == path) return path;
+    return MoveActToFreeName(path, kept);
   }
   return QString();
 }

@@ -138,9 +138,6 @@ QString ActTempName(const QString& path);
 // The n-th name of an act wanted as `path`: `path` itself for 0, else
 // "<name>_<n>.txt" beside it.
 QString ActNameCandidate(const QString& path, int n);
-// `path` when nothing lies under it, else the first free "<name>_<n>.txt"
-// beside it: another act is never replaced, nor a link written through.
-QString FreeActName(const QString& path);
 // Moves the act under `path` or the first free name beside it, never
 // replacing anything there (across file systems: copied into a new file,
 // then the act removed). Returns where it went. ActFileError "Не удалось
@@ -150,10 +147,14 @@ QString MoveActToFreeName(const QString& act, const QString& path);
 // server lost): the act's temporary file, when there, gets `lines` and is
 // put under the act's name (or a free name beside it, "<name>_<n>.txt",
 // when another act took the name since); an act already under its name
-// gets them appended. Returns where the act now is, or an empty text when
-// neither file is there. ActFileError "Не удалось записать в файл <path>:
-// <cause>" or "Не удалось сохранить файл <path>: <cause>".
-QString EndActOfBrokenRun(const QString& path, const QStringList& lines);
+// gets them appended. An act whose folder is not to stay (a package run's,
+// in the "temp" the next press empties) goes to `keptAs` instead, or a free
+// name beside it, whether it was under its temporary name or its own.
+// Returns where the act now is, or an empty text when neither file is
+// there. ActFileError "Не удалось записать в файл <path>: <cause>" or "Не
+// удалось сохранить файл <path>: <cause>".
+QString EndActOfBrokenRun(const QString& path, const QStringList& lines,
+                          const QString& keptAs = QString());
 
 // The act's table cells: the text with blanks before it up to the width; a
 // longer text is written whole.

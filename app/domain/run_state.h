@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "case_errors.h"
 #include "domain_codes.h"
@@ -34,6 +36,11 @@ struct RunState {
   // package's.
   QString CurrentExprVer;
   QString PackageExprVer;
+  // What the clean-up of broken runs told when the reception button made it
+  // ahead of its run, before the registry folder's "temp" was emptied: the
+  // run takes it for its act instead of cleaning up again. None outside a
+  // press.
+  std::optional<QStringList> BrokenRunsCleanedUp;
 };
 
 // The application state's run state. Cost: none.

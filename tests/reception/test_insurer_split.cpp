@@ -22,6 +22,7 @@
 #include "firebird/fb_query.h"
 #include "insurer_split_fixture.h"
 #include "reception/formation/insurer_split.h"
+#include "reception/formation/package_folder_record.h"
 #include "reception_fixture.h"
 #include "reception_harness.h"
 #include "recording_user.h"
@@ -191,6 +192,9 @@ TEST(InsurerSplit, DemonstrationRegistryEndsInThePackageFolder) {
   const QDir registry(h.registry);
   const QDir package(registry.filePath("ОМС_март2024"));
   ASSERT_TRUE(QFileInfo(package.path()).isDir());
+  // Its reports received, nothing of the record of the move stays among the
+  // packages.
+  EXPECT_FALSE(QFileInfo::exists(package.filePath(QString::fromLatin1(kPackageFolderNote))));
   for (const char* gone : {"temp", "Отчет по стационару", "onechcost.dat"})
     EXPECT_FALSE(QFileInfo::exists(registry.filePath(gone))) << gone;
 

@@ -12,23 +12,31 @@
 // how the run ended; an act the broken run left is ended by the clean-up
 // with the line that its run broke. A message of a failure names what failed
 // (the file, the database) and why, never a patient for a database's fault.
-// Other rows put something under the program's own names in the registry
-// folder (a second run of the minute's act, a link, a second name of a file
-// elsewhere, a FIFO): no act is replaced, every report row names its run's
-// act, and no file outside the registry folder changes, whatever the row.
+// Where the next run is a press of the reception button in the same folder,
+// it also shows what the press does before the folder's "temp" is emptied:
+// a killed package run's act kept beside the package, a killed formation's
+// moved packages taken away. Other rows put something under the program's
+// own names in the registry folder (a second run of the minute's act, a
+// link, a second name of a file elsewhere, a FIFO): no act is replaced, and
+// every report row names its run's act. Whatever the row, no file outside
+// the registry folder changes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -42,6 +50,7 @@
 #include "domain/run_state.h"
 #include "firebird/fb_query.h"
 #include "firebird_test_server.h"
+#include "reception/formation/package_folder_record.h"
 #include "reception/frame/broken_run_cleanup.h"
 #include "reception_harness.h"
 #include "recording_run_user.h"
@@ -75,6 +84,9 @@ enum class Plant {
   FifoUnderTheAct,
   FifoUnderTheExport
 };
+// The next run: the clean-up alone, as a run's start makes it, or a press of
+// the reception button in the folder, set as for the broken run.
+enum class Next { CleanUp, Press };
 
 struct FaultRow {
   const char* name;
@@ -83,7 +95,9 @@ struct FaultRow {
   // Where: the progress phase whose caption starts so and the records done
   // in it (an empty phase: before the button is pressed); "file:<end>":
   // when a file whose name ends so is made below the registry folder's
-  // "temp" (a step no phase marks).
+  // "temp" (a step no phase marks); "moved:<name>": when the progress window
+  // closes once a folder of the name stands in the registry folder (the
+  // split's packages moved out of "temp").
   const char* phase;
   int records;
   // How the act ends (the start of its last line; empty: however it ends);
@@ -101,6 +115,8 @@ struct FaultRow {
   // The run ends as runs do: its reports are received, each naming the act
   // the run wrote.
   bool received = false;
+  // What the next run is.
+  Next next = Next::CleanUp;
 };
 
 constexpr char kBrokenActEnd[] =
@@ -117,6 +133,11 @@ const FaultRow kRows[] = {
      nullptr, true, kBrokenActEnd},
     {"KilledWhileAPackageLoads", Road::Package, Fault::Kill, "Загрузка данных (Бервинта)", 1,
      nullptr, true, kBrokenActEnd},
+    // The act of a package run lies in "temp", which a press empties: the
+    // press ends it first and keeps it beside the package, and says where.
+    {"KilledWhileAPackageLoadsThenPressedAgain", Road::Package, Fault::Kill,
+     "Загрузка данных (Бервинта)", 1, nullptr, true, kBrokenActEnd, nullptr, Plant::None, false,
+     Next::Press},
     // The act of a formation takes its name only once the split by insurer
     // has ended: killed in the split or in an insurer's export, it must not
     // read as a finished formation.
@@ -124,6 +145,11 @@ const FaultRow kRows[] = {
      true, kBrokenActEnd},
     {"KilledInTheExport", Road::DbfForm, Fault::Kill, "file:.xml.part", 0, nullptr, true,
      kBrokenActEnd},
+    // Killed once the packages stand in their folder, before the run ended:
+    // the next formation takes away the packages of the report it removes
+    // and writes its own into the usual folder, not "_1".
+    {"KilledAfterThePackagesMoved", Road::DbfForm, Fault::Kill, "moved:ОМС_март2024", 0, nullptr,
+     true, kBrokenActEnd, nullptr, Plant::None, false, Next::Press},
     // The budget's stays are committed with their report once all are loaded.
     {"KilledWhileTheBudgetLoads", Road::Budget, Fault::Kill, "Загрузка данных", 1, nullptr, false},
     {"KilledInTheBudgetChecks", Road::Budget, Fault::Kill, "Проверка ошибок", 1, nullptr, true,
@@ -339,8 +365,10 @@ void PlantFor(const FaultRow& row, const QString& registry, const QString& outsi
   }
 }
 
-// The registry of the row's road in the folder, and the window set for it.
-void Prepare(ReceptionHarness& h, const FaultRow& row, const QString& acts) {
+// The registry of the row's road in the folder, and the window set for it;
+// `again`: the DBF tables are there already, as the broken run left them (a
+// package is written again as it was).
+void Prepare(ReceptionHarness& h, const FaultRow& row, const QString& acts, bool again = false) {
   if (row.road == Road::Budget) {
     const QDir demo(QStringLiteral(KELMO_SOURCE_DIR "/examples/budget-registry"));
     for (const QString& f : demo.entryList(QDir::Files))
@@ -386,10 +414,12 @@ void Prepare(ReceptionHarness& h, const FaultRow& row, const QString& acts) {
     h.Choose();
     return;
   }
-  h.CopyDemonstrationRegistry();
-  // The registry's own folder for the run's work is there before the disk
-  // fills: the run clears it, which needs no room.
-  QDir(h.registry).mkpath(QStringLiteral("temp"));
+  if (!again) {
+    h.CopyDemonstrationRegistry();
+    // The registry's own folder for the run's work is there before the disk
+    // fills: the run clears it, which needs no room.
+    QDir(h.registry).mkpath(QStringLiteral("temp"));
+  }
   h.Choose(3, 2024, row.road == Road::DbfForm ? 1 : 0);
 }
 
@@ -451,6 +481,44 @@ void KillWhenMade(const QString& folder, const QString& end) {
       }
     }
   }).detach();
+}
+
+// Acts, at the progress window's closing, once a folder of the name stands
+// in the registry folder: in the run's own thread, before its next step.
+class WhenClosedWithFolder : public QObject {
+ public:
+  WhenClosedWithFolder(QString folder, std::function<void()> act)
+      : folder_(std::move(folder)), act_(std::move(act)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide && QFileInfo(folder_).isDir()) act_();
+    return false;
+  }
+
+ private:
+  QString folder_;
+  std::function<void()> act_;
+};
+
+// The next press of the reception button in the folder, the window set as
+// for the broken run, an hour on (its act takes no name of the broken
+// run's); what its clean-up told, as lines.
+QStringList PressAgain(const FirebirdTestServer& server, const FaultRow& row, const QString& folder,
+                       const QString& acts) {
+  qputenv("KELMO_FB_PASSWORD", server.Password.toLocal8Bit());
+  ReceptionHarness h(server.Registry, server.Central);
+  h.registry = folder;
+  h.SelectLpu(1);
+  Prepare(h, row, acts, true);
+  h.PressAt(QDateTime::currentDateTime().addSecs(3600));
+  EXPECT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+  QStringList told;
+  for (const auto& box : h.script.CallsOf(ScriptedInteraction::Kind::Message))
+    if (box.text.startsWith(QStringLiteral("Удалены данные прерванного приёма")))
+      told = box.text.split(QLatin1Char('\n'));
+  // The clean-up's lines head the new run's act.
+  if (!told.isEmpty())
+    EXPECT_TRUE(h.Act().contains(told.first())) << h.Act().join('\n').toStdString();
+  return told;
 }
 
 // What a Plant row's run left: every act it wrote is there, each named by
@@ -561,6 +629,12 @@ TEST(RunFaultsChild, DISABLED_Run) {
   if (phase.startsWith(QLatin1String("file:"))) {
     done = true;
     KillWhenMade(QDir(h.registry).filePath(QStringLiteral("temp")), phase.mid(5));
+  }
+  std::unique_ptr<WhenClosedWithFolder> moved;
+  if (phase.startsWith(QLatin1String("moved:"))) {
+    done = true;
+    moved = std::make_unique<WhenClosedWithFolder>(QDir(h.registry).filePath(phase.mid(6)), act);
+    h.forms.fmPrgs->installEventFilter(moved.get());
   }
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -742,9 +816,21 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
   }
   FbTransaction tr(db);
   RecordingRunUser user;
-  const QStringList removed = CleanUpBrokenRuns(db, tr, acts ? &actsDb : nullptr, user);
+  // The folder the broken run moved its packages into, when it got so far:
+  // recorded before the move.
+  const QString moved = QString::fromUtf8(row.phase).startsWith(QLatin1String("moved:"))
+                            ? QDir(folder).filePath(QString::fromUtf8(row.phase).mid(6))
+                            : QString();
+  if (!moved.isEmpty())
+    EXPECT_TRUE(QFileInfo::exists(QDir(moved).filePath(QString::fromLatin1(kPackageFolderNote))));
+  QStringList removed;
+  if (row.next == Next::Press) {
+    removed = PressAgain(server, row, folder, acts ? acts->ConnectionString() : QString());
+  } else {
+    removed = CleanUpBrokenRuns(db, tr, acts ? &actsDb : nullptr, user);
+    EXPECT_EQ(user.messages, removed.isEmpty() ? QStringList{} : QStringList{removed.join('\n')});
+  }
   EXPECT_EQ(!removed.isEmpty(), row.leftover) << removed.join('\n').toStdString();
-  EXPECT_EQ(user.messages, removed.isEmpty() ? QStringList{} : QStringList{removed.join('\n')});
   for (const char* table : {"stacion", "mtl"})
     EXPECT_EQ(One(db, QStringLiteral("select count(*) from %1 c where not exists (select 1 from "
                                      "reports r where r.repn = c.repn and r.reception_run is null)")
@@ -753,10 +839,27 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
               0)
         << table;
   EXPECT_EQ(One(db, "select count(*) from reports where reception_run is not null").toInt(), 0);
-  if (!row.received) EXPECT_EQ(One(db, received).toInt(), receivedBefore);
+  if (row.next == Next::Press)
+    EXPECT_GT(One(db, received).toInt(), receivedBefore);
+  else if (!row.received)
+    EXPECT_EQ(One(db, received).toInt(), receivedBefore);
   // The act the broken run left now says that its run broke, under its own
   // name; none stays under a temporary one.
-  if (row.actEndAfterCleanUp != nullptr && !smallDisk) {
+  if (row.actEndAfterCleanUp != nullptr && !smallDisk && row.next == Next::Press) {
+    // The press's run wrote an act of its own: the one it was told of is
+    // the broken run's, in the registry folder, where no press empties it.
+    QString kept;
+    for (const QString& line : removed)
+      if (line.startsWith(QStringLiteral("Акт прерванного приёма: ")))
+        kept = line.section(QStringLiteral(": "), 1);
+    ASSERT_FALSE(kept.isEmpty()) << removed.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(kept).path(), folder);
+    const QStringList lines = ReadActLines(kept);
+    EXPECT_TRUE(lines.value(lines.size() - 1).startsWith(QString::fromUtf8(row.actEndAfterCleanUp)))
+        << lines.join('\n').toStdString();
+    for (const QString& file : FilesLeft(folder))
+      EXPECT_FALSE(file.contains(QStringLiteral(".txt.part|"))) << file.toStdString();
+  } else if (row.actEndAfterCleanUp != nullptr && !smallDisk) {
     const QStringList after = FilesLeft(folder);
     QStringList ends;
     for (const QString& file : after) {
@@ -768,6 +871,26 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
         << ends[0].toStdString();
     EXPECT_TRUE(removed.join('\n').contains(QStringLiteral("Акт прерванного приёма: ")))
         << removed.join('\n').toStdString();
+  }
+  if (!moved.isEmpty()) {
+    // None of the broken run's packages is left to send: its folder went,
+    // and the press's formation wrote its own into the usual one.
+    EXPECT_TRUE(
+        removed.contains(QStringLiteral("Удалена папка пакетов прерванного приёма: ") + moved))
+        << removed.join('\n').toStdString();
+    EXPECT_EQ(TheReceptionState().FormedPackageFolder, moved);
+    EXPECT_FALSE(QFileInfo::exists(moved + QStringLiteral("_1")));
+    const QStringList after = FilesLeft(folder);
+    QStringList packages;
+    for (const QString& file : after) {
+      EXPECT_FALSE(file.contains(QString::fromLatin1(kPackageFolderNote))) << file.toStdString();
+      if (file.contains(QStringLiteral(".zip|"))) packages << file;
+    }
+    EXPECT_FALSE(packages.isEmpty()) << after.join('\n').toStdString();
+    for (const QString& package : packages)
+      EXPECT_TRUE(package.startsWith(QDir(folder).relativeFilePath(moved) + QLatin1Char('/')) &&
+                  package.endsWith(QStringLiteral("|whole")))
+          << package.toStdString();
   }
   EXPECT_EQ(Snapshot(outside), outsideBefore);
   if (acts) {

@@ -12,6 +12,7 @@
 #include "domain/package_lists.h"
 #include "domain/run_state.h"
 #include "reception/checks/case_sanctions.h"
+#include "reception/formation/package_folder_record.h"
 
 namespace kelmo {
 
@@ -83,9 +84,10 @@ QString FreePackageFolder(const QString& registryFolder, const QString& payWord,
   return name;
 }
 
-QString MoveTempToPackageFolder(const QString& registryFolder, const QString& payWord,
-                                const QString& month, const QString& year,
-                                std::optional<int> senderNumber) {
+QString MoveTempToPackageFolder(
+    const QString& registryFolder, const QString& payWord, const QString& month,
+    const QString& year, std::optional<int> senderNumber,
+    const std::function<void(const QString& temp, const QString& packageFolder)>& beforeMove) {
   const QDir registry(registryFolder);
   const QString temp = registry.filePath(QStringLiteral("temp"));
   if (senderNumber) {
@@ -97,7 +99,9 @@ QString MoveTempToPackageFolder(const QString& registryFolder, const QString& pa
   }
   QString packageFolder = FreePackageFolder(registryFolder, payWord, month, year);
   const QFileInfo tempInfo(temp);
-  if (tempInfo.isDir() && !tempInfo.isSymLink() && QDir().rename(temp, packageFolder))
+  const bool movable = tempInfo.isDir() && !tempInfo.isSymLink();
+  if (movable && beforeMove) beforeMove(temp, packageFolder);
+  if (movable && QDir().rename(temp, packageFolder))
     FollowMovedAct(temp, packageFolder);
   else
     packageFolder.clear();
@@ -147,8 +151,13 @@ void SplitByInsurer(const ReceptionContext& ctx) {
 
   std::optional<int> sender;
   if (!lists.SenderList.isEmpty()) sender = lists.SenderList.first().Number;
+  // Where the packages go is recorded before they go, so that a run broken
+  // after the move leaves none of a report the next run removes.
   const QString moved = MoveTempToPackageFolder(
-      ctx.RegistryFolder, lists.PayFolderWord, MonthName(ctx.MonthIndex + 1), ctx.YearText, sender);
+      ctx.RegistryFolder, lists.PayFolderWord, MonthName(ctx.MonthIndex + 1), ctx.YearText, sender,
+      [&ctx](const QString& temp, const QString& packageFolder) {
+        RecordPackageFolder(ctx.Db, ctx.Tr, temp, packageFolder);
+      });
   ctx.State.FormedPackageFolder =
       moved.isEmpty() ? QDir(ctx.RegistryFolder).filePath(QStringLiteral("temp")) : moved;
   // The split report of a DBF registry, with the insurers' pruned copies and

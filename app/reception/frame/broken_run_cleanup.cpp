@@ -1,17 +1,86 @@
 // Removing what broken runs left (see broken_run_cleanup.h).
 #include "reception/frame/broken_run_cleanup.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <utility>
 
 #include "domain/act_file.h"
+#include "domain/folder_archive.h"
 #include "domain/report_reception.h"
+#include "domain/run_state.h"
 #include "domain/run_user.h"
 #include "firebird/database_error.h"
 #include "firebird/fb_database.h"
+#include "reception/formation/package_folder_record.h"
 #include "shell/acts_connection.h"
 
 namespace kelmo {
+
+namespace {
+
+// The registry folder's working folder, where a package run writes its act.
+const QString kTemp = QStringLiteral("temp");
+
+// Where an act that must not stay in its folder is kept: a package run's
+// act lies in "temp", which the press empties, and goes beside the package
+// into the registry folder. Empty: the act stays where it is.
+QString KeptActName(const QString& act, const QList<LeftoverReport>& reports) {
+  const QFileInfo info(act);
+  const bool ofPackage = std::any_of(reports.begin(), reports.end(), [&act](const auto& r) {
+    return r.Act == act && r.FromPackage;
+  });
+  if (!ofPackage || info.dir().dirName() != kTemp) return QString();
+  return QDir(QFileInfo(info.path()).path()).filePath(info.fileName());
+}
+
+// Ends a removed report's act and tells where it is, or why it could not be
+// ended.
+void EndAct(const QString& act, const QList<int>& reports, const QString& keptAs,
+            QStringList& lines) {
+  try {
+    const QString ended = EndActOfBrokenRun(act, {QString(), BrokenActLine(reports)}, keptAs);
+    if (!ended.isEmpty()) lines << QStringLiteral("Акт прерванного приёма: ") + ended;
+  } catch (const ActFileError& error) {
+    lines << QString::fromUtf8(error.what());
+  }
+}
+
+// The package folders the reports' formations moved their packages into,
+// each removed whole; a package run's act, which moved with "temp", is
+// ended and kept beside the folder first.
+QStringList RemoveMovedPackages(const QList<LeftoverReport>& reports) {
+  QList<int> numbers;
+  for (const LeftoverReport& r : reports) numbers << r.Repn;
+  QStringList lines;
+  QStringList seen;
+  for (const LeftoverReport& r : reports) {
+    const QString folder = r.PackageFolder;
+    if (folder.isEmpty() || seen.contains(folder)) continue;
+    seen << folder;
+    if (!IsPackageFolderOf(folder, numbers)) continue;
+    const QDir registry(QFileInfo(folder).path());
+    for (const auto& [act, actReports] : ActsOfLeftoverReports(reports)) {
+      const QFileInfo info(act);
+      if (info.path() == registry.filePath(kTemp))
+        EndAct(QDir(folder).filePath(info.fileName()), actReports,
+               registry.filePath(info.fileName()), lines);
+    }
+    QStringList undeleted;
+    DeleteFolderTree(folder, undeleted);
+    if (QFileInfo::exists(folder))
+      lines << QStringLiteral("Не удалось удалить папку пакетов прерванного приёма %1: %2")
+                   .arg(folder, undeleted.join(QStringLiteral(", ")));
+    else
+      lines << QStringLiteral("Удалена папка пакетов прерванного приёма: ") + folder;
+  }
+  return lines;
+}
+
+}  // namespace
 
 void DeleteReportSanctions(ActsConnection& acts, int repn, int mcod) {
   QSqlQuery q(acts.Database());
@@ -50,24 +119,42 @@ QStringList CleanUpBrokenRuns(FbDatabase& db, FbTransaction& tr, ActsConnection*
     }
     leftovers.Reports = removable;
   }
+  // The packages go before their reports: a run broken in between leaves the
+  // reports to the next clean-up, never packages of a report that is gone.
+  const QStringList packages = RemoveMovedPackages(leftovers.Reports);
   RemoveBrokenRunLeftovers(db, tr, leftovers);
   tr.Commit();
   QStringList lines = DescribeBrokenRunLeftovers(leftovers);
   // The act each removed report names ends saying so: whether its run was
   // killed with the act under its temporary name or broke after closing it,
   // it must not read as a finished run's.
-  for (const auto& [act, reports] : ActsOfLeftoverReports(leftovers.Reports)) {
-    try {
-      const QString ended = EndActOfBrokenRun(act, {QString(), BrokenActLine(reports)});
-      if (!ended.isEmpty()) lines << QStringLiteral("Акт прерванного приёма: ") + ended;
-    } catch (const ActFileError& error) {
-      lines << QString::fromUtf8(error.what());
-    }
-  }
+  for (const auto& [act, reports] : ActsOfLeftoverReports(leftovers.Reports))
+    EndAct(act, reports, KeptActName(act, leftovers.Reports), lines);
+  lines += packages;
   lines += kept;
   if (!lines.isEmpty())
     user.Message(QString(), lines.join(QLatin1Char('\n')), RunMessageIcon::Information);
   return lines;
+}
+
+QStringList CleanUpBrokenRunsAtStart(FbDatabase& db, FbTransaction& tr, ActsConnection* acts,
+                                     RunUser& user) {
+  if (std::optional<QStringList> ahead = std::exchange(TheRunState().BrokenRunsCleanedUp, {}))
+    return *ahead;
+  return CleanUpBrokenRuns(db, tr, acts, user);
+}
+
+CleanUpAheadOfRun::CleanUpAheadOfRun(FbDatabase& db, FbTransaction& tr, ActsConnection* acts,
+                                     RunUser& user) {
+  try {
+    TheRunState().BrokenRunsCleanedUp = CleanUpBrokenRuns(db, tr, acts, user);
+  } catch (const std::exception&) {
+    TheRunState().BrokenRunsCleanedUp.reset();
+  }
+}
+
+CleanUpAheadOfRun::~CleanUpAheadOfRun() {
+  TheRunState().BrokenRunsCleanedUp.reset();
 }
 
 }  // namespace kelmo

@@ -15,6 +15,7 @@
 #include "domain/run_state.h"
 #include "filenames/file_lookup.h"
 #include "interact/interaction.h"
+#include "reception/frame/broken_run_cleanup.h"
 #include "reception/frame/reception_context.h"
 #include "reception/fund/combined_report_button.h"
 #include "reception/fund/upload_all_button.h"
@@ -224,6 +225,11 @@ void bbKelmoClick(const ReceptionButton& button) {
       CloseOperAnalysis(state);
       return;
     }
+    // What broken runs left goes before the identification empties the
+    // registry folder's "temp": a killed package run's act lies there.
+    WindowRunUser cleanUpUser(&w, button.Forms.fmPrgs, button.Forms.fmUnCorr, {});
+    const CleanUpAheadOfRun cleanedUp(
+        w.ibdb, w.ibtr, button.DM.AktEnabled ? &button.DM.con1 : nullptr, cleanUpUser);
     // What the registry folder holds: packages or DBF tables.
     state.XmlPackageMode = false;
     state.PackageConfirmed = false;

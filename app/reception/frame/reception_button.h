@@ -1,11 +1,12 @@
 // The reception button `bbKelmo` and its dispatch: its click prepares the
-// run's state, connects the acts database when one is configured, has the
-// folder's packages identified, prepares the split-report folders when
-// forming, and hands the work to the reception run ("ОМС", "ВМП",
-// "Реабилитация") or to the budget intake ("бюджет"); afterwards it refreshes
-// the institution grid of the fund and the insurers. Also the two handlers
-// that keep the button and the in-patient type in step with the mode and the
-// payment kind.
+// run's state, connects the acts database when one is configured, removes
+// what broken runs left (before the identification empties the folder's
+// "temp"), has the folder's packages identified, prepares the split-report
+// folders when forming, and hands the work to the reception run ("ОМС",
+// "ВМП", "Реабилитация") or to the budget intake ("бюджет"); afterwards it
+// refreshes the institution grid of the fund and the insurers. Also the two
+// handlers that keep the button and the in-patient type in step with the
+// mode and the payment kind.
 //
 // Errors: anything the click's work raises is shown in the error box; the
 // controls that start a run are enabled again and the operations-analysis

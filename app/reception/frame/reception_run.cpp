@@ -24,6 +24,7 @@
 #include "reception/checks/tolerated_errors.h"
 #include "reception/formation/document_sets.h"
 #include "reception/formation/insurer_split.h"
+#include "reception/formation/package_folder_record.h"
 #include "reception/frame/broken_run_cleanup.h"
 #include "reception/frame/reception_context.h"
 #include "reception/loading/dbf_loading.h"
@@ -376,10 +377,11 @@ std::optional<Stopped> ReceptionRun::Body() {
   }
   // What broken runs left goes before anything new is loaded, and before
   // this run's act is begun: a broken run's act of the same name is ended
-  // first. The act keeps what the user was told.
+  // first. The act keeps what the user was told (also when the reception
+  // button cleaned up ahead of the run).
   QStringList removed;
   try {
-    removed = CleanUpBrokenRuns(ctx_.Db, ctx_.Tr, ctx_.Acts, user_);
+    removed = CleanUpBrokenRunsAtStart(ctx_.Db, ctx_.Tr, ctx_.Acts, user_);
   } catch (const std::exception&) {
     // The act is begun all the same, to say why the run ended; the versions
     // its banner gives are what the database still answers, and the
@@ -545,6 +547,9 @@ void ReceptionRun::Execute() {
     if (received) {
       MarkReportsReceived(ctx_.Db, ctx_.Tr);
       ctx_.Tr.Commit();
+      // The packages are of reports received whole now: nothing of the
+      // record that kept them from being taken for a broken run's stays.
+      ForgetPackageFolder(state_.FormedPackageFolder);
     }
   } catch (const std::exception& error) {
     state_.LastStop = ReceptionStop::Error;
