@@ -31,8 +31,6 @@ void CaseCostCalculator::Impl::WriteMtl(MtlCostValues v) {
   v.Comment = CaseCostComment;
   v.Recalc = Settings.RecalcMode;
   Sink->StoreMtl(v);
-  Stored.append({v.MtlId, v.OcnCost, v.KsgId, v.Comment, v.CoefList, v.Kd, v.KdOms, v.CareLevel,
-                 v.BaseCost.value_or(Money())});
   if (v.LongStatement || v.Recalc) CaseCostComment.clear();
 }
 
@@ -254,9 +252,6 @@ void CaseCostCalculator::ResetCalcSum() {
 }
 const QList<ZeroCostCase>& CaseCostCalculator::ZeroCostCases() const {
   return impl_->ZeroCost;
-}
-const QList<StoredCaseCost>& CaseCostCalculator::Stored() const {
-  return impl_->Stored;
 }
 
 }  // namespace kelmo::tariff

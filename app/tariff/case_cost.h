@@ -116,19 +116,6 @@ struct ZeroCostCase {
   QString Reason;
 };
 
-// One store of a treatment sheet's cost, as written to MTL.
-struct StoredCaseCost {
-  int MtlId = 0;
-  Money Cost;         // OCNCOST, rounded to kopecks
-  QString KsgId;      // KSG_ID ("0": none; a high-tech row: the SPR_VMP id)
-  QString Comment;    // CALC_COMMENT
-  QString CoefList;   // CALC_KF: "t=<KOEFF id>,k=<value>;" ...
-  int BedDays = 0;    // KD
-  int KdOms = 0;      // KDOMS
-  int CareLevel = 0;  // UR_COST
-  Money BaseCost;     // KSG_BASE_COST
-};
-
 // The calculator of one run (or one recalculation): the run state of the
 // cost walk lives here, nowhere else.
 class CaseCostCalculator {
@@ -157,11 +144,10 @@ class CaseCostCalculator {
   // The run total of every stored cost (CalcSum).
   Money CalcSum() const;
   void ResetCalcSum();
-  // The rows whose cost came out zero, in the order found.
+  // The rows whose cost came out zero, in the order found. What each sheet
+  // was stored with goes to the sink alone: a walk keeps no copy of its
+  // stores, which for a month's registry would grow with its sheets.
   const QList<ZeroCostCase>& ZeroCostCases() const;
-  // Every store made so far, in order (a row may be stored more than once;
-  // the last store is the one in MTL).
-  const QList<StoredCaseCost>& Stored() const;
 
  private:
   struct Impl;

@@ -105,7 +105,6 @@ struct CaseCostCalculator::Impl {
   // Results.
   Money CalcSumValue;
   QList<ZeroCostCase> ZeroCost;
-  QList<StoredCaseCost> Stored;
 
   // The walk's state.
   int LastKsgCaseId = 0;

@@ -111,6 +111,10 @@ struct PressFigures {
   long StartMb = 0;  // the resident size when the button was pressed
   WrittenBytes Written;
   ReceptionStop Stop = ReceptionStop::None;
+  // What the run's costs came to in each pass: the act's "Сумма по
+  // расчетам" and "Койко-дней по расчетам".
+  PerPopulation<Money> Calculated;
+  PerPopulation<int> CalculatedBedDays;
 };
 
 class Program {
@@ -193,6 +197,10 @@ class Program {
       figures_.Written += p.Written;
     }
     figures_.Stop = TheReceptionState().LastStop;
+    for (const Population pass : kPopulations) {
+      figures_.Calculated[pass] = TheReceptionState().Pass[pass].CalcTotal;
+      figures_.CalculatedBedDays[pass] = TheReceptionState().Pass[pass].CalcBedDays;
+    }
     script_.modalHandlers.clear();
     return figures_;
   }

@@ -212,15 +212,18 @@ inline void WriteDbfRegistry(const QString& folder, const RegistryShape& shape) 
 // the fund with the out-of-region patients (HT45M450001_...), each a zip of
 // its ordinary pair (person file L..., main file H...) and, for the
 // insurers, its oncology pair (LC..., C...). A case has one to four
-// treatment sheets (2.3 on average), each with an accompanying diagnosis and
-// its standard of care and one to three services, the last sheet a
-// complication as well; about 15 %
-// of the patients are insured in another region, and one case in 25 of the
-// home region's is an oncology case (breast cancer, its stage and TNM signs,
-// a histological diagnostic, a drug treatment with its scheme and
-// injections), sent in the oncology pair. A share of the cases can be
-// refused by the rule checks as in the DBF registry (their first sheet ends
-// before it starts).
+// treatment sheets (2.3 on average), each of one of five kinds of care
+// (hypertension, angina, pneumonia, gallstones with their operation,
+// diabetes) on its standard of care, with an accompanying diagnosis and one
+// to three services, the last sheet a complication as well; about 15 % of
+// the patients are insured in another region, and one case in 25 of the
+// home region's is an oncology case (breast cancer, its consilium, stage and
+// TNM signs, a histological diagnostic, a drug treatment with its scheme and
+// injections), sent in the oncology pair. Every sheet is costed by the
+// tariffs of the demonstration database and those the press adds
+// (`PricedReferenceRows`), and claims what the fund calculates for it, as a
+// month's sheets mostly do. A share of the cases can be refused by the rule
+// checks as in the DBF registry (their first sheet ends before it starts).
 namespace package_shape {
 
 enum class Addressee { FirstInsurer, SecondInsurer, Fund };
@@ -239,6 +242,116 @@ inline int Sheets(int i) {
   return kSheets[i / 3 % 10];
 }
 
+// A kind of care a sheet is of: its main diagnosis and standard of care (the
+// first digit of a round-the-clock standard is the care level the tariff is
+// read at: 3, the first), its accompanying diagnosis with that one's
+// standard, the services its sheets give (the first ones first), and what
+// its clinical-statistical group pays at the first level, in kopecks (the
+// tariffs of db/registry/970_seed_case_costs.sql and PricedReferenceRows);
+// an operation's group (the cholecystectomy's) pays more of an interrupted
+// stay.
+struct CareKind {
+  const char* Diagnosis;
+  const char* Standard;
+  const char* Accompanying;
+  const char* AccompanyingStandard;
+  std::array<const char*, 3> Services;
+  qint64 Tariff;
+  bool Operation;
+};
+
+inline const CareKind& CareKindOf(int i, int sheet) {
+  static const CareKind kKinds[] = {
+      {"I10",
+       "3010101",
+       "E11.9",
+       "20401",
+       {"A06.09.005", "B03.016.003", "A05.10.006"},
+       2145060,
+       false},
+      {"I20.0",
+       "3010102",
+       "E11.9",
+       "20401",
+       {"A05.10.006", "B03.016.003", "A06.09.005"},
+       2591133,
+       false},
+      {"J18.9",
+       "3010201",
+       "E11.9",
+       "20401",
+       {"A06.09.005", "B03.016.003", "A05.10.006"},
+       3024000,
+       false},
+      {"K80.2",
+       "3030101",
+       "E11.9",
+       "20401",
+       {"A16.14.009", "B03.016.003", "A06.09.005"},
+       4788090,
+       true},
+      {"E11.9",
+       "3010401",
+       "I10",
+       "3010101",
+       {"B03.016.003", "A05.10.006", "A06.09.005"},
+       2835000,
+       false},
+  };
+  static const CareKind kOncology = {
+      "C50.9", "3010901", "E11.9", "20401", {"B03.016.003", "A06.09.005", "A05.10.006"},
+      7128000, false};
+  if (Oncology(i)) return kOncology;
+  return kKinds[(i / 7 + sheet - 1) % 5];
+}
+
+// The last day of sheet `n` of `sheets`: the stay cut into nearly equal
+// parts, each sheet beginning on the day the one before it ends.
+inline QDate SheetEnd(const GeneratedCase& c, int sheets, int n) {
+  const int stay = static_cast<int>(c.In.daysTo(c.Out));
+  return n == sheets ? c.Out : c.In.addDays(stay * n / sheets);
+}
+
+// What each sheet of a case claims (SUM_M), in kopecks: what the fund
+// calculates for it, as the hospital's own program does. Its group's tariff
+// at the first level, times the coefficient of the accompanying diabetes
+// (1.1) and, for a stay of three days or less, the interrupted case's (0.5;
+// with an operation 0.9), rounded to the kopeck; of the sheets whose
+// diagnoses share their letter only the dearest is paid (the first of equal
+// ones), the others claim nothing. One case in 50 claims 150 roubles more on
+// its first sheet, a hospital's slip that the act's difference table lists.
+inline std::vector<qint64> SheetClaims(const GeneratedCase& c, int sheets) {
+  std::vector<qint64> claims;
+  QDate start = c.In;
+  for (int n = 1; n <= sheets; ++n) {
+    const CareKind& kind = CareKindOf(c.Id, n);
+    const QDate end = SheetEnd(c, sheets, n);
+    // The coefficients in tenths: the product's numerator over 10 each.
+    qint64 numerator = kind.Tariff;
+    qint64 denominator = 1;
+    if (QLatin1String(kind.Accompanying) == QLatin1String("E11.9")) {
+      numerator *= 11;
+      denominator *= 10;
+    }
+    if (start.daysTo(end) <= 3) {
+      numerator *= kind.Operation ? 9 : 5;
+      denominator *= 10;
+    }
+    claims.push_back((2 * numerator + denominator) / (2 * denominator));
+    start = end;
+  }
+  const std::vector<qint64> priced = claims;
+  for (size_t n = 0; n < priced.size(); ++n)
+    for (size_t m = 0; m < priced.size(); ++m) {
+      const bool sameLetter = CareKindOf(c.Id, static_cast<int>(n) + 1).Diagnosis[0] ==
+                              CareKindOf(c.Id, static_cast<int>(m) + 1).Diagnosis[0];
+      if (m != n && sameLetter && (priced[m] > priced[n] || (priced[m] == priced[n] && m < n)))
+        claims[n] = 0;
+    }
+  if (c.Id % 50 == 1) claims.front() += 15000;
+  return claims;
+}
+
 // The codes of the package names: the addressee's part.
 inline QString AddresseeCode(Addressee a) {
   switch (a) {
@@ -253,6 +366,38 @@ inline QString AddresseeCode(Addressee a) {
 }
 
 }  // namespace package_shape
+
+// The reference rows a fund's database holds beside the demonstration
+// database's for the packages' sheets: the hospital's exchange code, an
+// insurer of the region the out-of-region patients come from, the standards
+// of care of angina, diabetes and breast cancer at the first care level, and
+// the clinical-statistical group of breast cancer's drug treatment with its
+// tariffs.
+inline const std::vector<const char*>& PricedReferenceRows() {
+  static const std::vector<const char*> kRows = {
+      "update or insert into lpu_mcod (lpu_id, mcod) values (1, '450001') matching (lpu_id)",
+      "update or insert into SMO (O_COD, O_TERR, SMOCOD, TERR_OKATO, NAME) values (4501, '4500', "
+      "'50001', '50000', 'Страховая компания другой области') matching (O_COD)",
+      "update or insert into MES (KOD, NAME, TIP_STAC, NOZOLOG, KD, DATEFROM, SROK, VOZ, UR_G, "
+      "UR_R, UR_K) values ('3010102', 'Стенокардия', 1, 'I20-I25', 12, '2020-01-01', 12, '0', '+', "
+      "'+', '+') matching (KOD)",
+      "update or insert into MES (KOD, NAME, TIP_STAC, NOZOLOG, KD, DATEFROM, SROK, VOZ, UR_G, "
+      "UR_R, UR_K) values ('3010401', 'Сахарный диабет', 1, 'E10-E14', 10, '2020-01-01', 10, '0', "
+      "'+', '+', '+') matching (KOD)",
+      "update or insert into MES (KOD, NAME, TIP_STAC, NOZOLOG, KD, DATEFROM, SROK, VOZ, UR_G, "
+      "UR_R, UR_K) values ('3010901', 'ЗНО молочной железы', 1, 'C50-C50', 10, '2020-01-01', 10, "
+      "'0', '+', '+', '+') matching (KOD)",
+      "update or insert into SPR_KSG (ID, KSG_ID, NAME, TS, OPLAT, OVSHORT, OVLONG, IS_HIR_KSG, "
+      "DBEG) values (101, 'st19.090', 'ЗНО молочной железы, лекарственная терапия', 1, 1, 0, 0, 0, "
+      "'2019-01-01') matching (ID)",
+      "update or insert into SPR_KSG_GROUP (ID, KSG_ID, TS, MKB, DBEG) values (101, 'st19.090', 1, "
+      "'C50-C50', '2019-01-01') matching (ID)",
+      "update or insert into SPR_KSG_COST (ID, KSG, TS, R_UR, G_UR, K_UR, N_UR, F_UR, DBEG) values "
+      "(101, 'st19.090', 1, 71280.00, 78408.00, 85536.00, 85536.00, 92664.00, '2019-01-01') "
+      "matching (ID)",
+  };
+  return kRows;
+}
 
 // The name of the package to `addressee` for the month, without ".zip".
 inline QString PackageName(const QDate& month,
@@ -311,26 +456,34 @@ struct PackagePair {
 
 // The sheets of one case of a package.
 inline QString PackageSheets(const GeneratedCase& c, int sheets, bool oncology) {
-  static const char* const kServices[] = {"A16.14.009", "A06.09.005", "B03.016.003"};
   const auto iso = [](const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
-  const QString diagnosis = oncology ? QStringLiteral("C50.9") : QStringLiteral("I10");
-  const QString mes = oncology ? QStringLiteral("19001") : QStringLiteral("10101");
+  const std::vector<qint64> claims = package_shape::SheetClaims(c, sheets);
   QString text;
   QDate start = c.In;
-  const int stay = static_cast<int>(c.In.daysTo(c.Out));
   for (int n = 1; n <= sheets; ++n) {
-    const QDate end = n == sheets ? c.Out : c.In.addDays(stay * n / sheets);
+    const package_shape::CareKind& kind = package_shape::CareKindOf(c.Id, n);
+    const QDate end = package_shape::SheetEnd(c, sheets, n);
+    const qint64 claim = claims[static_cast<size_t>(n - 1)];
     const QDate shownEnd = n == 1 && c.Refused ? c.In.addDays(-1) : end;
     text += QStringLiteral(
                 "<SL><SL_ID>%1</SL_ID><PROFIL>97</PROFIL><PROFIL_K>1</PROFIL_K>"
                 "<DATE_1>%2</DATE_1><DATE_2>%3</DATE_2><DS1>%4</DS1>")
-                .arg(QString::number(n), iso(start), iso(shownEnd), diagnosis);
-    if (oncology) text += QStringLiteral("<DS_ONK>0</DS_ONK><C_ZAB>2</C_ZAB>");
-    text += QStringLiteral(
-                "<CODE_MES1>%1</CODE_MES1><IDDOKT>1234</IDDOKT><SUM_M>%2</SUM_M>"
-                "<PRVS>76</PRVS><RSLT>101</RSLT><ISHOD>101</ISHOD>"
-                "<DS2><CODE_DS>E11.9</CODE_DS><CODE_MES>20401</CODE_MES></DS2>")
-                .arg(mes, n == 1 ? QStringLiteral("15000.50") : QStringLiteral("7500.25"));
+                .arg(QString::number(n), iso(start), iso(shownEnd),
+                     QString::fromLatin1(kind.Diagnosis));
+    if (oncology)
+      text += QStringLiteral(
+                  "<DS_ONK>0</DS_ONK><C_ZAB>2</C_ZAB><CONS><PR_CONS>1</PR_CONS>"
+                  "<DT_CONS>%1</DT_CONS></CONS>")
+                  .arg(iso(c.In.addDays(-10)));
+    text +=
+        QStringLiteral(
+            "<CODE_MES1>%1</CODE_MES1><IDDOKT>1234</IDDOKT><SUM_M>%2</SUM_M>"
+            "<PRVS>76</PRVS><RSLT>101</RSLT><ISHOD>101</ISHOD>"
+            "<DS2><CODE_DS>%3</CODE_DS><CODE_MES>%4</CODE_MES></DS2>")
+            .arg(QString::fromLatin1(kind.Standard),
+                 QStringLiteral("%1.%2").arg(claim / 100).arg(claim % 100, 2, 10, QLatin1Char('0')),
+                 QString::fromLatin1(kind.Accompanying),
+                 QString::fromLatin1(kind.AccompanyingStandard));
     if (n == sheets) text += QStringLiteral("<DS3>I50</DS3>");
     if (oncology)
       text += QStringLiteral(
@@ -347,7 +500,7 @@ inline QString PackageSheets(const GeneratedCase& c, int sheets, bool oncology) 
       text += QStringLiteral(
                   "<USL><CODE_USL>%1</CODE_USL><DATE_IN>%2</DATE_IN><KOL_USL>1</KOL_USL>"
                   "<PRVS>76</PRVS><CODE_MD>1234</CODE_MD></USL>")
-                  .arg(QString::fromLatin1(kServices[(c.Id + n + u) % 3]), iso(start));
+                  .arg(QString::fromLatin1(kind.Services[static_cast<size_t>(u)]), iso(start));
     text += QStringLiteral("</SL>");
     start = end;
   }
@@ -400,7 +553,7 @@ inline void WritePackage(const QString& folder, const QString& work, const Regis
             "<DATE_Z_2>%4</DATE_Z_2><RSLT>101</RSLT><ISHOD>101</ISHOD><NHISTORY>%1</NHISTORY>"
             "<DS1>%7</DS1><P_PER>1</P_PER></Z_SL>%5</ZAP>\n")
             .arg(id, c.Number, iso(c.In), iso(c.Out), PackageSheets(c, Sheets(i), oncology),
-                 insurer, oncology ? QStringLiteral("C50.9") : QStringLiteral("I10")));
+                 insurer, QString::fromLatin1(CareKindOf(i, 1).Diagnosis)));
   }
   for (auto& [a, both] : pairs) {
     std::vector<std::string> files;

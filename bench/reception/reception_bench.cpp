@@ -12,8 +12,9 @@
 //
 // The DBF registry's cases are accepted by the checks; the packages are as
 // rich as a real month's (receivable_registry.h: three packages, one of them
-// the out-of-region patients' for the fund, several sheets a case with their
-// services, oncology pairs). With "refused=3" every third case is refused by
+// the out-of-region patients' for the fund, several sheets a case of five
+// kinds of care with their services, oncology pairs), and every case of
+// either is costed by the database's tariffs. With "refused=3" every third case is refused by
 // the rule checks as well, and the run removes it. Beside each phase's time
 // the table gives the processor time the process spent in it (its threads
 // and the embedded engine's included) and its ratio to the loading's: on a
@@ -33,10 +34,12 @@
 //        [cache=<folder the registries and databases are kept in and taken
 //        from by later runs; empty it when db/ or the registry's shape changes>]
 //        [register=<persons in the central segment's register (300000); 0:
-//        the demonstration segment>]
+//        the demonstration segment, which identifies no out-of-region
+//        patient: their cases are sanctioned and not costed>]
 // The central segment holds the register of the region's insured persons
 // (300,000 by default, none of them a patient of the registry), which the
-// checks of the out-of-region cases ask for each case.
+// checks of the out-of-region cases ask for each case, and a package's
+// out-of-region patients as the fund identified them.
 // The registries and the databases the presses start from are made first, in
 // a child process of the same program ("prepare=<folder>"), so that what the
 // generator and the database creation leave in the allocator and the embedded
@@ -50,8 +53,9 @@
 // the process passed to write calls, the calls, and the page cache they
 // dirtied (program_press.h says why that one is far above the disk's share).
 // A press that does not run through (the run stopped, or ended before its
-// loading) prints its messages and no figures, and the benchmark ends with
-// status 1; SIGTERM and SIGINT end it with status 2.
+// loading), or whose costs came to nothing in a pass (no sum or no bed days
+// by calculation), prints why, its messages and no figures, and the
+// benchmark ends with status 1; SIGTERM and SIGINT end it with status 2.
 // Aim: 100,000 cases formed end to end in under 10 minutes on a 4-core
 // workstation, no phase above 1.5 times the loading, the time per case
 // flat from 10,000 to 100,000 cases (within 25%), the second pass within
@@ -107,13 +111,31 @@ int PhaseOf(const QString& text) {
   return 7;
 }
 
-// A press ran through when the run ended without a stop after loading the
-// registry; anything else (a refused registry, an error, a database the
-// engine shut down) gives no figures.
-bool RanThrough(const PressFigures& f) {
-  return f.Stop == ReceptionStop::None &&
-         std::any_of(f.Phases.begin(), f.Phases.end(),
-                     [](const PhaseTime& p) { return PhaseOf(p.Text) == 1; });
+// Why a press gives no figures: it did not run through (a refused registry,
+// an error, a database the engine shut down: a stop, or an end before its
+// loading), or its costs came to nothing in a pass that has cases (the
+// act's "Сумма по расчетам: 0.00 р." or no bed days), which times a
+// reception that prices nothing. `outOfRegion`: the press's registry has
+// out-of-region patients whom the central segment identifies (a DBF
+// registry's cases are all of the home region; the demonstration segment
+// identifies none of a package's, whose pass is then sanctioned and not
+// costed). Empty when the press counts.
+QString Failure(const PressFigures& f, bool outOfRegion) {
+  if (f.Stop != ReceptionStop::None)
+    return QStringLiteral("the run stopped (stop %1)").arg(static_cast<int>(f.Stop));
+  if (std::none_of(f.Phases.begin(), f.Phases.end(),
+                   [](const PhaseTime& p) { return PhaseOf(p.Text) == 1; }))
+    return QStringLiteral("the run ended before its loading");
+  for (const Population pass : kPopulations) {
+    if (pass == Population::OutOfRegion && !outOfRegion) continue;
+    if (f.Calculated[pass] <= Money() || f.CalculatedBedDays[pass] <= 0)
+      return QStringLiteral("the costs of the %1 pass came to %2 р. and %3 bed days")
+          .arg(
+              pass == Population::Local ? QStringLiteral("local") : QStringLiteral("out-of-region"),
+              f.Calculated[pass].ToString())
+          .arg(f.CalculatedBedDays[pass]);
+  }
+  return {};
 }
 
 struct Options {
@@ -209,6 +231,12 @@ struct PressSetup {
   QString Central;   // the central segment it copies (none: the demonstration one)
 };
 
+// The press costs out-of-region patients: a package's, identified by the
+// central segment's register.
+bool CostsOutOfRegion(const PressSetup& setup) {
+  return setup.Source == QLatin1String("package") && !setup.Central.isEmpty();
+}
+
 QString CopyOf(const QString& database, const QString& to) {
   QFile::remove(to);
   if (!QFile::copy(database, to)) throw std::runtime_error("cannot copy the database");
@@ -237,10 +265,14 @@ QString DatabaseMadeOnce(const QString& path, const char* scripts, const QString
 }
 
 // The central segment with a register of `persons` insured persons of the
-// region.
-QString CentralRegister(const QString& root, int persons) {
+// region; for a package, with its out-of-region patients as well, each
+// identified by the fund as insured in its own region (the territory of its
+// cases' SMO_OK, its policy and document), as a month's are: their cases are
+// costed and not sanctioned as unidentified.
+QString CentralRegister(const QString& root, int persons, const QString& source,
+                        const RegistryShape& shape) {
   if (persons <= 0) return {};
-  return DatabaseMadeOnce(
+  const QString region = DatabaseMadeOnce(
       QDir(root).filePath(QStringLiteral("central-%1.fdb").arg(persons)), "central",
       QStringLiteral(
           "execute block as declare n integer = %1; declare i integer = 0; begin while (i < n) "
@@ -251,6 +283,45 @@ QString CentralRegister(const QString& root, int persons) {
           "1; end end")
           .arg(persons),
       "central segment with its register");
+  if (source != QLatin1String("package")) return region;
+  const QString path = QDir(root).filePath(
+      QStringLiteral("central-%1-package-%2.fdb").arg(persons).arg(shape.Cases));
+  if (QFile::exists(path)) return path;
+  const auto t0 = Clock::now();
+  const QString part = CopyOf(region, path + QStringLiteral(".part"));
+  {
+    FbDatabase db(QStringLiteral("bench_identified"));
+    db.setDatabaseName(part);
+    db.setScriptFolder(QStringLiteral(KELMO_SOURCE_DIR "/db/central"));
+    db.Open();
+    FbTransaction tr(db);
+    FbStatement insert(db, &tr);
+    insert.Prepare(QStringLiteral(
+        "insert into pacient (id, fam, im, ot, dr, terr_oms, spolis, npolis, docser, docnum, "
+        "date_1, date_2, answer, date_edit) values (:id, :fam, :im, :ot, :dr, '50000', '', "
+        ":npolis, '4501', :docnum, timestamp '2020-01-01', timestamp '2030-12-31', 1, "
+        "timestamp '2024-01-15')"));
+    int identified = 0;
+    for (int i = 1; i <= shape.Cases; ++i) {
+      if (package_shape::AddresseeOf(i) != package_shape::Addressee::Fund) continue;
+      const GeneratedCase c = CaseOf(shape, i);
+      insert.Set(QStringLiteral("id"), 10000000 + i);
+      insert.Set(QStringLiteral("fam"), c.Family);
+      insert.Set(QStringLiteral("im"), c.Name);
+      insert.Set(QStringLiteral("ot"), c.Father);
+      insert.Set(QStringLiteral("dr"), QDateTime(c.Dr, QTime(0, 0)));
+      insert.Set(QStringLiteral("npolis"), c.Number);
+      insert.Set(QStringLiteral("docnum"), QString::number(100000 + i % 900000));
+      insert.Exec();
+      ++identified;
+    }
+    tr.Commit();
+    db.Close();
+    std::printf("  (%d out-of-region patients identified in the central segment in %.1f s)\n",
+                identified, Seconds(t0));
+  }
+  if (!QFile::rename(part, path)) throw std::runtime_error("cannot name the central segment");
+  return path;
 }
 
 PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeline,
@@ -266,23 +337,14 @@ PressFigures PressOnce(const QString& root, const PressSetup& setup, bool timeli
             ? QString()
             : CopyOf(setup.Central, run.filePath(QStringLiteral("central.fdb")));
     Program program(run.filePath(QStringLiteral("start")), setup.Database, central);
-    if (setup.Source == QLatin1String("package")) {
-      // The hospital's exchange code, an insurer of the region the
-      // out-of-region patients come from, and the standard of the oncology
-      // cases, as a fund's database holds them.
-      for (const char* sql :
-           {"update or insert into lpu_mcod (lpu_id, mcod) values (1, '450001') matching "
-            "(lpu_id)",
-            "update or insert into SMO (O_COD, O_TERR, SMOCOD, TERR_OKATO, NAME) values (4501, "
-            "'4500', '50001', '50000', 'Страховая компания другой области') matching (O_COD)",
-            "update or insert into MES (KOD, NAME, TIP_STAC, NOZOLOG, KD, DATEFROM) values "
-            "('19001', 'ЗНО молочной железы', 1, 'C50-C50', 10, '2020-01-01') matching (KOD)"})
-        program.Execute(QString::fromUtf8(sql));
-    }
+    if (setup.Source == QLatin1String("package"))
+      for (const char* sql : PricedReferenceRows()) program.Execute(QString::fromUtf8(sql));
     program.Choose(setup.Shape.Month, setup.Forming, registry);
     program.PrintPhases(timeline);
     f = program.Press();
-    if (!RanThrough(f) || timeline) {
+    const QString failure = Failure(f, CostsOutOfRegion(setup));
+    if (!failure.isEmpty()) std::printf("    no figures: %s\n", qPrintable(failure));
+    if (!failure.isEmpty() || timeline) {
       for (const QString& m : program.Messages()) std::printf("    message: %s\n", qPrintable(m));
       std::printf("    act: %s\n", qPrintable(TheRunState().ProtocolPath));
     }
@@ -306,19 +368,20 @@ QString EmptyDatabase(const QString& root) {
 }
 
 // A database holding the three months before the shape's, received from the
-// same source and accepted by the fund (both marks set).
+// same source (with the central segment `central`) and accepted by the fund
+// (both marks set).
 QString EarlierMonthsDatabase(const QString& root, const QString& source,
-                              const RegistryShape& shape, int months) {
+                              const RegistryShape& shape, int months, const QString& central) {
   const QString path = QDir(root).filePath(
       QStringLiteral("earlier-%1-%2-%3.fdb").arg(source).arg(shape.Cases).arg(months));
   if (QFile::exists(path)) return path;
   const QString part = CopyOf(EmptyDatabase(root), path + QStringLiteral(".part"));
   const auto t0 = Clock::now();
   for (int m = months; m >= 1; --m) {
-    PressSetup earlier{source, false, shape, part};
+    PressSetup earlier{source, false, shape, part, central};
     earlier.Shape.Month = shape.Month.addMonths(-m);
     earlier.Shape.RefusedEvery = 0;
-    if (!RanThrough(PressOnce(root, earlier, false)))
+    if (!Failure(PressOnce(root, earlier, false), CostsOutOfRegion(earlier)).isEmpty())
       throw std::runtime_error("an earlier month did not go through");
   }
   {
@@ -341,7 +404,7 @@ struct ConfigFigures {
   double WorstRatio = 0;
   long PeakMb = 0;
   long StartMb = 0;     // the resident size when the button was pressed
-  bool Failed = false;  // a press did not run through: no figures
+  bool Failed = false;  // a press did not run through or priced nothing: no figures
 };
 
 RegistryShape ShapeOf(int cases, int refused) {
@@ -353,8 +416,9 @@ RegistryShape ShapeOf(int cases, int refused) {
 
 // The database a configuration's presses start from.
 QString BaseDatabase(const QString& root, const QString& source, const RegistryShape& shape,
-                     int earlier) {
-  return earlier ? EarlierMonthsDatabase(root, source, shape, earlier) : EmptyDatabase(root);
+                     int earlier, const QString& central) {
+  return earlier ? EarlierMonthsDatabase(root, source, shape, earlier, central)
+                 : EmptyDatabase(root);
 }
 
 ConfigFigures Measure(const QString& root, const Options& o, const QString& source, bool forming,
@@ -367,7 +431,8 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
   std::printf("\n%s, %d cases, %s\n", qPrintable(name), cases,
               earlier ? qPrintable(QStringLiteral("%1 earlier months in the database").arg(earlier))
                       : "empty database");
-  const QString base = BaseDatabase(root, source, shape, earlier);
+  const QString central = CentralRegister(root, o.registerPersons, source, shape);
+  const QString base = BaseDatabase(root, source, shape, earlier, central);
   std::vector<std::array<double, kPhaseCount>> times;
   std::vector<std::array<double, kPhaseCount>> cpu;
   std::vector<double> cpuTotals;
@@ -378,12 +443,11 @@ ConfigFigures Measure(const QString& root, const Options& o, const QString& sour
   long peak = 0, start = 0;
   for (int r = 0; r < o.runs; ++r) {
     PressSetup setup{source, forming, shape,
-                     CopyOf(base, QDir(root).filePath(QStringLiteral("press.fdb"))),
-                     CentralRegister(root, o.registerPersons)};
+                     CopyOf(base, QDir(root).filePath(QStringLiteral("press.fdb"))), central};
     const PressFigures f = PressOnce(root, setup, o.timeline, o.act, o.registry);
-    if (!RanThrough(f)) {
+    if (!Failure(f, CostsOutOfRegion(setup)).isEmpty()) {
       QFile::remove(setup.Database);
-      std::printf("    press %d did not run through (stop %d)\n", r + 1, static_cast<int>(f.Stop));
+      std::printf("    press %d gives no figures\n", r + 1);
       ConfigFigures failed{name, cases, earlier};
       failed.Failed = true;
       return failed;
@@ -501,9 +565,9 @@ int main(int argc, char** argv) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     configurations([&o](const QString& source, bool, int cases, int refused, int earlier) {
       const RegistryShape shape = ShapeOf(cases, refused);
-      BaseDatabase(o.prepare, source, shape, earlier);
+      BaseDatabase(o.prepare, source, shape, earlier,
+                   CentralRegister(o.prepare, o.registerPersons, source, shape));
       MasterRegistry(o.prepare, source, shape);
-      CentralRegister(o.prepare, o.registerPersons);
     });
     return 0;
   }
@@ -541,8 +605,8 @@ int main(int argc, char** argv) {
   bool failed = false;
   for (const ConfigFigures& c : all) {
     if (c.Failed) {
-      std::printf("%-48s %8d %7d   no figures: a press did not run through\n", qPrintable(c.Name),
-                  c.Cases, c.Earlier);
+      std::printf("%-48s %8d %7d   no figures: a press did not run through or priced nothing\n",
+                  qPrintable(c.Name), c.Cases, c.Earlier);
       failed = true;
       continue;
     }

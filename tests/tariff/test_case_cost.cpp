@@ -186,12 +186,31 @@ class MemoryData : public CaseDataSource {
   std::optional<InjectionPlan> Injections(int, const QString&) override { return injections; }
 };
 
+// One store of a treatment sheet's cost, as written to MTL.
+struct StoredCaseCost {
+  int MtlId = 0;
+  Money Cost;         // OCNCOST, rounded to kopecks
+  QString KsgId;      // KSG_ID ("0": none; a high-tech row: the SPR_VMP id)
+  QString Comment;    // CALC_COMMENT
+  QString CoefList;   // CALC_KF: "t=<KOEFF id>,k=<value>;" ...
+  int BedDays = 0;    // KD
+  int KdOms = 0;      // KDOMS
+  int CareLevel = 0;  // UR_COST
+  Money BaseCost;     // KSG_BASE_COST
+};
+
 class MemorySink : public CaseCostSink {
  public:
+  // Every store, in order (a sheet may be stored more than once; the last
+  // store is the one in MTL).
+  QList<StoredCaseCost> stores;
   QMap<int, Money> serviceCosts;
   QMap<int, int> mekDays;
   QMap<int, int> mekCaseDays;
-  void StoreMtl(const MtlCostValues&) override {}
+  void StoreMtl(const MtlCostValues& v) override {
+    stores.append({v.MtlId, v.OcnCost, v.KsgId, v.Comment, v.CoefList, v.Kd, v.KdOms, v.CareLevel,
+                   v.BaseCost.value_or(Money())});
+  }
   void StoreCaseSums(int, int, Money, int) override {}
   void StoreServiceCost(int id, std::optional<Money> cost) override {
     serviceCosts[id] = cost.value_or(Money());
@@ -252,15 +271,15 @@ struct CostRun {
 };
 
 // The last store of a sheet.
-StoredCaseCost LastStore(const CaseCostCalculator& c, int mtlId) {
+StoredCaseCost LastStore(const MemorySink& sink, int mtlId) {
   StoredCaseCost last;
-  for (const StoredCaseCost& s : c.Stored())
+  for (const StoredCaseCost& s : sink.stores)
     if (s.MtlId == mtlId) last = s;
   return last;
 }
 
-void ExpectStore(const CaseCostCalculator& c, int mtlId, const Expected& e) {
-  const StoredCaseCost s = LastStore(c, mtlId);
+void ExpectStore(const MemorySink& sink, int mtlId, const Expected& e) {
+  const StoredCaseCost s = LastStore(sink, mtlId);
   EXPECT_EQ(s.MtlId, mtlId);
   EXPECT_EQ(s.Cost, e.Cost) << s.Cost.ToString().toStdString();
   EXPECT_EQ(s.KsgId, e.KsgId);
@@ -406,7 +425,7 @@ TEST(CaseCost, OneSheetRoads2019) {
     CaseCostRow row = Sheet(1, "I20.0", 10);
     c.setup(row, run);
     auto calc = run.Cost({row});
-    ExpectStore(*calc, 1, c.expected);
+    ExpectStore(run.sink, 1, c.expected);
     EXPECT_FALSE(calc->CasePending());
   }
 }
@@ -422,8 +441,8 @@ TEST(CaseCost, KsgGroupsPairTwoSheets) {
   auto calc = run.Cost({a, b});
   // Both sheets are paid with the group coefficient, plus the larger
   // service sum the walk carried.
-  ExpectStore(*calc, 1, {Rub("24100"), "st40", "MKBG_0||20000*(1+0.2(G3.1))", "t=110,k=1.2;"});
-  ExpectStore(*calc, 2, {Rub("36100"), "st41", "MKBG_0||30000*(1+0.2(G3.2))", "t=110,k=1.2;"});
+  ExpectStore(run.sink, 1, {Rub("24100"), "st40", "MKBG_0||20000*(1+0.2(G3.1))", "t=110,k=1.2;"});
+  ExpectStore(run.sink, 2, {Rub("36100"), "st41", "MKBG_0||30000*(1+0.2(G3.2))", "t=110,k=1.2;"});
   EXPECT_EQ(calc->CalcSum(), Rub("60200"));
   EXPECT_EQ(run.sink.serviceCosts.value(501), Rub("100"));
   EXPECT_EQ(run.sink.serviceCosts.value(502), Rub("200"));
@@ -470,8 +489,8 @@ TEST(CaseCost, Before2019Roads) {
     CaseCostRow row = Sheet(1, "I20.0", 10);
     row.OutStac = QDate(2018, 3, 15);
     c.setup(row, run);
-    auto calc = run.Cost({row});
-    ExpectStore(*calc, 1, c.expected);
+    run.Cost({row});
+    ExpectStore(run.sink, 1, c.expected);
   }
 }
 
@@ -479,14 +498,14 @@ TEST(CaseCost, BadInput) {
   // Equal candidates: the one met first walking back (the later row) stays.
   {
     CostRun run;
-    auto calc = run.Cost({Sheet(1, "J45.0", 10)});
-    ExpectStore(*calc, 1, {Rub("25000"), "st61", "MKBG_0||25000", ""});
+    run.Cost({Sheet(1, "J45.0", 10)});
+    ExpectStore(run.sink, 1, {Rub("25000"), "st61", "MKBG_0||25000", ""});
   }
   // A KSG without a tariff row for the date costs nothing.
   {
     CostRun run;
-    auto calc = run.Cost({Sheet(1, "L40.0", 10)});
-    ExpectStore(*calc, 1, {Money(), "0", "NULL_COST", ""});
+    run.Cost({Sheet(1, "L40.0", 10)});
+    ExpectStore(run.sink, 1, {Money(), "0", "NULL_COST", ""});
   }
   // A KSG group the coefficient table does not know applies no coefficient:
   // the second sheet keeps its price (and loses to the first, equal one).
@@ -495,9 +514,9 @@ TEST(CaseCost, BadInput) {
     CaseCostRow b = Sheet(2, "N21.0", 10);
     b.IdIll = 1;
     b.NomMtl = 2;
-    auto calc = run.Cost({Sheet(1, "N20.0", 10), b});
-    ExpectStore(*calc, 1, {Rub("20000"), "st43", "MKBG_0||20000", ""});
-    ExpectStore(*calc, 2, {Money(), "st43", "MKBG_0||20000; ZERO(20000<20000)", "t=,k=1;"});
+    run.Cost({Sheet(1, "N20.0", 10), b});
+    ExpectStore(run.sink, 1, {Rub("20000"), "st43", "MKBG_0||20000", ""});
+    ExpectStore(run.sink, 2, {Money(), "st43", "MKBG_0||20000; ZERO(20000<20000)", "t=,k=1;"});
   }
   // A standard code of a level the tariff has no column for: no cost, no store.
   {
@@ -505,7 +524,7 @@ TEST(CaseCost, BadInput) {
     CaseCostRow r = Sheet(1, "I20.0", 10);
     r.KodMes = QStringLiteral("1000001");
     auto calc = run.Cost({r});
-    EXPECT_TRUE(calc->Stored().isEmpty());
+    EXPECT_TRUE(run.sink.stores.isEmpty());
     EXPECT_FALSE(calc->CasePending());
   }
   // A malformed standard code: the message, and nothing costed.
@@ -513,8 +532,8 @@ TEST(CaseCost, BadInput) {
     CostRun run;
     CaseCostRow r = Sheet(1, "I20.0", 10);
     r.KodMes = QStringLiteral("X000001");
-    auto calc = run.Cost({r});
-    EXPECT_TRUE(calc->Stored().isEmpty());
+    run.Cost({r});
+    EXPECT_TRUE(run.sink.stores.isEmpty());
   }
   // A second sheet of a case with no level does not store the previous case
   // again.
@@ -527,7 +546,7 @@ TEST(CaseCost, BadInput) {
     b2.NomMtl = 2;
     b1.IdIll = b2.IdIll = 2;
     auto calc = run.Cost({Sheet(1, "I20.0", 10), b1, b2});
-    EXPECT_EQ(calc->Stored().size(), 1);
+    EXPECT_EQ(run.sink.stores.size(), 1);
     EXPECT_EQ(calc->CalcSum(), Rub("20000"));
   }
 }
@@ -540,7 +559,7 @@ TEST(CaseCost, MekRejectedSheetsGetOnlyTheirBedDays) {
   b.IdIll = 1;
   b.NomMtl = 2;
   auto calc = run.Cost({a, b});
-  EXPECT_TRUE(calc->Stored().isEmpty());
+  EXPECT_TRUE(run.sink.stores.isEmpty());
   EXPECT_EQ(run.sink.mekDays.value(1), 4);
   EXPECT_EQ(run.sink.mekDays.value(2), 6);
   EXPECT_EQ(run.sink.mekCaseDays.value(1), 10);
@@ -556,8 +575,8 @@ TEST(CaseCost, DayHospitalCountsItsServiceDays) {
   // Two services of the same working day.
   run.data.services[1] = {{601, 1, 1, QStringLiteral("B01.047.009"), QDate(2019, 3, 12), 0, 0, 1},
                           {602, 1, 1, QStringLiteral("B01.047.009"), QDate(2019, 3, 12), 0, 0, 1}};
-  auto calc = run.Cost({r});
-  const StoredCaseCost s = LastStore(*calc, 1);
+  run.Cost({r});
+  const StoredCaseCost s = LastStore(run.sink, 1);
   EXPECT_EQ(s.BedDays, 1);
   EXPECT_EQ(s.Cost, Rub("15020"));
   EXPECT_EQ(s.KsgId, QStringLiteral("ds02"));
@@ -570,8 +589,8 @@ TEST(CaseCost, SameLetterPaysOnlyTheDearestSheet) {
   b.IdIll = 1;
   b.NomMtl = 2;
   auto calc = run.Cost({a, b});
-  ExpectStore(*calc, 1, {Money(), "st01", "MKBG_0||20000; ZERO(20000<30000)", ""});
-  ExpectStore(*calc, 2, {Rub("30000"), "st02", "MKBG_0||30000", ""});
+  ExpectStore(run.sink, 1, {Money(), "st01", "MKBG_0||20000; ZERO(20000<30000)", ""});
+  ExpectStore(run.sink, 2, {Rub("30000"), "st02", "MKBG_0||30000", ""});
   EXPECT_EQ(calc->CalcSum(), Rub("30000"));
 }
 
@@ -582,8 +601,8 @@ TEST(CaseCost, DifferentLettersAreCostedApart) {
   b.IdIll = 1;
   b.NomMtl = 2;
   auto calc = run.Cost({a, b});
-  ExpectStore(*calc, 1, {Rub("20000"), "st01", "MKBG_0||20000", ""});
-  ExpectStore(*calc, 2, {Rub("20000"), "st10", "MKBG_1||20000", ""});
+  ExpectStore(run.sink, 1, {Rub("20000"), "st01", "MKBG_0||20000", ""});
+  ExpectStore(run.sink, 2, {Rub("20000"), "st10", "MKBG_1||20000", ""});
   EXPECT_EQ(calc->CalcSum(), Rub("40000"));
 }
 
@@ -592,15 +611,15 @@ TEST(CaseCost, CaseIsStoredWhenTheNextBegins) {
   CaseCostCalculator calc(run.tables, run.data, run.sink, run.settings);
   calc.CalculateCaseCost(Sheet(1, "I20.0", 10));
   EXPECT_TRUE(calc.CasePending());
-  EXPECT_TRUE(calc.Stored().isEmpty());
+  EXPECT_TRUE(run.sink.stores.isEmpty());
   calc.CalculateCaseCost(Sheet(2, "I20.0", 10));
-  ASSERT_EQ(calc.Stored().size(), 1);
-  EXPECT_EQ(calc.Stored()[0].MtlId, 1);
+  ASSERT_EQ(run.sink.stores.size(), 1);
+  EXPECT_EQ(run.sink.stores[0].MtlId, 1);
   calc.FinishCases();
-  EXPECT_EQ(calc.Stored().size(), 2);
+  EXPECT_EQ(run.sink.stores.size(), 2);
   // A second finish stores nothing more.
   calc.FinishCases();
-  EXPECT_EQ(calc.Stored().size(), 2);
+  EXPECT_EQ(run.sink.stores.size(), 2);
   EXPECT_EQ(calc.CalcSum(), Rub("40000"));
 }
 
@@ -613,7 +632,7 @@ TEST(CaseCost, DayHospitalWithoutPlanIsZeroCostWithReason) {
   ASSERT_EQ(calc->ZeroCostCases().size(), 1);
   EXPECT_EQ(calc->ZeroCostCases()[0].MtlId, 1);
   EXPECT_EQ(calc->ZeroCostCases()[0].Reason, QStringLiteral("Не найдена лицензия"));
-  EXPECT_TRUE(calc->Stored().isEmpty());
+  EXPECT_TRUE(run.sink.stores.isEmpty());
   EXPECT_EQ(calc->CalcSum(), Money());
 }
 
@@ -622,8 +641,8 @@ TEST(CaseCost, Before2019ShortStayAndNumericKsg) {
   run.settings.YearText = QStringLiteral("2018");
   CaseCostRow r = Sheet(1, "I20.0", 2);
   r.OutStac = QDate(2018, 3, 15);
-  auto calc = run.Cost({r});
-  ExpectStore(*calc, 1,
+  run.Cost({r});
+  ExpectStore(run.sink, 1,
               {Rub("10000"), "12", "MKBG_0||20000*0.5 <= (interrupted, KD <= 3, no_operation) ",
                "t=109,k=0.5;"});
 }
@@ -634,12 +653,12 @@ TEST(CaseCost, DbfCaseEndedByTransferIsDatedByItsDiagnosisDate) {
   r.OutStac = QDate(2019, 1, 2);
   r.Dz = QDate(2018, 12, 28);
   r.SresLechen = 6;
-  auto dbf = run.Cost({r});
-  EXPECT_EQ(LastStore(*dbf, 1).KsgId, QStringLiteral("12"));
+  run.Cost({r});
+  EXPECT_EQ(LastStore(run.sink, 1).KsgId, QStringLiteral("12"));
   CostRun xml;
   xml.settings.Source = RegistrySourceKind::XmlPackage;
-  auto fromXml = xml.Cost({r});
-  EXPECT_EQ(LastStore(*fromXml, 1).KsgId, QStringLiteral("st01"));
+  xml.Cost({r});
+  EXPECT_EQ(LastStore(xml.sink, 1).KsgId, QStringLiteral("st01"));
 }
 
 TEST(CaseCost, HighTechCareAndItsRefusals) {
@@ -689,7 +708,7 @@ TEST(CaseCost, HighTechCareAndItsRefusals) {
       run.data.services[1].append(
           {++id, 1, 1, QString::fromLatin1(s), QDate(2019, 3, 10), 0, 0, 1});
     auto calc = run.Cost({r});
-    const StoredCaseCost s = LastStore(*calc, 1);
+    const StoredCaseCost s = LastStore(run.sink, 1);
     EXPECT_EQ(s.Cost, c.cost);
     EXPECT_EQ(s.KsgId, c.reason.isEmpty() ? QStringLiteral("77") : QStringLiteral("0"));
     EXPECT_EQ(s.BedDays, c.reason.isEmpty() ? 10 : 0);
@@ -750,7 +769,7 @@ TEST(CaseCost, HighTechStentsAndUnknownMethods) {
     CaseCostRow r = row();
     r.VmpMet = c.met;
     auto calc = run.Cost({r});
-    EXPECT_EQ(LastStore(*calc, 1).Cost, c.cost);
+    EXPECT_EQ(LastStore(run.sink, 1).Cost, c.cost);
     if (c.reason.isEmpty()) {
       EXPECT_TRUE(calc->ZeroCostCases().isEmpty());
     } else {

@@ -1,6 +1,8 @@
 // The sum search and the zero-cost list of a pass.
 #include "reception/sums/sum_differences.h"
 
+#include <QHash>
+
 #include "domain/act_file.h"
 #include "domain/common.h"
 #include "domain/report_parameters.h"
@@ -52,13 +54,22 @@ QStringList DifferenceTable(Population pass, Money difference, const QList<Compa
                 {QStringLiteral("Сумма в ОМС"), 15},
                 {QStringLiteral("Разница в суммах"), 16}}),
       rule};
+  // What each package case claims, by its case id (the first case of an id
+  // counts), found once: a month's package compares a hundred thousand
+  // cases.
+  QHash<int, Money> claims;
+  claims.reserve(packageCases.size());
+  for (const oPacient& p : packageCases) {
+    if (claims.contains(p.RidIll)) continue;
+    Money lpu;
+    for (const oStage& stage : p.Stages) lpu += stage.SumM;
+    claims.insert(p.RidIll, lpu);
+  }
   Money total;
   for (const ComparedCase& c : cases) {
-    const auto own = std::find_if(packageCases.begin(), packageCases.end(),
-                                  [&c](const oPacient& p) { return p.RidIll == c.IdIll; });
-    if (own == packageCases.end()) continue;
-    Money lpu;
-    for (const oStage& stage : own->Stages) lpu += stage.SumM;
+    const auto claim = claims.constFind(c.IdIll);
+    if (claim == claims.cend()) continue;
+    const Money lpu = *claim;
     if (c.Calculated.RoundToKopecks() == lpu.RoundToKopecks()) continue;
     lines << TableRow({{c.Nomib, 10},
                        {ShortName(c.Family, c.Name, c.Father, QStringLiteral(".")), 30},
@@ -80,11 +91,16 @@ void SearchSumDifferences(const ReceptionContext& ctx, Population pass) {
   if (difference == Money() || totals.InvoiceTotal <= Money()) return;
   const QList<int> reports = PassReports(ThePackageLists(), pass);
   FbQuery analysis(ctx.Db, &ctx.Tr);
+  // The pass's cases are read a row at a time: a month's hundred thousand
+  // rows are not held twice, as the query's and as the compared cases.
+  analysis.SetUniDirectional(true);
   analysis.setSql(
       QStringList{QStringLiteral("select s.id_ill, s.nomib, s.family, s.name, s.father, "
                                  "coalesce(s.mtlcostmtl, 0) mtlcostmtl from stacion s"),
                   QStringLiteral("where s.repn in ") + ReportParameterList(reports),
                   QStringLiteral("order by s.family, s.name, s.father, s.id_ill")});
+  analysis.setCountSql(QStringLiteral("select count(*) from stacion s where s.repn in ") +
+                       ReportParameterList(reports));
   SetReportParameters(analysis, reports);
   analysis.Open();
   ctx.BeginPhase(pass == Population::Local ? QStringLiteral("Поиск разницы в суммах... ")
