@@ -8,6 +8,7 @@
 #include "database_error.h"
 #include "database_name.h"
 #include "database_upgrade.h"
+#include "engine_icu.h"
 #include "fb_client.h"
 #include "fb_decimal.h"
 #include "sql_script.h"
@@ -42,6 +43,9 @@ QByteArray ParameterBlock(const QString& user, const QString& password, bool emb
 FbDatabase::FbDatabase(const QString& connectionName)
     : connectionName_(connectionName), params_(DefaultParams()) {
   RegisterFbDecimal();
+  // Before the embedded engine starts: its search for ICU stops at the
+  // process's own (engine_icu.h).
+  AnswerEngineIcuLookupsWithHeldIcu();
 }
 
 FbDatabase::~FbDatabase() {
