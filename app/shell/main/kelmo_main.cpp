@@ -8,6 +8,7 @@
 #include "shell/startup.h"
 #include "skin/skin_startup.h"
 #include "system/local_time_zone.h"
+#include "system/start_timing.h"
 #include "system/termination_signals.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   options.paths = kelmo::ShellPaths::ForThisProgram();
   kelmo::KelmoForms forms = kelmo::StartKelmo(options);
   kelmo::InstallReception(forms, kelmo::RunBudgetIntake);
+  kelmo::ExitAfterFirstPaintWhenAsked(*forms.fmKelmo);
   forms.fmKelmo->show();
 
   // SIGTERM and SIGINT close the main window as the close button does.
