@@ -181,6 +181,18 @@ bool FbDatabase::Connected() const {
   return attachment_ != nullptr;
 }
 
+bool FbDatabase::TakeConnection(FbDatabase& other) {
+  if (Connected() || !other.Connected() || other.TransactionRunning() ||
+      other.databaseName_ != databaseName_ || other.params_ != params_ ||
+      other.scriptFolder_ != scriptFolder_)
+    return false;
+  attachment_ = std::move(other.attachment_);
+  other.attachment_.reset();
+  upgradeChecked_ = other.upgradeChecked_;
+  ++connectionNumber_;
+  return true;
+}
+
 void FbTransaction::StartTransaction() {
   if (InTransaction()) return;
   const std::shared_ptr<FbAttachment> attachment = database_.Attachment();

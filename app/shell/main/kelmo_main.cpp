@@ -4,6 +4,7 @@
 #include "lookandfeel/editors_startup.h"
 #include "reception/frame/reception_button.h"
 #include "shell/kelmo_application.h"
+#include "shell/registry_database_ahead.h"
 #include "shell/skin_message_boxes.h"
 #include "shell/startup.h"
 #include "skin/skin_startup.h"
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
   kelmo::BlockTerminationSignals();
   kelmo::KelmoApplication app(argc, argv);
   kelmo::KelmoApplication::setApplicationVersion(QStringLiteral(KELMO_VERSION));
+  const kelmo::ShellPaths paths = kelmo::ShellPaths::ForThisProgram();
+  // The registry database opens on a thread of its own while the skins and
+  // the windows are made; the main window takes the connection over.
+  kelmo::RegistryDatabaseAhead registryAhead(paths.startFolder, paths.registryScripts);
   // The editors library's modules start with the program and close with it.
   kelmo::le::EditorsLibraryScope editorsLibrary;
   // The skinning modules start before the first form ("/kaver" shows the
@@ -26,7 +31,8 @@ int main(int argc, char** argv) {
   kelmo::StartupOptions options;
   options.arguments = kelmo::KelmoApplication::arguments().mid(1);
   options.account = kelmo::CurrentAccountSource();
-  options.paths = kelmo::ShellPaths::ForThisProgram();
+  options.paths = paths;
+  options.registryAhead = &registryAhead;
   kelmo::KelmoForms forms = kelmo::StartKelmo(options);
   kelmo::InstallReception(forms, kelmo::RunBudgetIntake);
   kelmo::ExitAfterFirstPaintWhenAsked(*forms.fmKelmo);
