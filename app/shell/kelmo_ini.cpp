@@ -85,6 +85,12 @@ StartConfig ReadStartConfig(const IniFile& ini) {
   return c;
 }
 
+QString RegistryDatabaseName(const StartConfig& config, const QString& startFolder) {
+  return config.IBDBase.trimmed().isEmpty()
+             ? QDir(startFolder).filePath(QStringLiteral("kelmo.fdb"))
+             : config.IBDBase;
+}
+
 WhoDetail ReadWhoDetail(const IniFile& ini) {
   return WhoDetail(
       ini.ReadInteger(QString::fromLatin1(kOptionsSection), QStringLiteral("Who_Detail"), 1));

@@ -45,6 +45,11 @@ struct StartConfig {
 // DebugMessages when MyComp is exactly "true".
 StartConfig ReadStartConfig(const IniFile& ini);
 
+// The registry database the main window opens: IBDBase as written, or, when
+// it is blank, kelmo.fdb in `startFolder` (the embedded database a first
+// start makes there).
+QString RegistryDatabaseName(const StartConfig& config, const QString& startFolder);
+
 // Who_Detail as the reception reads it again during a run.
 WhoDetail ReadWhoDetail(const IniFile& ini);
 

@@ -23,6 +23,7 @@
 #include "out_of_region_check_button.h"
 #include "pay_kinds.h"
 #include "progress_window.h"
+#include "registry_database_ahead.h"
 #include "settings_dialog.h"
 #include "start_period.h"
 #include "start_record.h"
@@ -304,10 +305,6 @@ QString TfmKelmo::BuiltInRepPath() const {
   return QDir(paths_.startFolder).filePath(QStringLiteral("Reestr")) + QLatin1Char('/');
 }
 
-QString TfmKelmo::BuiltInRegistryDatabase() const {
-  return QDir(paths_.startFolder).filePath(QStringLiteral("kelmo.fdb"));
-}
-
 QString TfmKelmo::BuiltInCentralDatabase() const {
   return QDir(paths_.startFolder).filePath(QStringLiteral("central.fdb"));
 }
@@ -344,8 +341,9 @@ void TfmKelmo::FormCreate() {
   // the embedded databases of the start folder then take their place, so that a first start comes
   // up with the demonstration data.
   ibdb.Close();
-  ibdb.setDatabaseName(Config.IBDBase.trimmed().isEmpty() ? BuiltInRegistryDatabase()
-                                                          : Config.IBDBase);
+  ibdb.setDatabaseName(RegistryDatabaseName(Config, paths_.startFolder));
+  // The connection the start opened ahead, when it is to this database.
+  if (registryAhead_) registryAhead_->HandTo(ibdb);
   dm_.CS_base.setDatabaseName(Config.CSbase.trimmed().isEmpty() ? BuiltInCentralDatabase()
                                                                 : Config.CSbase);
   dm_.CS_base.setScriptFolder(paths_.centralScripts);

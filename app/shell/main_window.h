@@ -46,6 +46,7 @@ class TfmUnCorr;
 class TfmPrgs;
 class TF_XML_load;
 class TfmProp;
+class RegistryDatabaseAhead;
 
 // Where the main window finds its files; the program takes them from its
 // current folder and its executable, tests from temporary folders.
@@ -72,6 +73,9 @@ class TfmKelmo : public QMainWindow {
   // The windows start-up creates after this one; the reception and the
   // settings button show them.
   void SetDialogs(TfmUnCorr* unCorr, TfmPrgs* prgs, TF_XML_load* xmlLoad, TfmProp* prop);
+  // The registry database the start opened ahead: FormCreate takes its
+  // connection over when it is the database kelmo.ini names.
+  void SetRegistryDatabaseAhead(RegistryDatabaseAhead* ahead) { registryAhead_ = ahead; }
 
   // The creation handler, steps in their fixed order. A step that fails is
   // shown in the error box (a registry database that cannot be opened gives
@@ -99,8 +103,8 @@ class TfmKelmo : public QMainWindow {
   QString RegistryFolderForCurrentRow() const;
   // Default root of the registry folders when REPPATH is missing.
   QString BuiltInRepPath() const;
-  // Default database paths when IBDBase / CSbase are missing or empty.
-  QString BuiltInRegistryDatabase() const;
+  // Default central segment path when CSbase is missing or empty (the
+  // registry database's: RegistryDatabaseName).
   QString BuiltInCentralDatabase() const;
 
   // Closes ibqLPU, sets its parameters from the month shown and the party,
@@ -216,6 +220,7 @@ class TfmKelmo : public QMainWindow {
 
   TDM& dm_;
   ShellPaths paths_;
+  RegistryDatabaseAhead* registryAhead_ = nullptr;
   TfmUnCorr* fmUnCorr_ = nullptr;
   TfmPrgs* fmPrgs_ = nullptr;
   TF_XML_load* F_XML_load_ = nullptr;

@@ -19,6 +19,7 @@ KelmoForms StartKelmo(const StartupOptions& options) {
   step("DM");
 
   forms.fmKelmo = std::make_unique<TfmKelmo>(*forms.DM, options.paths);
+  forms.fmKelmo->SetRegistryDatabaseAhead(options.registryAhead);
   RunGuarded([&] { forms.fmKelmo->FormCreate(); });
   step("fmKelmo");
 

@@ -16,6 +16,7 @@
 #include "documents/un_corr.h"
 #include "main_window.h"
 #include "progress_window.h"
+#include "registry_database_ahead.h"
 #include "settings_dialog.h"
 #include "system/account.h"
 
@@ -36,6 +37,9 @@ struct StartupOptions {
   QStringList arguments;  // without the program's name
   AccountSource account;
   ShellPaths paths;
+  // The registry database opened ahead, which the main window takes over;
+  // none: the window opens its own.
+  RegistryDatabaseAhead* registryAhead = nullptr;
   // Called with a name ("fmConnect", "DM", "fmKelmo", "fmUnCorr", "fmPrgs",
   // "F_XML_load", "fmProp", "fmConnect freed") as each step is done.
   std::function<void(const QString&)> onStep;

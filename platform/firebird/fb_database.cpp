@@ -8,6 +8,7 @@
 #include "database_error.h"
 #include "database_name.h"
 #include "database_upgrade.h"
+#include "engine_icu.h"
 #include "fb_client.h"
 #include "fb_decimal.h"
 #include "sql_script.h"
@@ -42,6 +43,9 @@ QByteArray ParameterBlock(const QString& user, const QString& password, bool emb
 FbDatabase::FbDatabase(const QString& connectionName)
     : connectionName_(connectionName), params_(DefaultParams()) {
   RegisterFbDecimal();
+  // Before the embedded engine starts: its search for ICU stops at the
+  // process's own (engine_icu.h).
+  AnswerEngineIcuLookupsWithHeldIcu();
 }
 
 FbDatabase::~FbDatabase() {
@@ -175,6 +179,18 @@ void FbDatabase::Close() {
 
 bool FbDatabase::Connected() const {
   return attachment_ != nullptr;
+}
+
+bool FbDatabase::TakeConnection(FbDatabase& other) {
+  if (Connected() || !other.Connected() || other.TransactionRunning() ||
+      other.databaseName_ != databaseName_ || other.params_ != params_ ||
+      other.scriptFolder_ != scriptFolder_)
+    return false;
+  attachment_ = std::move(other.attachment_);
+  other.attachment_.reset();
+  upgradeChecked_ = other.upgradeChecked_;
+  ++connectionNumber_;
+  return true;
 }
 
 void FbTransaction::StartTransaction() {

@@ -71,6 +71,13 @@ class FbDatabase {
   // losing it. Code that must not keep its work rolls back before closing.
   void Close();
   bool Connected() const;
+  // Takes over `other`'s connection when `other` is connected, without a
+  // transaction, to the database this one names, with the same parameters
+  // and script folder, and this one is not connected: the attachment and the
+  // check against the scripts its opening made. Returns whether it did;
+  // `other` is then not connected. For a connection opened ahead on another
+  // thread, which must have finished with it.
+  bool TakeConnection(FbDatabase& other);
 
   // The error to raise for a failed statement of this connection. A fatal
   // error of the connection (the server went away or shut the attachment

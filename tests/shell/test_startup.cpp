@@ -1,15 +1,18 @@
 // Start-up against a temporary embedded database: the order in which the
 // windows come into being, the kelmo.ini template written byte for byte, the
-// machine record, the default period and the seeded institutions in the grid.
+// machine record, the default period and the seeded institutions in the grid,
+// and a later start on the registry database opened ahead.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QStringConverter>
 
 #include "domain/common.h"
+#include "firebird/fb_query.h"
 #include "interact/scripted_interaction.h"
 #include "shell/data_module.h"
 #include "shell/kelmo_ini.h"
+#include "shell/registry_database_ahead.h"
 #include "shell/start_period.h"
 #include "shell/start_record.h"
 #include "shell_test_support.h"
@@ -154,6 +157,31 @@ TEST(Startup, FirstStartInAnEmptyFolder) {
   EXPECT_EQ(record.value("DataBase").toString(), start.File("kelmo.fdb"));
   EXPECT_EQ(record.value("UserName").toString(), QString("ivanov"));
   EXPECT_EQ(record.value("LastStart").toByteArray(), DayBasedDateBytes(QDate::currentDate()));
+}
+
+// A later start as the program makes it, with the registry database opened
+// ahead: the window works on that connection (the database has one
+// attachment of a user, the window's) and shows the institutions.
+TEST(Startup, LaterStartTakesTheRegistryDatabaseOpenedAhead) {
+  test::TempStart start;
+  ScriptedInteraction script;
+  ScopedInteraction scope(script);
+  StartupOptions options;
+  options.account = {"ivanov", ""};
+  options.paths = start.Paths();
+  // The first start writes kelmo.ini and makes the databases.
+  { KelmoForms first = StartKelmo(options); }
+  RegistryDatabaseAhead ahead(options.paths.startFolder, options.paths.registryScripts);
+  options.registryAhead = &ahead;
+  KelmoForms forms = StartKelmo(options);
+  for (const auto& call : script.calls) ADD_FAILURE() << call.text.toStdString();
+  TfmKelmo& w = *forms.fmKelmo;
+  EXPECT_TRUE(w.ibdb.Connected());
+  EXPECT_EQ(w.DBGrid1->model()->rowCount(), 4);
+  FbQuery attachments(w.ibdb);
+  attachments.setSql("select count(*) as N from mon$attachments where mon$system_flag = 0");
+  attachments.Open();
+  EXPECT_EQ(attachments.FieldByName("N").toInt(), 1);
 }
 
 TEST(Startup, UnreachableDatabaseIsReportedAndTheWindowStaysUsable) {

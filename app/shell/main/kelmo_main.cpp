@@ -5,10 +5,12 @@
 #include "lookandfeel/editors_startup.h"
 #include "reception/frame/reception_button.h"
 #include "shell/kelmo_application.h"
+#include "shell/registry_database_ahead.h"
 #include "shell/skin_message_boxes.h"
 #include "shell/startup.h"
 #include "skin/skin_startup.h"
 #include "system/local_time_zone.h"
+#include "system/start_timing.h"
 #include "system/termination_signals.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +18,10 @@ int main(int argc, char** argv) {
   kelmo::BlockTerminationSignals();
   kelmo::KelmoApplication app(argc, argv);
   kelmo::KelmoApplication::setApplicationVersion(QStringLiteral(KELMO_VERSION));
+  const kelmo::ShellPaths paths = kelmo::ShellPaths::ForThisProgram();
+  // The registry database opens on a thread of its own while the skins and
+  // the windows are made; the main window takes the connection over.
+  kelmo::RegistryDatabaseAhead registryAhead(paths.startFolder, paths.registryScripts);
   // Before the first window: a picture of the whole screen shows the
   // program's popups and dialogs as the screen does.
   kelmo::display::ShareRootColormap(app);
@@ -29,9 +35,11 @@ int main(int argc, char** argv) {
   kelmo::StartupOptions options;
   options.arguments = kelmo::KelmoApplication::arguments().mid(1);
   options.account = kelmo::CurrentAccountSource();
-  options.paths = kelmo::ShellPaths::ForThisProgram();
+  options.paths = paths;
+  options.registryAhead = &registryAhead;
   kelmo::KelmoForms forms = kelmo::StartKelmo(options);
   kelmo::InstallReception(forms, kelmo::RunBudgetIntake);
+  kelmo::ExitAfterFirstPaintWhenAsked(*forms.fmKelmo);
   forms.fmKelmo->show();
 
   // SIGTERM and SIGINT close the main window as the close button does.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <thread>
 
 #include "firebird/database_error.h"
 #include "firebird/database_name.h"
@@ -195,6 +196,77 @@ TEST_F(FbDatabaseTest, BrokenScriptLeavesNoHalfMadeDatabase) {
     EXPECT_TRUE(e.message().startsWith("030_bad.sql")) << e.message().toStdString();
   }
   EXPECT_FALSE(QFile::exists(path));
+}
+
+// The attachments of users (not the engine's own) to the database `db` is
+// connected to.
+int UserAttachments(FbDatabase& db) {
+  FbQuery q(db);
+  q.setSql("select count(*) as N from mon$attachments where mon$system_flag = 0");
+  q.Open();
+  return q.FieldByName("N").toInt();
+}
+
+// A connection opened on another thread (as the start opens the registry
+// database ahead of the main window) is taken over only by a connection to
+// the same database with the same parameters and scripts, and only while no
+// transaction runs in it; the taker then works on it, and no second
+// attachment is made.
+TEST_F(FbDatabaseTest, AConnectionIsTakenOverOnlyForTheSameDatabase) {
+  const QString path = dir.filePath("reg.fdb");
+  FbDatabase ahead("test_ahead");
+  ahead.setDatabaseName(path);
+  ahead.setScriptFolder(scripts);
+  std::thread([&ahead] { ahead.Open(); }).join();
+  ASSERT_TRUE(ahead.Connected());
+
+  struct Refusal {
+    const char* what;
+    QString name;
+    QStringList params;
+    QString scripts;
+  };
+  const QStringList params = FbDatabase::DefaultParams();
+  const Refusal refusals[] = {
+      {"another database", dir.filePath("other.fdb"), params, scripts},
+      {"other parameters",
+       path,
+       {"user_name=SYSDBA", "password=other", "lc_ctype=WIN1251"},
+       scripts},
+      {"no scripts", path, params, QString()},
+  };
+  for (const Refusal& r : refusals) {
+    FbDatabase db("test_refusing");
+    db.setDatabaseName(r.name);
+    db.setParams(r.params);
+    db.setScriptFolder(r.scripts);
+    EXPECT_FALSE(db.TakeConnection(ahead)) << r.what;
+    EXPECT_FALSE(db.Connected()) << r.what;
+    EXPECT_TRUE(ahead.Connected()) << r.what;
+  }
+  FbDatabase taker("test_taker");
+  taker.setDatabaseName(path);
+  taker.setScriptFolder(scripts);
+  {
+    FbTransaction running(ahead);
+    running.StartTransaction();
+    EXPECT_FALSE(taker.TakeConnection(ahead)) << "a transaction running";
+    running.Rollback();
+  }
+
+  ASSERT_TRUE(taker.TakeConnection(ahead));
+  EXPECT_FALSE(ahead.Connected());
+  EXPECT_TRUE(taker.Connected());
+  FbQuery q(taker);
+  q.setSql("select count(*) as N from T");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("N").toInt(), 3);
+  EXPECT_EQ(UserAttachments(taker), 1);
+  // Taken once: the connection is not given twice.
+  FbDatabase late("test_late");
+  late.setDatabaseName(path);
+  late.setScriptFolder(scripts);
+  EXPECT_FALSE(late.TakeConnection(ahead));
 }
 
 TEST(DatabaseName, PlainPathsAndServerNames) {
