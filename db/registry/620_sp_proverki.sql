@@ -188,6 +188,8 @@ AS
   DECLARE VARIABLE v_sres SMALLINT;
   DECLARE VARIABLE v_sishod SMALLINT;
   DECLARE VARIABLE v_dokument SMALLINT;
+  DECLARE VARIABLE v_f_docs VARCHAR(100);
+  DECLARE VARIABLE v_doc_type SMALLINT;
   DECLARE VARIABLE v_tal_d TIMESTAMP;
   DECLARE VARIABLE v_s_sum_mek NUMERIC(18,4);
   DECLARE VARIABLE v_mtl_id INTEGER;
@@ -295,7 +297,7 @@ BEGIN
              s.SUM_MEK, s.IDCASE, s.NOVOR,
              COALESCE(s.COST_SF, (SELECT SUM(mc.COST_SF) FROM MTL mc WHERE mc.ID_ILL = s.ID_ILL)),
              s.STAC_DIAGS, s.SRES_LECHEN,
-             s.SISHOD_LECE, s.DOKUMENT, s.TAL_D, s.VPOLIS, s.D_SERIA, s.D_NOMBER,
+             s.SISHOD_LECE, s.DOKUMENT, s.F_DOCS, s.TAL_D, s.VPOLIS, s.D_SERIA, s.D_NOMBER,
              m.ID, m.STAC_DIAG, TRIM(COALESCE(m.KOD_MES, '')), m.ACCOMP1, m.ACCOMP2, m.ACCOMP3,
              m.MES_ACC1, m.MES_ACC2, m.MES_ACC3, m.STAN_OBSL, m.STAN_LECEN, m.KASH_MES,
              m.KURACIA, m.EXTREN, m.INTERRUPT, m.RES_LECHEN, m.ISHOD_LECE, m.PROFILE, m.STARTD,
@@ -315,7 +317,7 @@ BEGIN
       INTO :ID_ILL, :NOMMTL, :FAMILY, :NAME, :FATHER, :DR, :DIN_STAC, :DOUT_STAC,
            :SERIA, :NUMBER, :v_polis, :v_pol_obl, :v_obl, :RAION, :NOMIB, :POL, :MCOD,
            :v_s_sum_mek, :IDCASE, :NOVOR, :COST_SF, :v_stac_diags, :v_sres,
-           :v_sishod, :v_dokument, :v_tal_d, :H_VPOLIS, :v_d_seria, :v_d_nomber,
+           :v_sishod, :v_dokument, :v_f_docs, :v_tal_d, :H_VPOLIS, :v_d_seria, :v_d_nomber,
            :v_mtl_id, :STAC_DIAG, :KOD_MES, :ACC1, :ACC2, :ACC3,
            :v_acc_mes1, :v_acc_mes2, :v_acc_mes3, :v_stan_obsl, :v_stan_lecen, :v_kash_mes,
            :v_kuracia, :v_extren, :v_interrupt, :v_res, :v_ishod, :v_profile, :STARTD,
@@ -344,7 +346,14 @@ BEGIN
     PLAN_ERR = '0'; PLAN_ERR2 = '0'; ECO_ERR = '0'; TALON_ERR = '0'; RANKIN_ERR = '0';
     CNT_USL_ERR = '0'; CONVOY_AGE_ERR = '0'; MES_ERR = ''; LEKAR_ERR = ''; BED_SPEC_ERR = '';
     ERR_NAPRAVLEN = '0'; ERR_NAPR_DATE = '0'; OSH_POVTOR = 0; DIAGGRP_ERR = 0;
-    H_FDOCS = v_dokument;
+    -- The type of the identity document: a DBF registry gives it in
+    -- DOKUMENT, a package only in F_DOCS (its person's DOCTYPE), the package
+    -- loading keeping DOKUMENT 0; so F_DOCS gives the type where DOKUMENT
+    -- gives none.
+    v_doc_type = v_dokument;
+    IF (COALESCE(v_dokument, 0) = 0 AND TRIM(COALESCE(v_f_docs, '')) SIMILAR TO '[0-9]{1,4}') THEN
+      IF (CAST(TRIM(v_f_docs) AS SMALLINT) > 0) THEN v_doc_type = CAST(TRIM(v_f_docs) AS SMALLINT);
+    H_FDOCS = v_doc_type;
     H_SNILS = LEFT(NULLIF(TRIM(v_pension), ''), 14);
     VERSION_BASE = DATABASE_VERSION();
     P_TS = v_tip_stac;
@@ -766,7 +775,7 @@ BEGIN
     IF (TRIM(COALESCE(v_pol_obl, '')) = '') THEN MTRERR2 = '1';
     IF (DR IS NOT NULL AND DIN_STAC IS NOT NULL AND CAST(DR AS DATE) > CAST(DIN_STAC AS DATE)) THEN
       MTRERR3 = '1';
-    IF (TRIM(COALESCE(v_d_nomber, '')) <> '' AND COALESCE(v_dokument, 0) = 0) THEN MTRERR5 = '1';
+    IF (TRIM(COALESCE(v_d_nomber, '')) <> '' AND COALESCE(v_doc_type, 0) = 0) THEN MTRERR5 = '1';
     IF (TRIM(COALESCE(v_d_seria, '')) <> '' AND TRIM(COALESCE(v_d_nomber, '')) = '') THEN
       MTRERR6 = '1';
     IF (COALESCE(PRVS, 0) = 0) THEN MTRERR7 = '1';

@@ -170,6 +170,7 @@ void BuildBothPasses(const QString& f) {
   QVariantMap other = Stay(20, "СМИТ", "4500");
   other.insert("POLIS", "1775");
   other.insert("OBL", 4500);
+  other.insert("D_NOMBER", "123456");  // a document of no kind (DOKUMENT 0)
   SetTable(f, "stacion.dbf", {a, b, twin1, twin2, late, other});
 
   QVariantMap s1 = Sheet(1, 1);
@@ -269,6 +270,12 @@ TEST(DbfLoading, BothPassesLoadFieldByField) {
             "12902241");
   ExpectColumns(load.Row("select * from stacion where idcase=20"),
                 {{"POLIS", "1775"}, {"POL_OBL", "4500"}});
+  // Its document has no kind: besides the listing, the check procedure finds
+  // its type missing.
+  ExpectColumns(
+      load.Row(
+          QString("select p.mtrerr5, p.h_fdocs from sp_proverki(%1, 0, 0, 0) p").arg(otherRepn)),
+      {{"MTRERR5", "1"}, {"H_FDOCS", 0}});
 
   const QString sheet = "select * from mtl where id_ill=%1 and nom_mtl=%2";
   const QVariantMap s1 = load.Row(sheet.arg(idIll).arg(1));

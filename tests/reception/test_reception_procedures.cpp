@@ -9,6 +9,8 @@
 
 #include "firebird/database_error.h"
 #include "firebird/database_upgrade.h"
+#include "firebird/fb_statement.h"
+#include "firebird/sql_script.h"
 #include "registry_fixture.h"
 
 using namespace kelmo;
@@ -898,7 +900,20 @@ TEST(ReceptionProcedures, SpProverkiComputesTheCaseRules) {
        {{"OSH25", "1"}, {"MTRERR6", "1"}, {"MTRERR5", "0"}}},
       {"a document without its kind",
        sql("update STACION set DOKUMENT = 0 where ID_ILL = :id"),
-       {{"MTRERR5", "1"}, {"OSH25", "0"}}},
+       {{"MTRERR5", "1"}, {"OSH25", "0"}, {"H_FDOCS", "0"}}},
+      {"a document without its kind or its type",
+       sql("update STACION set DOKUMENT = 0, F_DOCS = '0' where ID_ILL = :id"),
+       {{"MTRERR5", "1"}, {"H_FDOCS", "0"}}},
+      // A package keeps DOKUMENT 0 and its person's DOCTYPE in F_DOCS.
+      {"a document whose type a package gives",
+       sql("update STACION set DOKUMENT = 0, F_DOCS = '14' where ID_ILL = :id"),
+       {{"MTRERR5", "0"}, {"H_FDOCS", "14"}}},
+      {"a document type that is no number",
+       sql("update STACION set DOKUMENT = 0, F_DOCS = 'паспорт' where ID_ILL = :id"),
+       {{"MTRERR5", "1"}, {"H_FDOCS", "0"}}},
+      {"a registry's kind of document beside another type",
+       sql("update STACION set DOKUMENT = 3, F_DOCS = '14' where ID_ILL = :id"),
+       {{"MTRERR5", "0"}, {"H_FDOCS", "3"}}},
       {"an impossible policy kind",
        sql("update STACION set VPOLIS = 5 where ID_ILL = :id"),
        {{"OSH26", "1"}, {"MTRERR11", "0"}}},
@@ -1378,6 +1393,36 @@ TEST(ReceptionProcedures, SheetsGetTheirOncologyStatusAlsoInAnEarlierDatabase) {
   upgrade = UpgradeDatabase(f.Db(), scripts);
   EXPECT_EQ(upgrade.Failures, QStringList());
   EXPECT_EQ(statuses().front(), 0);
+}
+
+// A registry database of an earlier version, whose check procedure read the
+// document's type from DOKUMENT alone (which a package always leaves 0),
+// gets the procedure that reads a package's type when it is brought up to
+// date.
+TEST(ReceptionProcedures, AnEarlierDatabaseGetsTheCheckThatReadsAPackagesDocumentType) {
+  test::RegistryFixture f;
+  f.Report(1, 1, 1, 1, Day(2026, 3, 1));
+  f.Case({.idIll = 10, .repn = 1});
+  f.Exec(QStringLiteral("update STACION set DOKUMENT = 0, F_DOCS = '14' where ID_ILL = 10"));
+  const auto mtrerr5 = [&f] { return At(Proverki(f, 1), 0, "MTRERR5").toStdString(); };
+  EXPECT_EQ(mtrerr5(), "0");
+
+  const QString scripts = QStringLiteral(KELMO_SOURCE_DIR "/db/registry");
+  QString procedure;
+  for (const SqlScript& script : ReadSqlScripts(scripts))
+    for (const QString& statement : script.Statements)
+      if (statement.startsWith(QStringLiteral("CREATE PROCEDURE SP_PROVERKI ")))
+        procedure = statement;
+  const QString later = QStringLiteral("COALESCE(v_doc_type, 0) = 0) THEN MTRERR5");
+  ASSERT_TRUE(procedure.contains(later));
+  QString earlier = procedure;
+  earlier.replace(later, QStringLiteral("COALESCE(v_dokument, 0) = 0) THEN MTRERR5"));
+  FbExecute(f.Db(), nullptr, earlier.replace(0, 6, QStringLiteral("CREATE OR ALTER")));
+  EXPECT_EQ(mtrerr5(), "1");
+
+  const DatabaseUpgrade upgrade = UpgradeDatabase(f.Db(), scripts);
+  EXPECT_EQ(upgrade.Failures, QStringList());
+  EXPECT_EQ(mtrerr5(), "0");
 }
 
 // The IVF stages of a case: a sheet's service gives the stage written for

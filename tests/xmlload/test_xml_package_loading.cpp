@@ -885,5 +885,68 @@ TEST_F(Loading, InsurerRegionCheckFlagsOnlyAMismatch) {
   EXPECT_EQ(Value(check.arg(repn).arg("other")), "1");
 }
 
+// The out-of-region patients' package of the fund, as an institution writes
+// it and as the fund forms it from a DBF registry: the loading keeps DOKUMENT
+// 0 and the person's DOCTYPE in F_DOCS, and the check procedure reads the
+// type from there, so that only a person with a document and no type is told
+// the type is missing (MTRERR5, and H_FDOCS for the package's own checks).
+TEST_F(Loading, OutOfRegionPersonsDocumentTypeReachesTheChecks) {
+  reg.Exec(
+      "insert into smo (o_cod, o_terr, smocod, terr_okato, name) values (4501, '4500', '50001', "
+      "'50000', 'Страховая компания другой области')");
+  lists.SenderList[0].Adresats[0].Kind = PartyKind::Fund;
+  in.Pass = Population::OutOfRegion;
+  std::swap(lists.ReportLists[Population::OutOfRegion], lists.ReportLists[Population::Local]);
+  const struct {
+    const char* nhistory;
+    const char* docType;
+    const char* docNum;
+    const char* mtrerr5;
+    const char* fdocs;
+  } rows[] = {
+      {"passport", "14", "123456", "0", "14"},
+      {"birth-certificate", "3", "654321", "0", "3"},
+      {"no-type", "", "123456", "1", "0"},
+      {"no-document", "", "", "0", "0"},
+  };
+  std::vector<XPerson> persons;
+  std::vector<XCase> cases;
+  for (const auto& r : rows) {
+    XPerson p;
+    p.idPac = QString::fromLatin1(r.nhistory);
+    p.docType = QString::fromLatin1(r.docType);
+    p.docNum = QString::fromLatin1(r.docNum);
+    if (p.docNum.isEmpty()) p.docSer.clear();
+    persons.push_back(p);
+    XCase c;
+    c.idPac = p.idPac;
+    c.idcase = static_cast<int>(cases.size()) + 1;
+    c.nhistory = p.idPac;
+    c.smoOk = QStringLiteral("50000");
+    c.smo.clear();
+    cases.push_back(c);
+  }
+  for (const QString& format : {QString(), QStringLiteral("DBF")}) {
+    SCOPED_TRACE(format.toStdString());
+    QDir().mkpath(folder);  // a load takes the package's folder away
+    Write(persons, cases, format);
+    const int repn = Load();
+    for (const XmlLoadError& e : state.XmlLoadErrors) ADD_FAILURE() << e.Text.toStdString();
+    EXPECT_EQ(
+        Count(QStringLiteral("stacion where repn=%1 and pol_obl='4500' and dokument=0").arg(repn)),
+        static_cast<int>(std::size(rows)));
+    const QString check =
+        QStringLiteral("select p.%1 from sp_proverki(%2, 0, 0, 0) p where p.nomib='%3'");
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.nhistory);
+      const auto column = [&](const char* name) {
+        return Value(check.arg(name).arg(repn).arg(r.nhistory)).toString().toStdString();
+      };
+      EXPECT_EQ(column("mtrerr5"), r.mtrerr5);
+      EXPECT_EQ(column("h_fdocs"), r.fdocs);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelmo
