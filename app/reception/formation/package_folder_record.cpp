@@ -1,16 +1,14 @@
 // Recording where a formation's packages went (see package_folder_record.h).
 #include "reception/formation/package_folder_record.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "domain/folder_archive.h"
+#include "domain/own_file.h"
 #include "firebird/fb_database.h"
 #include "firebird/fb_query.h"
 
@@ -37,14 +35,16 @@ bool RecordPackageFolder(FbDatabase& db, FbTransaction& tr, const QString& temp,
   QByteArray note;
   for (int row = 0; row < own.RecordCount(); ++row)
     note += QByteArray::number(own.Value(row, 0).toInt()) + '\n';
-  // Written under a temporary name and renamed whole; a link lying under
-  // the note's name is replaced, never written through (a save file would
-  // write to what it points to).
-  const QString name = NoteOf(temp);
-  if (QFileInfo(name).isSymLink() && !QFile::remove(name)) return false;
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly) || file.write(note) != note.size() || !file.commit())
+  // Written whole under a name of its own, then put under the note's name:
+  // a link lying there is replaced, never written through.
+  try {
+    WholeFile file(NoteOf(temp));
+    file.Open();
+    file.Write(note);
+    file.Commit();
+  } catch (const OwnFileError&) {
     return false;
+  }
   FbQuery record(db, &tr);
   record.setSql(QStringLiteral(
       "update reports set package_folder = :folder where reception_run = current_connection"));
@@ -65,15 +65,14 @@ bool IsPackageFolderOf(const QString& folder, const QList<int>& reports) {
   if (folder.isEmpty() || !info.isDir() || info.isSymLink()) return false;
   // Opened without following a link and without waiting on a special file,
   // and read only when it is a plain file.
-  const int fd = ::open(QFile::encodeName(NoteOf(folder)).constData(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  FileHandle note;
+  try {
+    note = OpenOwnFile(NoteOf(folder), OwnAccess::Read);
+  } catch (const OwnFileError&) {
+    return false;
+  }
   QByteArray text(kNoteLimit, '\0');
-  struct stat st {};
-  const ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-                          ? ::read(fd, text.data(), static_cast<size_t>(text.size()))
-                          : -1;
-  ::close(fd);
+  const ssize_t got = ::read(note.Get(), text.data(), static_cast<size_t>(text.size()));
   if (got <= 0) return false;
   text.truncate(got);
   for (const QByteArray& line : text.split('\n')) {
