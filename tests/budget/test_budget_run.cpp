@@ -143,6 +143,42 @@ TEST(BudgetRun, RegisterOfThisVersionIsComparedCaseByCase) {
   EXPECT_TRUE(f.Has(QStringLiteral("Суммы предоставленные ЛПУ и посчитанные ZEVU не сошлись.")));
 }
 
+// Differences below the calculation are exact to the kopeck: an invoice
+// 1,000.00 below it, a stay claimed 580.00 below its cost, and a stay claimed
+// a kopeck and a half below, which rounds half up to one kopeck below.
+TEST(BudgetRun, NegativeDifferencesAreExactToTheKopeck) {
+  BudgetFixture f;
+  WriteBudgetRegistry(f.registry, {Stay(1, QStringLiteral("АНДРЕЕВ"), M(2), M(12)),
+                                   Stay(2, QStringLiteral("БОРИСОВ"), M(2), M(12))});
+  WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("19000.00"), 20,
+                       {{QStringLiteral("101"), QStringLiteral("АНДРЕЕВ"), QDate(1960, 5, 20),
+                         QStringLiteral("9420,00")},
+                        {QStringLiteral("102"), QStringLiteral("БОРИСОВ"), QDate(1960, 5, 20),
+                         QStringLiteral("9999,985")}},
+                       f.in.ReportFooter);
+  const BudgetOutcome out = f.Run();
+  ASSERT_EQ(out.Stop, BudgetStop::None) << f.protocol.join(QLatin1Char('\n')).toStdString();
+  const qsizetype at = f.protocol.indexOf(
+      QStringLiteral("Обнаружена разница в сумме по ошибкам и в расчитанной сумме: -1000"));
+  ASSERT_GE(at, 0) << f.protocol.join(QLatin1Char('\n')).toStdString();
+  auto row = [](const char* nomib, const char* name, const char* lpu, const char* difference) {
+    return QStringLiteral("|%1|%2|%3|          10000|%4|")
+        .arg(QString::fromUtf8(nomib).rightJustified(10),
+             QString::fromUtf8(name).rightJustified(30),
+             QString::fromLatin1(lpu).rightJustified(15),
+             QString::fromLatin1(difference).rightJustified(16));
+  };
+  EXPECT_EQ(
+      f.protocol.mid(at + 7, 4),
+      (QStringList{row("101", "АНДРЕЕВ И.И.", "9420,00", "-580"),
+                   row("102", "БОРИСОВ И.И.", "9999,985", "-0.01"), RuleLine(QLatin1Char('-'), 92),
+                   QStringLiteral("|") + QStringLiteral("ИТОГО").rightJustified(73) +
+                       QStringLiteral("|         -580.01|")}))
+      << f.protocol.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(f.Has(QStringLiteral("       Разница в суммах: -1 000.00 р.")));
+  EXPECT_TRUE(f.Has(QStringLiteral("Суммы предоставленные ЛПУ и посчитанные ZEVU не сошлись.")));
+}
+
 TEST(BudgetRun, DayHospitalCountsLicensedWorkingDays) {
   BudgetFixture f;
   f.in.StacType = 2;
