@@ -40,10 +40,6 @@ struct BudgetState {
   QString ProtocolPath;
 };
 
-// An amount in units of 1/10 000 rouble turned into kopecks, halves up:
-// the whole part of (units × 100 + 5000.001) / 10 000.
-std::int64_t KopecksHalfUp(std::int64_t units);
-
 // An amount of the institution's register that is not a number: the sums the
 // intake compares would be wrong without a sign, so the phase that reads it
 // ends (its section closed with what was listed) and so does the run.

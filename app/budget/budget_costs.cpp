@@ -330,8 +330,7 @@ void ComputeCosts(BudgetContext& c) {
   if (BudgetPricedByServices(c.In.Lpu.Id)) PriceByServices(c, deps, depp);
   FbQuery rep(c.Svc.Db, &c.Svc.Tr);
   rep.setSql(QStringLiteral("update REPORTS set SUM_DBF = :s where REPN = :repn"));
-  rep.setParam(QStringLiteral("s"),
-               Money::FromUnits(KopecksHalfUp(c.St.RunCostUnits) * 100).ToField());
+  rep.setParam(QStringLiteral("s"), RoundedHalfUp(Money::FromUnits(c.St.RunCostUnits)).ToField());
   rep.setParam(QStringLiteral("repn"), c.St.ReportNumber);
   rep.ExecSQL();
 }

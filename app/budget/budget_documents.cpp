@@ -58,6 +58,27 @@ class Document {
   std::optional<DocumentWorkbook> book_;
 };
 
+// The template's patient blocks as the template holds them, kept apart
+// before any patient is written: a patient's next sheet copies its block
+// "A7:P12" and the next patient the block "A8:S13" from here. Copied from
+// the document itself they would carry the values of the patient written
+// into those rows first.
+class TemplateBlocks {
+ public:
+  explicit TemplateBlocks(workbook::Worksheet& sheet) : book_(workbook::Workbook::Create()) {
+    sheet.CopyRange(kKept, book_->ActiveSheet(), kKept.first.row, kKept.first.column);
+  }
+  // Copies the kept block (an address inside A7:S13) to (row, column) of
+  // `target`, with its values, formats and merges.
+  void CopyTo(const char* block, workbook::Worksheet& target, int row, int column) {
+    book_->ActiveSheet().CopyRange(workbook::ParseRange(block), target, row, column);
+  }
+
+ private:
+  static inline const workbook::CellRange kKept = workbook::MakeRange(7, 1, 13, 19);
+  std::unique_ptr<workbook::Workbook> book_;
+};
+
 void SummaryRegister(BudgetContext& c, workbook::ExcelApplication& excel) {
   const int n = c.In.StacType;
   Document d(c, excel, QStringLiteral("Формирование сводного реестра..."),
@@ -152,6 +173,7 @@ void PatientRegister(BudgetContext& c, workbook::ExcelApplication& excel) {
          QStringLiteral("Реестр пролеченных больных с ") + ShortDateText(c.In.PeriodStart) +
              QStringLiteral(" по ") + ShortDateText(c.In.PeriodEnd));
   d.Text(3, 1, c.In.Lpu.Name + QStringLiteral(" (") + CareKindOfStacType(n) + QLatin1Char(')'));
+  TemplateBlocks blocks(d.Sheet());
   FbQuery cases(c.Svc.Db, &c.Svc.Tr);
   cases.setSql(QStringLiteral(
       "select distinct s.ID_ILL, s.FAMILY, s.NAME, s.FATHER, s.DR, s.NOMIB,s.NUM_KARTA, s.SERIA, "
@@ -194,7 +216,7 @@ void PatientRegister(BudgetContext& c, workbook::ExcelApplication& excel) {
       auto sf = [&](const char* f) { return sheets.FieldByName(QString::fromLatin1(f)); };
       if (index > 0) {
         r += 6;
-        CopyRangeToCell(excel, QStringLiteral("A7:P12"), r, 1);
+        blocks.CopyTo("A7:P12", d.Sheet(), r, 1);
       }
       d.Text(r, 1, cf("SERIA").toString());
       d.Text(r, 2, cf("NOMIB").toString());
@@ -245,8 +267,7 @@ void PatientRegister(BudgetContext& c, workbook::ExcelApplication& excel) {
       GridRange(excel, QStringLiteral("A%1").arg(r + 6), QStringLiteral("S%1").arg(r + 8));
     }
     r += index > 1 ? 9 : 6;
-    if (cases.RecNo() < cases.RecordCount() - 1)
-      CopyRangeToCell(excel, QStringLiteral("A8:S13"), r, 1);
+    if (cases.RecNo() < cases.RecordCount() - 1) blocks.CopyTo("A8:S13", d.Sheet(), r, 1);
     c.Step();
   }
   d.Text(r + 1, 3, QStringLiteral("Итого:"));

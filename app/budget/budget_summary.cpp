@@ -12,19 +12,7 @@
 
 namespace kelmo {
 
-std::int64_t KopecksHalfUp(std::int64_t units) {
-  // (units + 50) / 100 plus 10^-7, cut towards zero: a negative amount at an
-  // exact half goes up like a positive one.
-  const std::int64_t t = units + 50;
-  return t < 0 && t % 100 == 0 ? t / 100 + 1 : t / 100;
-}
-
 namespace {
-
-// Whole kopecks as plain decimal text: 12050 → "120.5".
-QString PlainKopecks(std::int64_t kopecks) {
-  return MoneyText(Money::FromUnits(kopecks * 100));
-}
 
 // The computed cost stored for the report (SUM_DBF), in 1/10 000 rouble.
 std::int64_t CalcUnits(BudgetContext& c) {
@@ -55,13 +43,13 @@ void SearchSumDifferences(BudgetContext& c) {
   const std::int64_t calc = CalcUnits(c);
   const std::int64_t difference = invoice - calc - c.St.BlockingErrorsSum.units();
   if (!c.In.Receiving || TrimText(c.St.RegisterVersion) != c.In.ReportFooter) return;
-  const std::int64_t d = KopecksHalfUp(difference);
-  if (d == 0 || invoice <= 0) return;
+  const Money d = RoundedHalfUp(Money::FromUnits(difference));
+  if (d == Money() || invoice <= 0) return;
   c.St.IntakeAccepted = false;
   const QString rule = RuleLine(QLatin1Char('-'), 92);
   c.Act().WriteLines(
       {QStringLiteral("Обнаружена разница в сумме по ошибкам и в расчитанной сумме: ") +
-           PlainKopecks(d),
+           MoneyText(d),
        QStringLiteral("В связи с этим проведено сравнение реестров пролеченных больных, "
                       "предоставленного ЛПУ и"),
        QStringLiteral("сформированного в ZEVU."), QStringLiteral("Получены следующие результаты:"),
@@ -108,7 +96,7 @@ void SearchSumDifferences(BudgetContext& c) {
                                      30},
                                     {lpuText, 15},
                                     {MoneyText(RoundToKopecks(computed)), 15},
-                                    {PlainKopecks(KopecksHalfUp((lpu - computed).units())), 16}}));
+                                    {MoneyText(RoundedHalfUp(lpu - computed)), 16}}));
         total += lpu - computed;
       }
       break;
@@ -117,8 +105,7 @@ void SearchSumDifferences(BudgetContext& c) {
   }
   c.Excel->CloseAll();
   c.Act().WriteLines(
-      {rule,
-       TableRow({{QStringLiteral("ИТОГО"), 73}, {PlainKopecks(KopecksHalfUp(total.units())), 16}}),
+      {rule, TableRow({{QStringLiteral("ИТОГО"), 73}, {MoneyText(RoundedHalfUp(total)), 16}}),
        rule});
 }
 
@@ -127,8 +114,7 @@ void WriteSummary(BudgetContext& c) {
   const std::int64_t calc = CalcUnits(c);
   const int invoiceDays = c.In.Receiving ? c.St.LpuInvoiceBedDays : 0;
   const int calcDays = CalcBedDays(c);
-  const Money intensiveCost =
-      Money::FromUnits(KopecksHalfUp(c.St.IntensiveCostTotal.units()) * 100);
+  const Money intensiveCost = RoundedHalfUp(c.St.IntensiveCostTotal);
   if (calc == 0) c.St.IntakeAccepted = false;
   QStringList lines{QString()};
   if (c.In.Receiving)
@@ -137,7 +123,7 @@ void WriteSummary(BudgetContext& c) {
         << QStringLiteral("  В т.ч. по инт.терапии: ") + CurrencyText(intensiveCost);
   if (c.In.Receiving)
     lines << QStringLiteral("       Разница в суммах: ") +
-                 CurrencyText(Money::FromUnits(KopecksHalfUp(invoice - calc) * 100))
+                 CurrencyText(RoundedHalfUp(Money::FromUnits(invoice - calc)))
           << QStringLiteral("    Койко-дней по счету: ") + QString::number(invoiceDays);
   lines << QStringLiteral(" Койко-дней по расчетам: ") + QString::number(calcDays)
         << QStringLiteral("  В т.ч. по инт.терапии: ") + QString::number(c.St.IntensiveDaysTotal);

@@ -8,11 +8,14 @@
 namespace kelmo {
 
 Money KopecksHalfUp(Money amount, std::int64_t numerator, std::int64_t denominator) {
-  // x kopecks = units × numerator / (100 × denominator); x + 1/2 cut
-  // towards zero.
+  // x kopecks = units × numerator / (100 × denominator); the whole part
+  // below x + 1/2, so that a negative amount rounds like a positive one.
   const __int128 scaled = static_cast<__int128>(amount.units()) * numerator;
   const __int128 den = static_cast<__int128>(denominator) * 200;
-  return Money::FromUnits(static_cast<std::int64_t>((scaled * 2 + den / 2) / den) * 100);
+  const __int128 shifted = scaled * 2 + den / 2;
+  __int128 kopecks = shifted / den;
+  if (shifted % den < 0) --kopecks;
+  return Money::FromUnits(static_cast<std::int64_t>(kopecks) * 100);
 }
 
 bool IsLeaveDay(const QDate& day, const QList<LeavePeriod>& leaves) {

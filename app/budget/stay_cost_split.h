@@ -22,8 +22,8 @@
 namespace kelmo {
 
 // amount × numerator / denominator (denominator above 0) rounded to whole
-// kopecks, a half kopeck up: the whole part (towards zero) of the kopecks
-// plus one half.
+// kopecks, a half kopeck up: the whole part below the kopecks plus one half,
+// a negative amount too (as RoundedHalfUp rounds an amount).
 Money KopecksHalfUp(Money amount, std::int64_t numerator, std::int64_t denominator);
 
 // A leave of a treatment sheet: the days from Nach up to the day before Kon.

@@ -20,6 +20,15 @@ std::int64_t DivideRoundHalfEven(std::int64_t value, std::int64_t divisor) {
   return quotient;
 }
 
+Money RoundedHalfUp(Money value) {
+  // A kopeck is 100 units; floor division, so that a negative amount is not
+  // cut towards zero.
+  const std::int64_t shifted = value.units() + 50;
+  std::int64_t kopecks = shifted / 100;
+  if (shifted % 100 < 0) --kopecks;
+  return Money::FromUnits(kopecks * 100);
+}
+
 Money Money::FromDouble(double value) {
   return Money(static_cast<std::int64_t>(std::nearbyint(value * 10000.0)));
 }

@@ -1,6 +1,7 @@
 // Money as the program's datasets hold it: a fixed-point amount with four
 // decimals (an integer count of ten-thousandths of a rouble). Arithmetic is
-// exact; the only rounding is the explicit one to kopecks (halves to even).
+// exact; the only roundings are the explicit ones to kopecks (halves to even,
+// or halves up where the act's differences and the stored totals ask for it).
 #pragma once
 
 #include <QString>
@@ -69,5 +70,11 @@ class Money {
 
 // value / divisor rounded to the nearest integer, halves to even. divisor > 0.
 std::int64_t DivideRoundHalfEven(std::int64_t value, std::int64_t divisor);
+
+// The amount rounded to whole kopecks, a half kopeck up, whatever the sign:
+// the whole part below value × 100 + 0.5, / 100. An amount of whole kopecks
+// stays as it is (-1000.00 stays -1000.00); -0.005 gives 0, -0.015 gives
+// -0.01, 0.005 gives 0.01.
+Money RoundedHalfUp(Money value);
 
 }  // namespace kelmo

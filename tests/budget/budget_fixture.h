@@ -51,6 +51,17 @@ inline BudgetStay Stay(int id, const QString& family, const QDate& in, const QDa
   return s;
 }
 
+// Ends the stay's last sheet on `day` and adds a copy of it from `day` to
+// the stay's end as its next sheet, which it returns.
+inline BudgetSheet& SplitLastSheet(BudgetStay& s, const QDate& day) {
+  BudgetSheet next = s.Sheets.back();
+  s.Sheets.back().End = day;
+  next.Nom = s.Sheets.back().Nom + 1;
+  next.Start = day;
+  s.Sheets.push_back(next);
+  return s.Sheets.back();
+}
+
 // The run's user without windows: messages and questions go through the
 // interaction layer; each showing of the protocol viewer is recorded, and in
 // `events` the message boxes ("message: <caption>"), the attention sound

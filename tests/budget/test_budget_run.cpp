@@ -143,6 +143,42 @@ TEST(BudgetRun, RegisterOfThisVersionIsComparedCaseByCase) {
   EXPECT_TRUE(f.Has(QStringLiteral("Суммы предоставленные ЛПУ и посчитанные ZEVU не сошлись.")));
 }
 
+// Differences below the calculation are exact to the kopeck: an invoice
+// 1,000.00 below it, a stay claimed 580.00 below its cost, and a stay claimed
+// a kopeck and a half below, which rounds half up to one kopeck below.
+TEST(BudgetRun, NegativeDifferencesAreExactToTheKopeck) {
+  BudgetFixture f;
+  WriteBudgetRegistry(f.registry, {Stay(1, QStringLiteral("АНДРЕЕВ"), M(2), M(12)),
+                                   Stay(2, QStringLiteral("БОРИСОВ"), M(2), M(12))});
+  WriteBudgetWorkbooks(f.registry, 1, *Money::FromString("19000.00"), 20,
+                       {{QStringLiteral("101"), QStringLiteral("АНДРЕЕВ"), QDate(1960, 5, 20),
+                         QStringLiteral("9420,00")},
+                        {QStringLiteral("102"), QStringLiteral("БОРИСОВ"), QDate(1960, 5, 20),
+                         QStringLiteral("9999,985")}},
+                       f.in.ReportFooter);
+  const BudgetOutcome out = f.Run();
+  ASSERT_EQ(out.Stop, BudgetStop::None) << f.protocol.join(QLatin1Char('\n')).toStdString();
+  const qsizetype at = f.protocol.indexOf(
+      QStringLiteral("Обнаружена разница в сумме по ошибкам и в расчитанной сумме: -1000"));
+  ASSERT_GE(at, 0) << f.protocol.join(QLatin1Char('\n')).toStdString();
+  auto row = [](const char* nomib, const char* name, const char* lpu, const char* difference) {
+    return QStringLiteral("|%1|%2|%3|          10000|%4|")
+        .arg(QString::fromUtf8(nomib).rightJustified(10),
+             QString::fromUtf8(name).rightJustified(30),
+             QString::fromLatin1(lpu).rightJustified(15),
+             QString::fromLatin1(difference).rightJustified(16));
+  };
+  EXPECT_EQ(
+      f.protocol.mid(at + 7, 4),
+      (QStringList{row("101", "АНДРЕЕВ И.И.", "9420,00", "-580"),
+                   row("102", "БОРИСОВ И.И.", "9999,985", "-0.01"), RuleLine(QLatin1Char('-'), 92),
+                   QStringLiteral("|") + QStringLiteral("ИТОГО").rightJustified(73) +
+                       QStringLiteral("|         -580.01|")}))
+      << f.protocol.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(f.Has(QStringLiteral("       Разница в суммах: -1 000.00 р.")));
+  EXPECT_TRUE(f.Has(QStringLiteral("Суммы предоставленные ЛПУ и посчитанные ZEVU не сошлись.")));
+}
+
 TEST(BudgetRun, DayHospitalCountsLicensedWorkingDays) {
   BudgetFixture f;
   f.in.StacType = 2;
@@ -230,12 +266,7 @@ TEST(BudgetRun, DocumentsPrintExactSums) {
   f.in.Receiving = false;
   f.db.Exec(QStringLiteral("update MES set COSTRAYONGB = 1 where KOD = '3010101'"));
   BudgetStay stay = Stay(1, QStringLiteral("АНДРЕЕВ"), M(2), M(5));
-  stay.Sheets[0].End = M(3);
-  BudgetSheet second = stay.Sheets[0];
-  second.Nom = 2;
-  second.Start = M(3);
-  second.End = M(5);
-  stay.Sheets.push_back(second);
+  SplitLastSheet(stay, M(3));
   WriteBudgetRegistry(f.registry, {stay});
   const BudgetOutcome out = f.Run();
   ASSERT_EQ(out.Stop, BudgetStop::None) << f.protocol.join(QLatin1Char('\n')).toStdString();
@@ -262,6 +293,74 @@ TEST(BudgetRun, DocumentsPrintExactSums) {
   auto profiles =
       workbook::Workbook::Open(archive.filePath(QStringLiteral("Profils1.xlsx")).toStdString());
   EXPECT_EQ(profiles->ActiveSheet().Text(7, 4), "0.30");
+}
+
+// A patient of two sheets after a patient whose sheet fills every cell of
+// its block: each block of the treated-patient register holds its own
+// patient's values alone, the register has one sheet line a sheet, and its
+// columns add up to the costs.
+TEST(BudgetRun, PatientRegisterBlocksHoldTheirOwnPatient) {
+  BudgetFixture f;
+  f.in.Receiving = false;
+  BudgetStay first = Stay(1, QStringLiteral("АНДРЕЕВ"), M(1), M(20), QStringLiteral("3010201"));
+  first.Sheets[0].Diag = QStringLiteral("J18.9");
+  BudgetStay second = Stay(2, QStringLiteral("БОРИСОВ"), M(2), M(12));
+  SplitLastSheet(second, M(5));
+  WriteBudgetRegistry(f.registry, {first, second});
+  const BudgetOutcome out = f.Run();
+  ASSERT_EQ(out.Stop, BudgetStop::None) << f.protocol.join(QLatin1Char('\n')).toStdString();
+  const QStringList costs = f.Rows(
+      QStringLiteral("select s.NOMIB, m.KD, m.OCNCOST, m.OCNCOSTPOMES, m.OCNCOSTSVMES from MTL m "
+                     "join STACION s on s.ID_ILL=m.ID_ILL where m.REPN=%1 "
+                     "order by s.FAMILY, m.NOM_MTL")
+          .arg(out.ReportNumber));
+  ASSERT_EQ(costs.size(), 3);
+  ASSERT_NE(costs[0].section(QLatin1Char('|'), 4), QStringLiteral("0"))
+      << costs.join(QLatin1Char(' ')).toStdString();
+
+  auto book = workbook::Workbook::Open(
+      QDir(f.registry).filePath(QStringLiteral("Бюджет/Sreestr1.xlsx")).toStdString());
+  const workbook::Worksheet& sheet = book->ActiveSheet();
+  auto text = [&](int row, int col) { return QString::fromStdString(sheet.Text(row, col)); };
+  auto amount = [&](int row, int col) {
+    return Money::FromString(text(row, col)).value_or(Money());
+  };
+  // The rows naming a patient (a sheet's first row; the case's total row
+  // names him under "ИТОГО"), the sheet lines (a diagnosis and bed days),
+  // and the columns O and P over the sheet lines.
+  QStringList named, lines;
+  Money poMes, svMes;
+  int totalRow = 0;
+  for (int row = 8; row <= sheet.LastRow() && totalRow == 0; ++row) {
+    if (text(row, 3) == QStringLiteral("Итого:"))
+      totalRow = row;
+    else if (!text(row, 3).isEmpty() && !text(row, 3).startsWith(QStringLiteral("в т.ч.")))
+      named << text(row, 2) + QLatin1Char('|') + text(row, 3) + QLatin1Char('|') + text(row, 4);
+    if (!text(row, 5).isEmpty() && !text(row, 7).isEmpty()) {
+      lines << text(row, 5) + QLatin1Char('|') + text(row, 7);
+      poMes += amount(row, 15);
+      svMes += amount(row, 16);
+    }
+  }
+  ASSERT_GT(totalRow, 0);
+  EXPECT_EQ(named, (QStringList{QStringLiteral("101|АНДРЕЕВ И.И.|20.05.1960"),
+                                QStringLiteral("102|БОРИСОВ И.И.|20.05.1960"),
+                                QStringLiteral("102|БОРИСОВ И.И.|20.05.1960"),
+                                QStringLiteral("ИТОГО|БОРИСОВ И.И.|")}));
+  QStringList expectedLines;
+  Money dbPoMes, dbSvMes;
+  const QStringList diagnoses{QStringLiteral("J18.9"), QStringLiteral("I10"),
+                              QStringLiteral("I10")};
+  for (qsizetype i = 0; i < costs.size(); ++i) {
+    expectedLines << diagnoses[i] + QLatin1Char('|') + costs[i].section(QLatin1Char('|'), 1, 1);
+    dbPoMes += *Money::FromString(costs[i].section(QLatin1Char('|'), 3, 3));
+    dbSvMes += *Money::FromString(costs[i].section(QLatin1Char('|'), 4, 4));
+  }
+  EXPECT_EQ(lines, expectedLines);
+  EXPECT_EQ(poMes, dbPoMes);
+  EXPECT_EQ(svMes, dbSvMes);
+  EXPECT_EQ(amount(totalRow + 1, 15), dbPoMes);
+  EXPECT_EQ(amount(totalRow + 1, 16), dbSvMes);
 }
 
 }  // namespace

@@ -188,19 +188,8 @@ TEST(BudgetStops, BlockingStaysAreListedAndRemoved) {
   stays.push_back(Stay(1, QStringLiteral("АНДРЕЕВ"), M(2), M(12)));
   // Three sheets; the second has an unknown diagnosis, the third is carried.
   BudgetStay three = Stay(2, QStringLiteral("БОРИСОВ"), M(1), M(10));
-  three.Sheets[0].End = M(4);
-  BudgetSheet second = three.Sheets[0];
-  second.Nom = 2;
-  second.Start = M(4);
-  second.End = M(7);
-  second.Diag = QStringLiteral("X99");
-  BudgetSheet third = second;
-  third.Nom = 3;
-  third.Start = M(7);
-  third.End = M(10);
-  third.Diag = QStringLiteral("I10");
-  three.Sheets.push_back(second);
-  three.Sheets.push_back(third);
+  SplitLastSheet(three, M(4)).Diag = QStringLiteral("X99");
+  SplitLastSheet(three, M(7)).Diag = QStringLiteral("I10");
   stays.push_back(three);
   // The same patient twice at overlapping dates, names stored in page 866.
   BudgetStay a = Stay(3, QStringLiteral("ВАСИЛЬЕВ"), M(1), M(11));

@@ -33,7 +33,10 @@ TEST(StayCostSplit, RoundsKopecksHalfUp) {
         // Halves a double holds just below the half: 1.005,
         // 0.145 (0.0725 × 2), 10.075 (20.15 / 2).
         Case{"1.005", 1, 1, "1.01"}, Case{"0.0725", 2, 1, "0.15"}, Case{"20.15", 1, 2, "10.08"},
-        Case{"0.1249", 1, 1, "0.12"}, Case{"2000000000", 1, 3, "666666666.67"}}) {
+        Case{"0.1249", 1, 1, "0.12"}, Case{"2000000000", 1, 3, "666666666.67"},
+        // A negative amount: whole kopecks stay, a half goes up.
+        Case{"-1000", 1, 1, "-1000"}, Case{"-580", 6, 10, "-348"}, Case{"-0.125", 1, 1, "-0.12"},
+        Case{"-0.0725", 2, 1, "-0.14"}, Case{"-1000", 1, 3, "-333.33"}}) {
     EXPECT_EQ(KopecksHalfUp(R(c.amount), c.numerator, c.denominator), R(c.rounded))
         << c.amount << " * " << c.numerator << " / " << c.denominator;
   }

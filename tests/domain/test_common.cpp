@@ -85,6 +85,13 @@ TEST(Common, MoneyValues) {
   EXPECT_FALSE(Money::FromString("100000000000000000000"));
   EXPECT_EQ(M("1.2250").RoundToKopecks(), M("1.22"));
   EXPECT_EQ(M("-1.2350").RoundToKopecks(), M("-1.24"));
+  // Half up to kopecks: whole kopecks stay whatever their sign, a half goes
+  // up, a negative one too.
+  for (auto [value, rounded] :
+       {std::pair{"-1000", "-1000"}, std::pair{"-580", "-580"}, std::pair{"-0.01", "-0.01"},
+        std::pair{"-0.005", "0"}, std::pair{"-0.015", "-0.01"}, std::pair{"-0.0051", "-0.01"},
+        std::pair{"0.005", "0.01"}, std::pair{"0.0049", "0"}, std::pair{"-7999.9950", "-7999.99"}})
+    EXPECT_EQ(RoundedHalfUp(M(value)), M(rounded)) << value;
   EXPECT_EQ((M("1.5") + M("2.25")).ToString(), QString("3.7500"));
   EXPECT_EQ((M("1.5") - M("2.25")).ToString(), QString("-0.7500"));
   EXPECT_EQ(Money::FromDouble(0.1 + 0.2).ToString(), QString("0.3000"));

@@ -26,17 +26,6 @@ QString ShortName(const QString& family, const QString& name, const QString& fat
 
 }  // namespace
 
-// Rounded down after adding the half: a negative amount rounds like a
-// positive one (-50 stays -50, where cutting towards zero gives -49.99).
-Money RoundedHalfUp(Money value) {
-  // Whole kopecks are 100 units; the floor of a negative quotient is one
-  // below the one C++ division gives when there is a remainder.
-  const std::int64_t shifted = value.units() + 50;
-  std::int64_t kopecks = shifted / 100;
-  if (shifted % 100 < 0) --kopecks;
-  return Money::FromUnits(kopecks * 100);
-}
-
 QStringList DifferenceTable(Population pass, Money difference, const QList<ComparedCase>& cases,
                             const QList<oPacient>& packageCases) {
   const QString rule = RuleLine(QLatin1Char('-'), 92);

@@ -18,10 +18,6 @@
 
 namespace kelmo {
 
-// The amount rounded half up to kopecks: the whole part below
-// value × 100 + 0.5, / 100 (a negative amount too: -0.005 gives 0).
-Money RoundedHalfUp(Money value);
-
 // The search of the pass (reads the pass's totals, writes SumDifference).
 void SearchSumDifferences(const ReceptionContext& ctx, Population pass);
 
