@@ -49,9 +49,10 @@ class CombinedBookError : public std::runtime_error {
   explicit CombinedBookError(const QString& text);
 };
 
-// The ten totals of one register of treated patients: G, H, I, J, K of its
-// first totals row, then N, O, P, R, S of the second, as money.
-using RegisterTotals = std::array<Money, 10>;
+// The totals of one register of treated patients, as money: G, H, I, J, K of
+// its "Итого:" row, then N, O, P, R, S of the main-care row under it, then N
+// of the concomitant row (" в т.ч. по сопутств.") under that.
+using RegisterTotals = std::array<Money, 11>;
 
 // What the combined report's click keeps for its workbook merges: the two
 // spreadsheet applications (made once per click), the totals of the last
@@ -74,9 +75,11 @@ struct RegisterMerge {
   int FirstCopiedRow = 7;
 };
 
-// Appends the other register's rows under the base's body, sums the totals of
-// both and keeps the base's footer line; saves the base. False when a register
-// was refused (its message shown).
+// Appends the other register's rows under the base's body, with its three
+// totals rows, which then hold the sums of both registers: the merged
+// register has one "Итого:" row, under the rows of both. Keeps the base's
+// footer line; saves the base. False when a register was refused (its
+// message shown).
 bool MergeRegisterBook(CombinedBooksSession& session, const RegisterMerge& merge, RunUser& user);
 
 // What a bed-profile cell that is not a number does: shows the profile message

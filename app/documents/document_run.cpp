@@ -112,9 +112,13 @@ QString InsurerLinesStatement(const QList<int>& reports, const QList<LineSum>& l
 }
 
 QString InsurerLineText(const DocumentRun& run, const FbQuery& insurer) {
+  // A code that neither the company table nor the insurers' table names is
+  // written as it is, never as an insurer it is not; the cases without a
+  // code have the period alone.
   QString name = TrimText(insurer.FieldByName(QStringLiteral("COMP_NAME")).toString());
-  if (name.isEmpty()) name = QStringLiteral("Иногородние");
-  return PeriodText(name + QStringLiteral(" с "), run.PeriodStart, run.PeriodEnd);
+  if (name.isEmpty()) name = TrimText(insurer.FieldByName(QStringLiteral("POLIS")).toString());
+  return PeriodText(name.isEmpty() ? QStringLiteral("с ") : name + QStringLiteral(" с "),
+                    run.PeriodStart, run.PeriodEnd);
 }
 
 QString DayUnitOf(int stacType) {

@@ -117,8 +117,9 @@ struct LineSum {
 };
 QString InsurerLinesStatement(const QList<int>& reports, const QList<LineSum>& lineSums);
 
-// An insurer line of an invoice: the insurer's trimmed name ("Иногородние"
-// when it is not known) + " с " + first day + " по " + last day.
+// An insurer line of an invoice: the insurer's trimmed name (its code when
+// no table names it) + " с " + first day + " по " + last day; the line of the
+// cases without a code begins at "с ".
 QString InsurerLineText(const DocumentRun& run, const FbQuery& insurer);
 // The unit of bed days of an in-patient type (BedDayUnit).
 QString DayUnitOf(int stacType);

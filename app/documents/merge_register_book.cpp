@@ -1,5 +1,11 @@
 // Joining two registers of treated patients: the second register's rows are
-// pasted under the base's body and the totals of both are summed.
+// pasted under the base's body and its totals rows then hold the sums of
+// both.
+//
+// A register ends with three totals rows four, three and two rows above its
+// footer (the version line in column B): "Итого:" (the bed days in G to K,
+// the full cost in N), the main care (N, O, P, Q, R, S) and the concomitant
+// care (N), the full cost being the two added.
 #include <QStringList>
 
 #include "combined_books.h"
@@ -13,7 +19,7 @@ namespace {
 using workbook::MakeRange;
 using workbook::Worksheet;
 
-constexpr int kColumnA = 1, kColumnB = 2, kColumnQ = 17, kColumnS = 19;
+constexpr int kColumnA = 1, kColumnB = 2, kColumnN = 14, kColumnQ = 17, kColumnS = 19;
 // The register's heading line, copied over the merged body.
 constexpr int kHeadingRow = 4;
 // The footer is searched from here; the body starts at row 7, so a footer
@@ -21,10 +27,11 @@ constexpr int kHeadingRow = 4;
 constexpr int kFooterSearchRow = 8;
 constexpr int kLowestFooterRow = 11;
 
-// The totals' places: columns of the first totals row (r - 4), then of the
-// second (r - 3).
+// The totals' places: columns of the "Итого:" row (r - 4), then of the main
+// care's row (r - 3); the concomitant care's sum stands in N of r - 2.
 constexpr int kFirstRowColumns[] = {7, 8, 9, 10, 11};
 constexpr int kSecondRowColumns[] = {14, 15, 16, 18, 19};
+constexpr size_t kMainFull = 5, kFfoms = 8, kNcz = 9, kConcomitant = 10;
 
 const QString kFooterWord = QStringLiteral("ВЕРСИЯ");
 const QString kRegisterMessage = QStringLiteral("Неверный формат файла реестра");
@@ -43,6 +50,7 @@ RegisterTotals ReadTotals(const Worksheet& sheet, int footer, const QString& pat
   size_t i = 0;
   for (int column : kFirstRowColumns) totals[i++] = CellMoney(sheet, footer - 4, column, path);
   for (int column : kSecondRowColumns) totals[i++] = CellMoney(sheet, footer - 3, column, path);
+  totals[kConcomitant] = CellMoney(sheet, footer - 2, kColumnN, path);
   return totals;
 }
 
@@ -82,21 +90,25 @@ bool MergeRegisterBook(CombinedBooksSession& session, const RegisterMerge& merge
   bold.bold = true;
   base.SetFont(MakeRange(g, kColumnB, g, kColumnB), bold);
 
-  // The second's body and its totals rows, with their formats and merges.
+  // The second's body and its three totals rows, with their captions,
+  // formats and merges: its row x lands at x + g + 1 - firstRow, and its
+  // footer's place, kept for the base's footer line, at r2 + g + 1 - firstRow.
   const int firstRow = merge.FirstCopiedRow == 8 ? 8 : 7;
   other.CopyRange(MakeRange(firstRow, kColumnA, r2 - 2, kColumnS), base, g + 1, kColumnA);
-  // The footer goes where the pasted rows leave room for it; the sums go on
-  // the two rows above it.
-  const int footer = firstRow == 7 ? r2 + g - 4 : r2 + g - 7;
+  const int footer = r2 + g + 1 - firstRow;
   base.SetText(footer, kColumnB, footerLine.toStdString());
 
+  // The pasted totals rows, the only ones of the merged register, hold the
+  // sums of both registers.
   const RegisterTotals& a = session.BaseTotals;
   const RegisterTotals& b = session.OtherTotals;
-  for (size_t i = 0; i < 5; ++i) SetAmount(base, footer - 4, kFirstRowColumns[i], a[i] + b[i]);
-  SetAmount(base, footer - 4, kSecondRowColumns[0], a[5] + b[5]);
-  for (size_t i = 5; i < 10; ++i)
-    SetAmount(base, footer - 3, kSecondRowColumns[i - 5], a[i] + b[i]);
-  SetAmount(base, footer - 3, kColumnQ, a[8] + a[9] + b[8] + b[9]);
+  const int totalRow = footer - 4, mainRow = footer - 3, concomitantRow = footer - 2;
+  for (size_t i = 0; i < 5; ++i) SetAmount(base, totalRow, kFirstRowColumns[i], a[i] + b[i]);
+  SetAmount(base, totalRow, kColumnN,
+            a[kMainFull] + b[kMainFull] + a[kConcomitant] + b[kConcomitant]);
+  for (size_t i = 5; i < 10; ++i) SetAmount(base, mainRow, kSecondRowColumns[i - 5], a[i] + b[i]);
+  SetAmount(base, mainRow, kColumnQ, a[kFfoms] + a[kNcz] + b[kFfoms] + b[kNcz]);
+  SetAmount(base, concomitantRow, kColumnN, a[kConcomitant] + b[kConcomitant]);
 
   books.SaveBase();
   return true;

@@ -3,6 +3,7 @@
 #include "act_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -80,6 +81,12 @@ QString CopyToFreeName(int fd, const QString& wanted) {
   throw OwnFileError(NoFreeName());
 }
 
+// Marks the act's file as the act of a running run for as long as its
+// descriptor is open (UnendedActsIn); best effort.
+void LockAsRunning(int fd) {
+  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
 }  // namespace
 
 QString ActTempName(const QString& path) {
@@ -130,6 +137,27 @@ QString EndActOfBrokenRun(const QString& path, const QStringList& lines, const Q
     return MoveActToFreeName(path, kept);
   }
   return QString();
+}
+
+QStringList UnendedActsIn(const QString& folder) {
+  const QString suffix = ActTempName(QStringLiteral(".txt"));
+  QStringList acts;
+  const QDir dir(folder);
+  for (const QString& name :
+       dir.entryList({QLatin1Char('*') + suffix}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                     QDir::Name)) {
+    const QString temp = dir.filePath(name);
+    try {
+      const FileHandle file = OpenOwnFile(temp, OwnAccess::Read);
+      // A running act's lock refuses this one.
+      if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+    } catch (const OwnFileError&) {
+      continue;
+    }
+    // The name it was to take: the temporary one without its ".part".
+    acts << temp.chopped(ActTempName(QString()).size());
+  }
+  return acts;
 }
 
 void ReserveActRoom(int fd, qint64 from) {
@@ -220,6 +248,7 @@ void ActFile::Create(const QString& path) {
       }
     }
     if (!file) throw OwnFileError(NoFreeName());
+    LockAsRunning(file.Get());
     identity_ = IdentityOf(file.Get());
   } catch (const OwnFileError& e) {
     throw ActFileError(QStringLiteral("Не удалось создать файл ") + path + QStringLiteral(": ") +
@@ -260,6 +289,7 @@ void ActFile::KeepSoleName() {
   } else {
     tempName_ = copyName;
   }
+  LockAsRunning(copy.Get());
   file_ = std::move(copy);
   identity_ = IdentityOf(file_.Get());
   ::lseek(file_.Get(), 0, SEEK_END);

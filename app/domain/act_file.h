@@ -156,6 +156,12 @@ QString MoveActToFreeName(const QString& act, const QString& path);
 QString EndActOfBrokenRun(const QString& path, const QStringList& lines,
                           const QString& keptAs = QString());
 
+// The acts that lie in `folder` under their temporary names and that no
+// running act writes (a run holds its act's file locked while it writes it,
+// and a killed run's lock went with it): the names they were to take, in
+// order of name. A link or anything but a regular file is not an act.
+QStringList UnendedActsIn(const QString& folder);
+
 // The act's table cells: the text with blanks before it up to the width; a
 // longer text is written whole.
 QString RightAligned(const QString& text, int width);

@@ -96,13 +96,17 @@ bool PackageIdentification::DatabaseBranch(const IdentificationInput& input, boo
       file.DSchet = row.DSchet;
       file.NSchet = TrimText(row.NSchet);
       file.Code = row.Code;
-      if (row.NeedOncoFile) {
-        file.LcName = QStringLiteral("LC") + body;
-        file.CName = u'C' + body;
-      }
       adresat.Files.append(file);
       sender.Adresats.append(adresat);
       at = sender.Adresats.size() - 1;
+    }
+    // A package carries the cases of every report under its name: it needs
+    // its oncology pair when any of them has an oncology case, whichever
+    // report comes first.
+    if (row.NeedOncoFile) {
+      rFile& file = sender.Adresats[at].Files.first();
+      file.LcName = QStringLiteral("LC") + body;
+      file.CName = u'C' + body;
     }
     if (row.TipStac >= 1 && row.TipStac <= 4) sender.Adresats[at].StacTypes[row.TipStac - 1] = true;
   }

@@ -53,14 +53,16 @@ void ExpectCells(const Worksheet& s, const Expected& cells) {
 }
 
 // A register of treated patients as the institution's program writes it: the
-// heading in B4, the body from row 7, the two totals rows four and three rows
-// above the footer, whose column B holds the program's version line.
+// heading in B4, the body from row 7, the three totals rows ("Итого:", the
+// main care, the concomitant care) four, three and two rows above the footer,
+// whose column B holds the program's version line.
 struct RegisterLayout {
   std::string heading;
   int bodyLast;
   int footer;
   std::array<Value, 10> totals;  // G..K of footer - 4, then N, O, P, R, S of footer - 3
   Value q = 0.0;                 // Q of footer - 3
+  Value concomitant = 0.0;       // N of footer - 2
 };
 
 void WriteRegister(const QString& path, const RegisterLayout& layout, const std::string& tag) {
@@ -80,18 +82,25 @@ void WriteRegister(const QString& path, const RegisterLayout& layout, const std:
               workbook::LineStyle::Thin);
   const int t = layout.footer - 4;
   s.SetText(t, 3, "Итого:");
+  s.SetText(t + 1, 3, "в т.ч. по основн.");
+  s.SetText(t + 2, 3, " в т.ч. по сопутств.");
   const int firstRow[] = {7, 8, 9, 10, 11}, secondRow[] = {14, 15, 16, 18, 19};
   for (int i = 0; i < 5; ++i) Put(s, t, firstRow[i], layout.totals[i]);
   for (int i = 0; i < 5; ++i) Put(s, t + 1, secondRow[i], layout.totals[5 + i]);
   Put(s, t + 1, 17, layout.q);
+  Put(s, t + 2, 14, layout.concomitant);
   s.SetText(layout.footer, 2, "Версия программы 5.2 (" + tag + ")");
   s.Merge(MakeRange(layout.footer, 2, layout.footer, 6));
   wb->SaveAs(path.toStdString());
 }
 
 RegisterLayout Register2778() {
-  return {
-      "Страховая компания 2778", 20, 26, {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0}, 19.0};
+  return {"Страховая компания 2778",
+          20,
+          26,
+          {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0},
+          19.0,
+          11.0};
 }
 
 RegisterLayout Register2779() {
@@ -99,7 +108,16 @@ RegisterLayout Register2779() {
           12,
           18,
           {100.5, 200.0, 300.0, 400.0, 500.0, 600.0, 700.0, 800.0, 900.25, 1000.0},
-          12345.0};
+          12345.0,
+          0.5};
+}
+
+// The rows whose column C holds `caption`.
+std::vector<int> RowsCaptioned(const Worksheet& s, const std::string& caption) {
+  std::vector<int> rows;
+  for (int r = 1; r <= s.LastRow(); ++r)
+    if (s.Text(r, 3) == caption) rows.push_back(r);
+  return rows;
 }
 
 class MergeBooksTest : public ::testing::Test {
@@ -129,29 +147,32 @@ TEST_F(MergeBooksTest, RegistersCopiedFromRowSevenFollowTheHeading) {
                      {"B22", "Страховая компания 2779"},
                      {"C22", ""},
                      {"G22", ""},
-                     // Rows 7 to 16 of the second land at rows 23 to 32, its own
-                     // totals rows at 30 and 31.
+                     // Rows 7 to 16 of the second land at rows 23 to 32: its
+                     // body, then its three totals rows, which hold the sums
+                     // of both registers.
                      {"B23", "2779 пациент 7"},
                      {"B28", "2779 пациент 12"},
                      {"G28", "120"},
                      {"C30", "Итого:"},
-                     {"G30", "100.5"},
-                     // The sums of both registers on the two rows above the
-                     // footer, which stands two rows below the second's own.
-                     {"G32", "101.5"},
-                     {"K32", "505"},
-                     {"N32", "606"},
-                     {"N33", "606"},
-                     {"O33", "707"},
-                     {"P33", "808"},
-                     {"Q33", "1919.25"},  // R and S of both, whatever Q held
-                     {"R33", "909.25"},
-                     {"S33", "1010"},
-                     {"B34", ""},
-                     {"B35", ""},
-                     {"B36", "Версия программы 5.2 (2778)"},
+                     {"G30", "101.5"},
+                     {"K30", "505"},
+                     {"N30", "617.5"},  // the main and the concomitant care of both
+                     {"C31", "в т.ч. по основн."},
+                     {"N31", "606"},
+                     {"O31", "707"},
+                     {"P31", "808"},
+                     {"Q31", "1919.25"},  // R and S of both, whatever Q held
+                     {"R31", "909.25"},
+                     {"S31", "1010"},
+                     {"C32", " в т.ч. по сопутств."},
+                     {"N32", "11.5"},
+                     {"B33", ""},
+                     // The footer stands where the second's own landed.
+                     {"B34", "Версия программы 5.2 (2778)"},
                  });
-  EXPECT_EQ(s.LastRow(), 36);
+  EXPECT_EQ(s.LastRow(), 34);
+  // One "Итого:" row, under the rows of both registers.
+  EXPECT_EQ(RowsCaptioned(s, "Итого:"), std::vector<int>{30});
   EXPECT_TRUE(s.FontAt(22, 2).bold);
   EXPECT_TRUE(s.FontAt(23, 2).bold);
   EXPECT_EQ(s.BorderAt(28, 10).bottom.style, "thin");  // under the last body row
@@ -179,19 +200,21 @@ TEST_F(MergeBooksTest, RegisterOfTheThirdFolderCopiedFromRowEightOverwritesItsTo
   auto wb = Read(base);
   const Worksheet& s = wb->ActiveSheet();
   // Rows 8 to 16 land at rows 23 to 31; the sums overwrite the pasted
-  // totals rows 29 and 30.
+  // totals rows 29 to 31.
   ExpectCells(s, {
                      {"B23", "2989 пациент 8"},
                      {"B27", "2989 пациент 12"},
                      {"C29", "Итого:"},
                      {"I29", "3"},
                      {"J29", "404.5"},
-                     {"N29", "606"},
+                     {"N29", "617.5"},
                      {"Q30", "919.25"},
                      {"S30", "10"},
+                     {"N31", "11.5"},
                      {"B33", "Версия программы 5.2 (2778)"},
                  });
   EXPECT_EQ(s.LastRow(), 33);
+  EXPECT_EQ(RowsCaptioned(s, "Итого:"), std::vector<int>{29});
 }
 
 TEST_F(MergeBooksTest, RegistersWithoutTheirLayoutAreRefusedAndLeftAsTheyWere) {

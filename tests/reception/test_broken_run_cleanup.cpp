@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "domain/act_file.h"
+#include "domain/run_state.h"
 #include "firebird/fb_query.h"
 #include "insurer_split_fixture.h"
 #include "reception/formation/package_folder_record.h"
@@ -43,6 +44,12 @@ void Report(FbDatabase& db, int repn, const QString& mark, const QString& act = 
   q.setParam(QStringLiteral("xmlrep"), fromPackage ? 1 : 0);
   q.setParam(QStringLiteral("folder"), packageFolder.isEmpty() ? none : packageFolder);
   q.ExecSQL();
+}
+
+// What a run killed while it wrote its act `act` left: the act's one line
+// ("Акт") under the temporary name.
+void Killed(const QString& act) {
+  Touch(ActTempName(act), "\xC0\xEA\xF2\r\n");
 }
 
 }  // namespace
@@ -104,25 +111,24 @@ TEST(BrokenRunCleanup, APackageRunsActIsEndedBesideThePackage) {
   FbTransaction tr(reg.Db());
   QTemporaryDir dir;
   const QDir registry(dir.filePath("registry"));
-  const auto killed = [](const QString& act) { Touch(ActTempName(act), "\xC0\xEA\xF2\r\n"); };
 
   // A reception killed while its package loaded; another act of the same
   // minute stands beside the package already.
   const QString received = registry.filePath("temp/ОМС_0504_0942.txt");
-  killed(received);
+  Killed(received);
   Touch(registry.filePath("ОМС_0504_0942.txt"), "other");
   Report(reg.Db(), 9201, "2000000000", received, true);
   // A formation of a package killed after its packages moved: its act went
   // with "temp" into the package folder.
   const QString formed = registry.filePath("temp/ОМС_0504_0950.txt");
   const QString folder = registry.filePath("ОМС_март2024");
-  killed(QDir(folder).filePath("ОМС_0504_0950.txt"));
+  Killed(QDir(folder).filePath("ОМС_0504_0950.txt"));
   Touch(QDir(folder).filePath("2778/HM450001S45001_1.zip"));
   Touch(QDir(folder).filePath(kNote), "9202\n");
   Report(reg.Db(), 9202, "2000000000", formed, true, folder);
   // A DBF registry in a folder of its own named "temp".
   const QString dbf = dir.filePath("temp/Кр0504_0955.txt");
-  killed(dbf);
+  Killed(dbf);
   Report(reg.Db(), 9203, "2000000000", dbf);
 
   RecordingRunUser user;
@@ -195,4 +201,65 @@ TEST(BrokenRunCleanup, TheRecordOfAMoveNamesTheRunsOwnReports) {
   ForgetPackageFolder(folder);
   EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(kNote)));
   EXPECT_FALSE(IsPackageFolderOf(folder, {9302}));
+}
+
+// A run killed before its report row was written leaves its act under the
+// temporary name, and no row names it: the next press ends it where it lies,
+// or beside the others when it lies in the "temp" the press empties, and
+// tells where it is. An act a running run writes, an act a report row names
+// a document's temporary file and a link are left alone.
+TEST(BrokenRunCleanup, APressEndsTheActsOfRunsKilledBeforeTheirReports) {
+  RegistryFixture reg;
+  FbTransaction tr(reg.Db());
+  QTemporaryDir dir;
+  const QDir registry(dir.filePath("registry"));
+  const QString dbf = registry.filePath("Кр0504_0955.txt");
+  Killed(dbf);
+  // A package run's act in "temp"; another act of the minute stands in the
+  // registry folder already.
+  const QString package = registry.filePath("temp/ОМС_0504_0942.txt");
+  Killed(package);
+  Touch(registry.filePath("ОМС_0504_0942.txt"), "other");
+  const QString ofReport = registry.filePath("Кр0504_0957.txt");
+  Killed(ofReport);
+  Report(reg.Db(), 9301, "null", ofReport);
+  const QString document = registry.filePath("temp/2778/HM450001S45001_1.xml");
+  Touch(ActTempName(document));
+  // A link under an act's temporary name is no act, and is not followed.
+  const QString outside = dir.filePath("outside.txt");
+  Touch(outside, "outside");
+  const QString link = ActTempName(registry.filePath("Кр0504_1100.txt"));
+  ASSERT_TRUE(QFile::link(outside, link));
+  ActFile running;
+  running.Create(registry.filePath("Кр0504_1000.txt"));
+  running.WriteLine(QStringLiteral("Акт"));
+
+  RecordingRunUser user;
+  {
+    const CleanUpAheadOfRun cleanedUp(reg.Db(), tr, nullptr, user, registry.path());
+    const QStringList told = {
+        QStringLiteral("Акт прерванного приёма: ") + dbf,
+        QStringLiteral("Акт прерванного приёма: ") + registry.filePath("ОМС_0504_0942_1.txt")};
+    EXPECT_EQ(user.messages, QStringList{told.join('\n')});
+    ASSERT_TRUE(TheRunState().BrokenRunsCleanedUp.has_value());
+    EXPECT_EQ(*TheRunState().BrokenRunsCleanedUp, told);
+  }
+  const QStringList ended = {"Акт", "",
+                             "Работа прервана: приём не закончен, отчёт в базу не записан"};
+  EXPECT_EQ(ReadActLines(dbf), ended);
+  EXPECT_EQ(ReadActLines(registry.filePath("ОМС_0504_0942_1.txt")), ended);
+  for (const QString& gone : {ActTempName(dbf), ActTempName(package)})
+    EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+  for (const QString& left :
+       {ActTempName(ofReport), ActTempName(document), ActTempName(running.FileName())})
+    EXPECT_TRUE(QFileInfo::exists(left)) << left.toStdString();
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  QFile untouched(outside);
+  ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
+  EXPECT_EQ(untouched.readAll(), "outside");
+  // The running act goes on and takes its name whole.
+  running.WriteLine(QStringLiteral("Подпись экономиста:"));
+  running.Close();
+  EXPECT_EQ(ReadActLines(registry.filePath("Кр0504_1000.txt")),
+            (QStringList{"Акт", "Подпись экономиста:"}));
 }

@@ -14,11 +14,15 @@
 #include "domain/package_lists.h"
 #include "domain/reception_state.h"
 #include "domain/run_state.h"
+#include "filenames/file_lookup.h"
 #include "firebird/fb_query.h"
 #include "reception/fund/combined_report.h"
+#include "reception/preliminary/institution_workbooks.h"
+#include "reception/sums/act_summary.h"
 #include "reception_fixture.h"
 #include "reception_harness.h"
 #include "recording_user.h"
+#include "workbook/excel_application.h"
 #include "workbook/workbook.h"
 #include "workbook/worksheet.h"
 
@@ -208,7 +212,7 @@ void ExpectMergedSet(const QString& registry) {
     EXPECT_EQ(Patients(s),
               QStringList({"Пациент 1", "Пациент 2", "Пациент 3", "Пациент 4", "Пациент 5"}));
     const int footer = FooterRow(s);
-    ASSERT_EQ(footer, 23);
+    ASSERT_EQ(footer, 21);
     EXPECT_EQ(s.Text(footer, 2), "Версия Kelmo 1.0");
     EXPECT_EQ(Number(s, footer - 4, 7), 5);
     EXPECT_EQ(Number(s, footer - 4, 8), 3400);
@@ -437,4 +441,110 @@ TEST(CombinedReport, AnIncompleteFolderContributesNothing) {
     EXPECT_TRUE(run.received.isEmpty());
     EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath("stacion.dbf")));
   }
+}
+
+namespace {
+
+// A register as the program writes an insurer's: the body from row 7 (from
+// row 8 under a row of column numbers), a blank row, "Итого:" (G the patients, N the full cost),
+// the main care (N and O its cost, Q its modernisation part, R and S the federal fund's and the
+// one-channel parts), the concomitant care (N), a blank row, the footer.
+struct ProgramRegister {
+  const char* heading;
+  QStringList patients;
+  double main, concomitant, modern, ffoms, ncz;
+  bool numbersRow = false;
+};
+
+void WriteProgramRegister(const QString& folder, const QString& name, const ProgramRegister& r) {
+  auto book = Workbook::Create();
+  Worksheet& s = book->ActiveSheet();
+  s.SetText(4, 2, r.heading);
+  int row = 7;
+  if (r.numbersRow) {
+    for (int c = 1; c <= 19; ++c) s.SetNumber(row, c, c);
+    ++row;
+  }
+  for (const QString& patient : r.patients) s.SetText(row++, 2, patient.toStdString());
+  const int total = row + 1;
+  s.SetText(total, 3, "Итого:");
+  s.SetNumber(total, 7, r.patients.size());
+  s.SetNumber(total, 14, r.main + r.concomitant);
+  s.SetText(total + 1, 3, "в т.ч. по основн.");
+  s.SetNumber(total + 1, 14, r.main);
+  s.SetNumber(total + 1, 15, r.main);
+  s.SetNumber(total + 1, 17, r.modern);
+  s.SetNumber(total + 1, 18, r.ffoms);
+  s.SetNumber(total + 1, 19, r.ncz);
+  s.SetText(total + 2, 3, " в т.ч. по сопутств.");
+  s.SetNumber(total + 2, 14, r.concomitant);
+  s.SetText(total + 4, 2, "Версия Kelmo 1.0");
+  book->SaveAs(Path(folder, name));
+}
+
+}  // namespace
+
+// An attached institution's day hospital bills what its register totals:
+// the merged register of three insurers has one "Итого:" row, under the rows
+// of all three, with their sums (the concomitant care's in its own row), and
+// the act compares the merged sum, which agrees with the calculation of the
+// whole registry.
+TEST(CombinedReport, AnAttachedDayHospitalBillsTheMergedRegister) {
+  QTemporaryDir dir;
+  const QString registry = dir.path();
+  const struct {
+    const char* folder;
+    std::vector<RegistryCase> cases;
+    ProgramRegister reg;
+    int bedDays;
+  } folders[] = {
+      {"2778",
+       {SplitCase(1, "2778"), SplitCase(2, "2778")},
+       {"Бервинта", {"Пациент 1", "Пациент 2"}, 85000.25, 1000, 1500.50, 1000, 500.50},
+       47},
+      {"2779", {SplitCase(3, "2779")}, {"Тальви", {"Пациент 3"}, 60001.25, 0, 0, 0, 0}, 26},
+      {"2989",
+       {SplitCase(5, "2989")},
+       {"Сентара", {"Пациент 5"}, 72503.37, 250.10, 0, 0, 0, true},
+       10},
+  };
+  for (const auto& f : folders) {
+    const QString folder = SubFolder(registry, f.folder, f.cases);
+    WriteProgramRegister(folder, "sreestr2.xlsx", f.reg);
+    WriteInvoice(folder, "sfakt2.xlsx", f.bedDays, 1000, f.reg.main + f.reg.concomitant);
+    WriteProfiles(folder, "profils2.xlsx", 1);
+  }
+  StubbedRun run(registry);
+  run.in.Reception.StacType = StacType::DayAtPolyclinic;
+  ASSERT_TRUE(run.Run()) << run.user.calls.join('\n').toStdString();
+
+  auto book = Open(registry, "sreestr2.xlsx");
+  const Worksheet& s = book->ActiveSheet();
+  EXPECT_EQ(Patients(s), QStringList({"Пациент 1", "Пациент 2", "Пациент 3", "Пациент 5"}));
+  std::vector<int> totalRows;
+  for (int r = 1; r <= s.LastRow(); ++r)
+    if (s.Text(r, 3) == "Итого:") totalRows.push_back(r);
+  const int footer = FooterRow(s);
+  EXPECT_EQ(totalRows, std::vector<int>{footer - 4});
+  EXPECT_EQ(Number(s, footer - 4, 7), 4);
+  EXPECT_DOUBLE_EQ(Number(s, footer - 4, 14), 218754.97);
+  EXPECT_EQ(s.Text(footer - 3, 3), "в т.ч. по основн.");
+  EXPECT_DOUBLE_EQ(Number(s, footer - 3, 14), 217504.87);
+  EXPECT_DOUBLE_EQ(Number(s, footer - 3, 15), 217504.87);
+  EXPECT_DOUBLE_EQ(Number(s, footer - 3, 17), 1500.50);
+  EXPECT_EQ(s.Text(footer - 2, 3), " в т.ч. по сопутств.");
+  EXPECT_DOUBLE_EQ(Number(s, footer - 2, 14), 1250.10);
+
+  // What the reception of the merged folder reads and compares.
+  workbook::ExcelApplication excel;
+  const auto find = [&registry](const QString& name) {
+    return FindFileNoCase(registry, name + QLatin1Char('x'));
+  };
+  const WorkbookReading read = ReadLocalWorkbooks(excel, find, 2, true);
+  EXPECT_EQ(read.Problem, WorkbookProblem::None);
+  EXPECT_EQ(read.LpuInvoiceSum, Money::FromString("216004.37").value());
+  PerPopulation<PassTotals> pass;
+  pass[Population::Local].InvoiceTotal = read.LpuInvoiceSum;
+  pass[Population::Local].CalcTotal = Money::FromString("216004.37").value();
+  EXPECT_TRUE(SumsAgree(pass));
 }

@@ -331,7 +331,8 @@ TEST_F(DocumentSets, LocalSetWritesItsInvoicesUnderTheRegistryNames) {
   EXPECT_EQ(T(o, "E16"), "200.00");
   EXPECT_EQ(T(o, "C16"), "8");
   EXPECT_EQ(T(o, "A17"), "АО «Тальви-Мед» с 01.03.2024 по 31.03.2024");
-  EXPECT_EQ(T(o, "A18"), "Иногородние с 01.03.2024 по 31.03.2024");
+  // A code that no table names is written as it is, not as an insurer.
+  EXPECT_EQ(T(o, "A18"), "X12 с 01.03.2024 по 31.03.2024");
   EXPECT_EQ(T(o, "A19"), "Всего");
   EXPECT_EQ(o.Value(19, 8).number, 200);
   EXPECT_EQ(T(o, "B21"), "/Петров П.П./");
@@ -432,7 +433,7 @@ TEST_F(DocumentSets, OutOfRegionAndClosingSetsLeaveThePackageNames) {
   const char* lines[][4] = {
       {"A16", "Страховая компания «Бервинта» с 01.03.2024 по 31.03.2024", "C16", "7"},
       {"A17", "АО «Тальви-Мед» с 01.03.2024 по 31.03.2024", "C17", "4"},
-      {"A18", "Иногородние с 01.03.2024 по 31.03.2024", "C18", "2"},
+      {"A18", "X12 с 01.03.2024 по 31.03.2024", "C18", "2"},
   };
   for (const auto& l : lines) {
     EXPECT_EQ(T(s, l[0]), l[1]);
@@ -505,7 +506,7 @@ TEST_F(DocumentSets, OutOfRegionAndClosingSetsLeaveThePackageNames) {
       << csvOf("temp/Sfakt(ОМС).xlsx").toStdString();
   EXPECT_TRUE(csvOf("temp/Иногородние/Sfakti1(ОМС).xlsx").contains("Всего,,13,,,,,2800.00"));
   EXPECT_TRUE(csvOf("temp/Иногородние/Sfakti1(ОМС).xlsx")
-                  .contains("Иногородние с 01.03.2024 по 31.03.2024,к/дн.,2,,0.00,,,0.00"));
+                  .contains("X12 с 01.03.2024 по 31.03.2024,к/дн.,2,,0.00,,,0.00"));
   EXPECT_TRUE(csvOf("Sfakt1_TR.xlsx").contains("Всего,,18,,,,,,100"));
   EXPECT_TRUE(csvOf("temp/Sfakt(ОМС)_ON.xlsx").contains("Всего,,18,,1000,,,1000"));
 
@@ -677,7 +678,8 @@ TEST_F(DocumentSets, InsurerLinesMatchTheListsCodes) {
   // The out-of-region invoice: the cost less the one-channel part.
   auto book = Open("temp/Иногородние/Sfakti1(ОМС).xlsx");
   auto& s = book->Sheet(0);
-  EXPECT_EQ(T(s, "A16"), "Иногородние с 01.03.2024 по 31.03.2024");
+  // The cases without a code: the period alone.
+  EXPECT_EQ(T(s, "A16"), "с 01.03.2024 по 31.03.2024");
   EXPECT_EQ(T(s, "C16"), "1");
   EXPECT_EQ(T(s, "H16"), "18.00");
   EXPECT_EQ(T(s, "A17"), "Страховая компания «Бервинта» с 01.03.2024 по 31.03.2024");
@@ -689,7 +691,7 @@ TEST_F(DocumentSets, InsurerLinesMatchTheListsCodes) {
   // The one-channel invoice of the out-of-region cases.
   auto oni = Open("Sfakti1_ON.xlsx");
   auto& o = oni->Sheet(0);
-  EXPECT_EQ(T(o, "A16"), "Иногородние с 01.03.2024 по 31.03.2024");
+  EXPECT_EQ(T(o, "A16"), "с 01.03.2024 по 31.03.2024");
   EXPECT_EQ(T(o, "C16"), "1");
   EXPECT_EQ(T(o, "E16"), "2.00");
   EXPECT_EQ(T(o, "A17"), "Страховая компания «Бервинта» с 01.03.2024 по 31.03.2024");

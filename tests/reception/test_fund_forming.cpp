@@ -99,3 +99,69 @@ TEST(FundForming, DemonstrationRegistryHoldsNothingForTheFund) {
   EXPECT_TRUE(fund.script.CallsOf(ScriptedInteraction::Kind::Modal).empty());
   EXPECT_FALSE(QFileInfo::exists(QDir(fund.registry).filePath("ОМС_март2024")));
 }
+
+// A payer's package carries every report under its name: insurer 2778
+// receives a report without an oncology case and then one with one, both of
+// one package, and forms them: the package holds both pairs, each with its
+// case, whichever report came first.
+TEST(FundForming, AnInsurerFormsTwoReportsOfOnePackageWhenOnlyTheSecondHasOncology) {
+  const QString party = QStringLiteral("Who_Detail=2778");
+  QList<int> reports;
+  for (const int id : {41, 42}) {
+    SCOPED_TRACE(id);
+    ReceptionHarness payer(RegistryDatabaseFile::Path(), QString(), party);
+    BuildRegistry(payer.registry, {SplitCase(id, "2778")}, false);
+    WriteLocalWorkbooks(payer.registry, 1, 12345.50, 10);
+    payer.Choose();
+    payer.Press();
+    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None)
+        << payer.Act().join('\n').toStdString();
+    const int repn = TheReceptionState().ReportNumber[Population::Local];
+    ASSERT_GT(repn, 0);
+    reports << repn;
+  }
+  {
+    ReceptionHarness payer(RegistryDatabaseFile::Path(), QString(), party);
+    FbQuery q(payer.W().ibdb, &payer.W().ibtr);
+    // The second report's case is an oncology case, and both reports are
+    // of the package the insurer numbered 101.
+    q.setSql("update mtl set mtl_onco_status = 1 where repn = :repn");
+    q.setParam("repn", reports[1]);
+    q.ExecSQL();
+    q.setSql("update stacion set onco_sluch = 1 where repn = :repn");
+    q.setParam("repn", reports[1]);
+    q.ExecSQL();
+    q.setSql("delete from xml_files where repn in (:a, :b)");
+    q.setParam("a", reports[0]);
+    q.setParam("b", reports[1]);
+    q.ExecSQL();
+    for (const int repn : reports) {
+      q.setSql(
+          "insert into xml_files (repn, smo_mcod, num, dschet, nschet, code, date_beg, lpu_mcod) "
+          "values (:repn, 45001, 101, '2024-04-02', '7', 7, '2024-03-01', 450001)");
+      q.setParam("repn", repn);
+      q.ExecSQL();
+    }
+    payer.W().ibtr.Commit();
+  }
+
+  ReceptionHarness former(RegistryDatabaseFile::Path(), QString(), party);
+  FundAcceptsOnly(former, reports);
+  former.Choose(3, 2024, 1);
+  former.SelectLpu(1);
+  former.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
+  former.Press();
+  const QStringList act = former.Act();
+  // The parties share this test's database: later receptions must not take
+  // these cases for cases paid already.
+  FundAcceptsOnly(former, {});
+  ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None) << act.join('\n').toStdString();
+  const QString zip =
+      OnlyZip(QDir(TheReceptionState().FormedPackageFolder).filePath(QStringLiteral("2778")));
+  ASSERT_FALSE(zip.isEmpty()) << act.join('\n').toStdString();
+  const QString base = QFileInfo(zip).completeBaseName();
+  EXPECT_EQ(base, QStringLiteral("HS45001M450001_2403101"));
+  EXPECT_EQ(CasesOfEntries(zip),
+            QStringList({"L" + base.mid(1) + ".xml:0", base + ".xml:1",
+                         "LC" + base.mid(1) + ".xml:0", "C" + base.mid(1) + ".xml:1"}));
+}

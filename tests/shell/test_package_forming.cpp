@@ -158,6 +158,34 @@ TEST_F(PackageFormingTest, InsurerFormsHighTechCareUnderTheTLetter) {
   EXPECT_EQ(lists.PayFolderWord, S("ВМП"));
 }
 
+// Two reports of one package: the package needs its oncology pair when
+// either report has an oncology case, whichever of them comes first.
+TEST_F(PackageFormingTest, APackageNeedsItsOncologyPairWhenAnyOfItsReportsHasOncology) {
+  input.WhoDetail = WhoDetail(2778);
+  const struct {
+    const char* name;
+    bool firstOnco, secondOnco, named;
+  } cases[] = {{"neither", false, false, false},
+               {"the first", true, false, true},
+               {"the second", false, true, true},
+               {"both", true, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPackageLists();
+    db.rows = {Row(301, 1, 101, "5", 2, c.firstOnco), Row(302, 2, 101, "5", 2, c.secondOnco)};
+    script.modalHandlers.push_back([](QDialog&) { return true; });
+    EXPECT_FALSE(Identify());
+    const rSender& sender = ThePackageLists().SenderList[0];
+    ASSERT_EQ(sender.Adresats.size(), 1);
+    EXPECT_TRUE(sender.Adresats[0].StacTypes[0] && sender.Adresats[0].StacTypes[1]);
+    ASSERT_EQ(sender.Adresats[0].Files.size(), 1);
+    const rFile& f = sender.Adresats[0].Files[0];
+    EXPECT_EQ(f.HName, QStringLiteral("HS45001M450001_2401101"));
+    EXPECT_EQ(f.LcName, c.named ? QStringLiteral("LCS45001M450001_2401101") : QString());
+    EXPECT_EQ(f.CName, c.named ? QStringLiteral("CS45001M450001_2401101") : QString());
+  }
+}
+
 TEST_F(PackageFormingTest, NothingToFormIsRefused) {
   input.WhoDetail = WhoDetail(2778);
   EXPECT_TRUE(Identify());

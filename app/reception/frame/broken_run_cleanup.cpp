@@ -15,6 +15,7 @@
 #include "domain/run_user.h"
 #include "firebird/database_error.h"
 #include "firebird/fb_database.h"
+#include "firebird/fb_query.h"
 #include "reception/formation/package_folder_record.h"
 #include "shell/acts_connection.h"
 
@@ -77,6 +78,40 @@ QStringList RemoveMovedPackages(const QList<LeftoverReport>& reports) {
     else
       lines << QStringLiteral("Удалена папка пакетов прерванного приёма: ") + folder;
   }
+  return lines;
+}
+
+// The acts of runs killed before their report rows were written: no row
+// names them, and the press that finds one in its registry folder, or in
+// the "temp" it is about to empty, ends it and keeps it beside the others.
+// An act a report row names is ended through its report.
+QStringList EndActsOfRunsKilledEarly(FbDatabase& db, FbTransaction& tr, const QString& registry) {
+  if (registry.isEmpty()) return {};
+  FbQuery named(db, &tr);
+  // A path longer than the column is named by no row, and must not fail.
+  named.setSql(
+      QStringLiteral("select count(*) from reports where file_osh = cast(:act as varchar(4000))"));
+  const QDir folder(registry);
+  const QStringList ending = {
+      QString(), QStringLiteral("Работа прервана: приём не закончен, отчёт в базу не записан")};
+  QStringList lines;
+  for (const bool temp : {false, true}) {
+    for (const QString& act : UnendedActsIn(temp ? folder.filePath(kTemp) : registry)) {
+      named.setParam(QStringLiteral("act"), act);
+      named.Open();
+      const bool ofReport = named.Value(0, 0).toInt() > 0;
+      named.Close();
+      if (ofReport) continue;
+      try {
+        const QString ended = EndActOfBrokenRun(
+            act, ending, temp ? folder.filePath(QFileInfo(act).fileName()) : QString());
+        if (!ended.isEmpty()) lines << QStringLiteral("Акт прерванного приёма: ") + ended;
+      } catch (const ActFileError& error) {
+        lines << QString::fromUtf8(error.what());
+      }
+    }
+  }
+  tr.Commit();
   return lines;
 }
 
@@ -145,11 +180,19 @@ QStringList CleanUpBrokenRunsAtStart(FbDatabase& db, FbTransaction& tr, ActsConn
 }
 
 CleanUpAheadOfRun::CleanUpAheadOfRun(FbDatabase& db, FbTransaction& tr, ActsConnection* acts,
-                                     RunUser& user) {
+                                     RunUser& user, const QString& registryFolder) {
   try {
     TheRunState().BrokenRunsCleanedUp = CleanUpBrokenRuns(db, tr, acts, user);
   } catch (const std::exception&) {
     TheRunState().BrokenRunsCleanedUp.reset();
+  }
+  try {
+    const QStringList ended = EndActsOfRunsKilledEarly(db, tr, registryFolder);
+    if (ended.isEmpty()) return;
+    user.Message(QString(), ended.join(QLatin1Char('\n')), RunMessageIcon::Information);
+    if (TheRunState().BrokenRunsCleanedUp) *TheRunState().BrokenRunsCleanedUp += ended;
+  } catch (const std::exception&) {
+    // Left for the next press; the run goes on.
   }
 }
 

@@ -31,6 +31,7 @@
 // failure is told, not raised.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 namespace kelmo {
@@ -57,9 +58,17 @@ QStringList CleanUpBrokenRunsAtStart(FbDatabase& db, FbTransaction& tr, ActsConn
 // told waits in the run state for the act of the run the press starts, and
 // is dropped with this object whether a run started or not. A failure is
 // left to the run: its own clean-up meets it again and its act says why.
+//
+// It also ends the acts that runs killed before writing their report rows
+// left under their temporary names in the press's registry folder and its
+// "temp" (no row names them for CleanUpBrokenRuns; an act that a running
+// run writes is left alone), with the line that the run broke before its
+// report was written, keeping one from "temp" beside the others, and tells
+// where each now is ("Акт прерванного приёма: <path>").
 class CleanUpAheadOfRun {
  public:
-  CleanUpAheadOfRun(FbDatabase& db, FbTransaction& tr, ActsConnection* acts, RunUser& user);
+  CleanUpAheadOfRun(FbDatabase& db, FbTransaction& tr, ActsConnection* acts, RunUser& user,
+                    const QString& registryFolder = QString());
   ~CleanUpAheadOfRun();
   CleanUpAheadOfRun(const CleanUpAheadOfRun&) = delete;
   CleanUpAheadOfRun& operator=(const CleanUpAheadOfRun&) = delete;

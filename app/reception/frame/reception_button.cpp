@@ -229,7 +229,7 @@ void bbKelmoClick(const ReceptionButton& button) {
     // registry folder's "temp": a killed package run's act lies there.
     WindowRunUser cleanUpUser(&w, button.Forms.fmPrgs, button.Forms.fmUnCorr, {});
     const CleanUpAheadOfRun cleanedUp(
-        w.ibdb, w.ibtr, button.DM.AktEnabled ? &button.DM.con1 : nullptr, cleanUpUser);
+        w.ibdb, w.ibtr, button.DM.AktEnabled ? &button.DM.con1 : nullptr, cleanUpUser, registry);
     // What the registry folder holds: packages or DBF tables.
     state.XmlPackageMode = false;
     state.PackageConfirmed = false;
