@@ -105,8 +105,9 @@ QString CaseIdentifiers(const DbfRow& s) {
 // The hospital's codes of the result and the outcome of treatment that the
 // conversion found no federal code for on the discharge day, of the cases
 // (NOM_MTL 0) and of their sheets (a case without sheets has a placeholder
-// sheet of 0s, which carries no code): the code, its field and the federal
-// element left empty.
+// sheet of 0s, which carries no code), each with the name of the registry's
+// field it came in (stacion.dbf's ISHOD_LECE and RES_LECEN, mtl.dbf's
+// ISHOD_LECE and RES_LECHEN) and the federal code left empty.
 const QString kCodesWithoutCounterpartSql = QStringLiteral(
     "select c.* from (\r"
     "select s.idcase id, s.family, s.name, s.father, s.nomib, s.out_stac, 0 nom_mtl, "
@@ -120,42 +121,6 @@ const QString kCodesWithoutCounterpartSql = QStringLiteral(
     "where (coalesce(c.result_code, 0)<>0 and c.rslt is null) or "
     "(coalesce(c.outcome_code, 0)<>0 and c.ishod is null)\r"
     "order by c.id, c.nom_mtl");
-
-// A formation names in its act every case and sheet whose hospital code of
-// the result or the outcome of treatment has no federal counterpart: its
-// package carries the element empty, which the receiver finds missing.
-void NoteCodesWithoutCounterpart(const ReceptionContext& ctx, int repn) {
-  FbQuery q(ctx.Db, &ctx.Tr);
-  q.setSql(kCodesWithoutCounterpartSql);
-  q.setParam(QStringLiteral("repn"), repn);
-  q.Open();
-  QStringList lines;
-  for (q.First(); !q.Eof(); q.Next()) {
-    const auto text = [&q](const char* f) {
-      return q.FieldByName(QString::fromLatin1(f)).toString().trimmed();
-    };
-    QString where = CaseIdentifiers(text);
-    if (const int sheet = q.FieldByName(QStringLiteral("nom_mtl")).toInt(); sheet != 0)
-      where += QStringLiteral(", лист ") + QString::number(sheet);
-    const QString day =
-        q.FieldByName(QStringLiteral("out_stac")).toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    const auto note = [&](const char* codeColumn, const char* fieldColumn,
-                          const char* federalColumn, const char* element) {
-      const QVariant code = q.FieldByName(QString::fromLatin1(codeColumn));
-      if (code.isNull() || code.toInt() == 0 ||
-          !q.FieldByName(QString::fromLatin1(federalColumn)).isNull())
-        return;
-      lines << where + QStringLiteral(": ") + text(fieldColumn) + QLatin1Char(' ') +
-                   QString::number(code.toInt()) + QStringLiteral(" не имеет федерального кода ") +
-                   QLatin1String(element) + QStringLiteral(" на ") + day +
-                   QStringLiteral(", в пакете ") + QLatin1String(element) +
-                   QStringLiteral(" не заполнен.");
-    };
-    note("result_code", "result_field", "rslt", "RSLT");
-    note("outcome_code", "outcome_field", "ishod", "ISHOD");
-  }
-  if (!lines.isEmpty()) ctx.Act().WriteLines(lines + QStringList{QString()});
-}
 
 }  // namespace
 
@@ -194,6 +159,39 @@ void NumberNewborns(FbDatabase& db, FbTransaction& tr, int repn, Population popu
       qMcod.ExecSQL();
     }
   }
+}
+
+void NoteCodesWithoutCounterpart(const ReceptionContext& ctx, int repn) {
+  FbQuery q(ctx.Db, &ctx.Tr);
+  q.setSql(kCodesWithoutCounterpartSql);
+  q.setParam(QStringLiteral("repn"), repn);
+  q.Open();
+  QStringList lines;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const auto text = [&q](const char* f) {
+      return q.FieldByName(QString::fromLatin1(f)).toString().trimmed();
+    };
+    QString where = CaseIdentifiers(text);
+    if (const int sheet = q.FieldByName(QStringLiteral("nom_mtl")).toInt(); sheet != 0)
+      where += QStringLiteral(", лист ") + QString::number(sheet);
+    const QString day =
+        q.FieldByName(QStringLiteral("out_stac")).toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const auto note = [&](const char* codeColumn, const char* fieldColumn,
+                          const char* federalColumn, const char* element) {
+      const QVariant code = q.FieldByName(QString::fromLatin1(codeColumn));
+      if (code.isNull() || code.toInt() == 0 ||
+          !q.FieldByName(QString::fromLatin1(federalColumn)).isNull())
+        return;
+      lines << where + QStringLiteral(": ") + text(fieldColumn) + QLatin1Char(' ') +
+                   QString::number(code.toInt()) + QStringLiteral(" не имеет федерального кода ") +
+                   QLatin1String(element) + QStringLiteral(" на ") + day +
+                   QStringLiteral(", в пакете ") + QLatin1String(element) +
+                   QStringLiteral(" не заполнен.");
+    };
+    note("result_code", "result_field", "rslt", "RSLT");
+    note("outcome_code", "outcome_field", "ishod", "ISHOD");
+  }
+  if (!lines.isEmpty()) ctx.Act().WriteLines(lines + QStringList{QString()});
 }
 
 void LoadDbfPass(const ReceptionContext& ctx, Population population, PassSelection& selection) {
