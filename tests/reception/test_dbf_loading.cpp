@@ -66,6 +66,7 @@ struct Loading {
   QTemporaryDir actDir;
   ReceptionState& state = TheReceptionState();
   QString error;
+  bool receiving = true;  // false: a formation
 
   Loading() { state.Act.Create(actDir.filePath("act.txt")); }
   ~Loading() {
@@ -76,7 +77,7 @@ struct Loading {
     ReceptionContext ctx{state, db.Db(), tr};
     ctx.RegistryFolder = folder;
     ctx.WorkFolder = folder;
-    ctx.Receiving = true;
+    ctx.Receiving = receiving;
     ctx.StacType = StacType::RoundTheClock;
     ctx.PayKind = PayKind::Oms;
     ctx.YearText = "2024";
@@ -185,7 +186,8 @@ void BuildBothPasses(const QString& f) {
   QVariantMap s2 = Sheet(1, 2, 2);
   s2.insert("START", QDate(2024, 3, 5));
   s2.insert("KOD_MES", "ABCDEFGHIJK3XYZW");
-  s2.insert("RES_LECHEN", 101);
+  s2.insert("RES_LECHEN", 2);  // the hospital's codes, which the conversion makes federal
+  s2.insert("ISHOD_LECE", 2);
   QVariantMap s20 = Sheet(20, 1);
   s20.insert("KOD_MES", "  77");
   SetTable(f, "mtl.dbf", {s1, s2, Sheet(10, 1, 5), Sheet(11, 1, 5), Sheet(12, 1, 77), s20});
@@ -303,8 +305,10 @@ TEST(DbfLoading, BothPassesLoadFieldByField) {
                      {"OPLAT", 1},
                      {"PROFIL_BED", 2},
                      {"KOD_MES_IT", ""},
-                     {"RES_LECHEN", 101},
-                     {"RSLT", 101}});
+                     {"RES_LECHEN", 2},
+                     {"ISHOD_LECE", 2},
+                     {"RSLT", 102},
+                     {"ISHOD", 102}});
   EXPECT_EQ(
       load.Count(QString("select count(*) from diags where mtl_id=%1").arg(s1.value("ID").toInt())),
       3);
@@ -318,7 +322,7 @@ TEST(DbfLoading, BothPassesLoadFieldByField) {
                                                               {"VIDMTL", -1},
                                                               {"PR_OMS", QVariant()},
                                                               {"RES_LECHEN", 0},
-                                                              {"RSLT", 0}});
+                                                              {"RSLT", QVariant()}});
   // A profile LST_KOIKI does not know.
   ExpectColumns(
       load.Row("select m.* from mtl m join stacion s on s.id_ill=m.id_ill where s.idcase=12"),
@@ -395,6 +399,53 @@ TEST(DbfLoading, PackageNumbersCountByIntegerValue) {
   const rFile& file = ThePackageLists().SenderList.front().Adresats.last().Files.front();
   EXPECT_EQ(file.NSchet, "11");
   EXPECT_EQ(file.SourceName, "HM450001S45001_2403106");
+}
+
+// A formation names in its act each case and sheet whose hospital code of
+// the result (ISHOD_LECE) or the outcome (RES_LECEN, RES_LECHEN) of
+// treatment has no federal counterpart on the discharge day, as its package
+// carries the element empty; codes that have one, and a reception, name
+// nothing.
+TEST(DbfLoading, FormationNamesCodesWithoutFederalCounterpart) {
+  QTemporaryDir dir;
+  QVariantMap unmatched = Stay(1, "ИВАНОВ");
+  unmatched.insert("RES_LECEN", 6);
+  unmatched.insert("ISHOD_LECE", 7);
+  QVariantMap matched = Stay(2, "ПЕТРОВ");
+  matched.insert("RES_LECEN", 1);
+  matched.insert("ISHOD_LECE", 1);
+  SetTable(dir.path(), "stacion.dbf", {unmatched, matched});
+  QVariantMap sheet1 = Sheet(1, 1), sheet2 = Sheet(1, 2), other = Sheet(2, 1);
+  sheet1.insert("RES_LECHEN", 1);
+  sheet1.insert("ISHOD_LECE", 1);
+  sheet2.insert("RES_LECHEN", 6);
+  sheet2.insert("ISHOD_LECE", 1);
+  other.insert("RES_LECHEN", 1);
+  other.insert("ISHOD_LECE", 1);
+  SetTable(dir.path(), "mtl.dbf", {sheet1, sheet2, other});
+  SetTable(dir.path(), "operat.dbf", {});
+  for (const bool receiving : {false, true}) {
+    Loading load;
+    load.receiving = receiving;
+    ASSERT_TRUE(load.Pass(dir.path(), Population::Local)) << load.error.toStdString();
+    const QStringList named = load.Act().filter("не имеет федерального кода");
+    if (receiving) {
+      EXPECT_EQ(named, QStringList());
+      continue;
+    }
+    EXPECT_EQ(named.join('\n').toStdString(),
+              QStringList({"Случай ID=1 (ИВАНОВ ИВАН ИВАНОВИЧ, история болезни 101): "
+                           "ISHOD_LECE 7 не имеет федерального кода RSLT на 10.03.2024, в "
+                           "пакете RSLT не заполнен.",
+                           "Случай ID=1 (ИВАНОВ ИВАН ИВАНОВИЧ, история болезни 101): "
+                           "RES_LECEN 6 не имеет федерального кода ISHOD на 10.03.2024, в "
+                           "пакете ISHOD не заполнен.",
+                           "Случай ID=1 (ИВАНОВ ИВАН ИВАНОВИЧ, история болезни 101), лист 2: "
+                           "RES_LECHEN 6 не имеет федерального кода ISHOD на 10.03.2024, в "
+                           "пакете ISHOD не заполнен."})
+                  .join('\n')
+                  .toStdString());
+  }
 }
 
 // The package query takes the insurer groups from the report's cases before

@@ -165,3 +165,37 @@ TEST(FundForming, AnInsurerFormsTwoReportsOfOnePackageWhenOnlyTheSecondHasOncolo
             QStringList({"L" + base.mid(1) + ".xml:0", base + ".xml:1",
                          "LC" + base.mid(1) + ".xml:0", "C" + base.mid(1) + ".xml:1"}));
 }
+
+// A hospital's code of the result of a stay without a federal counterpart
+// (ISHOD_LECE 7 of the out-of-region case) leaves its package's RSLT empty:
+// the fund's formation of the report it accepted names the case and the
+// code in its act, as the institution's formation of the registry does
+// (DbfLoading.FormationNamesCodesWithoutFederalCounterpart).
+TEST(FundForming, FormationNamesAHospitalCodeWithoutFederalCounterpart) {
+  const QString named =
+      "Случай ID=3 (ГОСТЕВА ИВАН ИВАНОВИЧ, история болезни 103): ISHOD_LECE 7 не имеет "
+      "федерального кода RSLT на 10.03.2024, в пакете RSLT не заполнен.";
+  PerPopulation<int> repn{};
+  InstitutionFormsAndFundAccepts(
+      [](ReceptionHarness& h) {
+        AddOutOfRegionInsurer(h);
+        RegistryCase local;
+        local.polis = "2778";
+        RegistryCase other;
+        other.id = 3;
+        other.nomib = "103";
+        other.family = "ГОСТЕВА";
+        other.polObl = "4500";
+        other.polis = "66004";
+        other.moreStacion = {{"ISHOD_LECE", 7}};
+        BuildRegistry(h.registry, {local, other});
+      },
+      repn);
+  ASSERT_GT(repn[Population::OutOfRegion], 0);
+
+  FundHarness fund;
+  fund.script.modalHandlers.push_back([](QDialog&) { return true; });  // "Продолжить"
+  fund.Press();
+  ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+  EXPECT_EQ(fund.Act().filter("не имеет федерального кода"), QStringList{named});
+}

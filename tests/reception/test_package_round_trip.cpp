@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "dbf/table_handler.h"
 #include "dbf_table_fixture.h"
@@ -265,6 +266,45 @@ void MakeIvfAndOncologyCases(ReceptionHarness& h) {
   }
 }
 
+// The packages a formation wrote below the harness's registry folder,
+// copied into `packages`: the package's folder (the insurer's label) -> the
+// copy.
+QMap<QString, QString> CopyPackages(const ReceptionHarness& h, const QTemporaryDir& packages) {
+  QMap<QString, QString> packageOf;
+  QDirIterator it(h.registry, {"*.zip"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo zip(it.next());
+    const QString copy = packages.filePath(zip.fileName());
+    EXPECT_TRUE(QFile::copy(zip.filePath(), copy));
+    packageOf[zip.dir().dirName()] = copy;
+  }
+  return packageOf;
+}
+
+// The party `party` (kelmo.ini's Who_Detail) forms the report `repn` its
+// marks accept (March 2024, institution 1), and `check` looks at its act;
+// its one package is copied into `packages` and its path returned (empty
+// when there is none).
+QString FormAs(const QString& party, int repn, const QTemporaryDir& packages,
+               const std::function<void(ReceptionHarness&)>& check) {
+  ReceptionHarness former(RegistryDatabaseFile::Path(), QString(),
+                          QStringLiteral("Who_Detail=") + party);
+  FundAcceptsOnly(former, {repn});
+  former.Choose(3, 2024, 1);
+  former.SelectLpu(1);
+  former.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
+  former.Press();
+  EXPECT_EQ(TheReceptionState().LastStop, ReceptionStop::None) << Text(former.Act());
+  check(former);
+  const QMap<QString, QString> formed = CopyPackages(former, packages);
+  EXPECT_EQ(formed.size(), 1) << Text(former.Act());
+  // The parties share this test's database: the marks that accepted the
+  // report for its formation go, or later receptions would take its cases
+  // for cases paid already.
+  FundAcceptsOnly(former, {});
+  return formed.size() == 1 ? formed.first() : QString();
+}
+
 }  // namespace
 
 TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
@@ -289,13 +329,7 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
       for (const char* sql : kCaseElements) formedElements[p] += Rows(h, sql, repn);
       formedStatuses[p] = OncologyStatuses(h, repn);
     }
-    QDirIterator it(h.registry, {"*.zip"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QFileInfo zip(it.next());
-      const QString copy = packages.filePath(zip.fileName());
-      ASSERT_TRUE(QFile::copy(zip.filePath(), copy));
-      packageOf[zip.dir().dirName()] = copy;
-    }
+    packageOf = CopyPackages(h, packages);
   }
   // The registry now has local cases of both regional insurers and two
   // out-of-region cases, and claims a sum for each.
@@ -369,25 +403,10 @@ TEST(PackageRoundTrip, FormedPackagesLoadBackWithTheSameCasesAndSums) {
       EXPECT_EQ(Text(OncologyStatuses(h, repn)), Text(expected(formedStatuses[row.population])));
     }
     if (!row.forms) continue;
-    ReceptionHarness former(RegistryDatabaseFile::Path(), QString(), party);
-    FundAcceptsOnly(former, {repn});
-    former.Choose(3, 2024, 1);
-    former.SelectLpu(1);
-    former.script.modalHandlers.push_back([](QDialog&) { return true; });  // the data-file choice
-    former.Press();
-    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None) << Text(former.Act());
-    ExpectNoOncologyFileSanction(former);
-    QDirIterator it(former.registry, {"*.zip"}, QDir::Files, QDirIterator::Subdirectories);
-    ASSERT_TRUE(it.hasNext()) << Text(former.Act());
-    const QFileInfo zip(it.next());
-    EXPECT_FALSE(it.hasNext());
-    const QString copy = packages.filePath(zip.fileName());
-    ASSERT_TRUE(QFile::copy(zip.filePath(), copy));
-    packageOf[QString::fromUtf8(row.forms)] = copy;
-    // The parties share this test's database: the marks that accepted the
-    // report for its formation go, or later receptions would take its cases
-    // for cases paid already.
-    FundAcceptsOnly(former, {});
+    const QString formed =
+        FormAs(QString::fromUtf8(row.party), repn, packages, ExpectNoOncologyFileSanction);
+    ASSERT_FALSE(formed.isEmpty());
+    packageOf[QString::fromUtf8(row.forms)] = formed;
   }
 }
 
@@ -486,4 +505,141 @@ TEST(PackageRoundTrip, DemonstrationInsurerFindsItsPackagesSumsEqual) {
   const QStringList act = insurer.Act();
   EXPECT_TRUE(act.contains("      Сумма по расчетам: 71476.56 р.")) << Text(act);
   EXPECT_TRUE(act.contains("Суммы предоставленные ЛПУ и посчитанные ТФ ОМС сошлись.")) << Text(act);
+}
+
+namespace {
+
+// The demonstration registry with the hospital's own codes of the result of
+// the stay (ISHOD_LECE: 1 discharged, 2 transferred, 5 died) and of the
+// outcome of treatment (RES_LECEN and RES_LECHEN: 1 recovery, 2
+// improvement, 3 without change, 4 worsening), in the federal lists of the
+// reference tables RESULT_FED and ISHOD_FED as 1xx for round-the-clock care:
+// - case 1 (insurer 2778): a recovery, as the demonstration registry has it;
+// - case 2 (insurer 2779): transferred to another hospital after two days;
+// - case 3 (out of region): without change in therapy, then dies after its
+//   operation in surgery;
+// - case 4 (insurer 2779): a recovery.
+// The reference tables also hold a day hospital's codes (2xx) for the same
+// hospital codes, which a round-the-clock registry does not take; every
+// group of costs takes a short stay as interrupted only by its result
+// (OVSHORT 1), so that a transfer after two days is costed as interrupted
+// only when the costs read its federal result.
+void GiveHospitalCodes(ReceptionHarness& h) {
+  AddInsurerOfAnotherTerritory(h);
+  MoveCaseOutOfRegion(h, 3, "4597000000000033", QDate(2024, 3, 12));
+  SetFields(
+      h, "stacion.dbf", 2,
+      {{"OUT_STAC", "20240306"}, {"DZ", "20240306"}, {"RES_LECEN", "2"}, {"ISHOD_LECE", "2"}});
+  SetFields(h, "mtl.dbf", 2, {{"END", "20240306"}, {"RES_LECHEN", "2"}, {"ISHOD_LECE", "2"}});
+  SetFields(h, "stacion.dbf", 3, {{"RES_LECEN", "4"}, {"ISHOD_LECE", "5"}});
+  SetFields(h, "mtl.dbf", 3, {{"RES_LECHEN", "3"}, {"ISHOD_LECE", "1"}});
+  SetFields(h, "mtl.dbf", 4, {{"RES_LECHEN", "4"}, {"ISHOD_LECE", "5"}});
+  for (const char* sql :
+       {"insert into RESULT_FED (IDRMP, OLD_RESULT, NAME, DATEBEG) values (201, 1, 'Выписан', "
+        "'2011-01-01')",
+        "insert into RESULT_FED (IDRMP, OLD_RESULT, NAME, DATEBEG) values (202, 2, 'Переведён в "
+        "другую МО', '2011-01-01')",
+        "insert into ISHOD_FED (IDIZ, OLD_ID, NAME, DATEBEG) values (201, 1, 'Выздоровление', "
+        "'2011-01-01')",
+        "update SPR_KSG set OVSHORT = 1"}) {
+    FbQuery q(h.W().ibdb);
+    q.setSql(QString::fromUtf8(sql));
+    q.ExecSQL();
+  }
+}
+
+// Every sheet of a report: the case's hospital codes of the outcome and the
+// result and their federal codes, the sheet's the same way, its cost and
+// whether the costs took it as an interrupted stay.
+const char* const kCodeRows =
+    "select s.polis, s.idcase, m.nom_mtl, s.sres_lechen, s.sishod_lece, s.ishod, s.rslt, "
+    "m.res_lechen, m.ishod_lece, m.ishod, m.rslt, "
+    "cast(cast(coalesce(m.ocncost, 0) as numeric(18,2)) as varchar(24)), "
+    "trim(iif(m.calc_comment containing 'interrupted', 'interrupted', '')) "
+    "from stacion s join mtl m on m.id_ill=s.id_ill where s.repn=:repn "
+    "order by s.polis, s.idcase, m.nom_mtl";
+
+// The rows without their cost (column 11), which the costs give.
+QStringList WithoutCost(const QStringList& rows) {
+  QStringList out;
+  for (const QString& row : rows) {
+    QStringList values = row.split('|');
+    values.removeAt(11);
+    out << values.join('|');
+  }
+  return out;
+}
+
+// The act of the last run finds no result or outcome missing.
+void ExpectNoMissingResultOrOutcome(ReceptionHarness& h) {
+  for (const QString& line : h.Act())
+    EXPECT_FALSE(line.contains("Отс.рез.леч.в МТЛ.") || line.contains("Отс.исх.леч.в МТЛ.") ||
+                 line.contains("не имеет федерального кода"))
+        << line.toStdString();
+}
+
+}  // namespace
+
+// A DBF registry carries the hospital's own codes of the result and the
+// outcome of treatment; its packages carry the federal codes of them, which
+// every receiver reads back into the hospital's. The registry is formed by
+// the hospital, and its reports again by the fund (the out-of-region case)
+// and by insurer 2779; the hospital receives both of theirs, and insurer
+// 2779 the hospital's package. Each receiver gets every case's and sheet's
+// codes as the registry gave them, finds none missing, and costs each sheet
+// as the DBF road did, the transfer after two days as an interrupted stay.
+TEST(PackageRoundTrip, HospitalCodesOfResultAndOutcomeComeBackFromEveryPackage) {
+  QTemporaryDir packages;
+  PerPopulation<int> repn{};
+  QMap<Population, QStringList> formed;
+  QMap<QString, QString> packageOf;
+  {
+    ReceptionHarness h;
+    ASSERT_NO_FATAL_FAILURE(h.CopyDemonstrationRegistry());
+    GiveHospitalCodes(h);
+    h.Choose(3, 2024, 1);
+    h.Press();
+    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None) << Text(h.Act());
+    ExpectNoMissingResultOrOutcome(h);
+    repn = TheReceptionState().ReportNumber;
+    for (const Population p : {Population::Local, Population::OutOfRegion})
+      formed[p] = Rows(h, kCodeRows, repn[p]);
+    packageOf = CopyPackages(h, packages);
+  }
+  ASSERT_EQ(packageOf.keys(), (QStringList{"2778", "2779", "Иногородние"}));
+  // The DBF road: the hospital's codes as the registry gave them, their
+  // federal codes of round-the-clock care, and the transfer interrupted.
+  EXPECT_EQ(
+      Text(WithoutCost(formed[Population::Local])),
+      Text({"2778|1|1|1|1|101|101|1|1|101|101|", "2779|2|1|2|2|102|102|2|2|102|102|interrupted",
+            "2779|4|1|1|1|101|101|1|1|101|101|"}));
+  EXPECT_EQ(Text(WithoutCost(formed[Population::OutOfRegion])),
+            Text({"4501|3|1|4|5|104|105|3|1|103|101|", "4501|3|2|4|5|104|105|4|5|104|105|"}));
+
+  packageOf["by the fund"] =
+      FormAs("2", repn[Population::OutOfRegion], packages, ExpectNoMissingResultOrOutcome);
+  packageOf["by 2779"] =
+      FormAs("2779", repn[Population::Local], packages, ExpectNoMissingResultOrOutcome);
+  const struct {
+    const char* party;  // kelmo.ini's Who_Detail
+    const char* package;
+    Population population;
+    const char* insurer;  // the formed rows it carries; empty: all of the population
+  } rows[] = {{"2779", "2779", Population::Local, "2779"},
+              {"1", "by the fund", Population::OutOfRegion, ""},
+              {"1", "by 2779", Population::Local, "2779"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string("party ") + row.party + ", package " + row.package);
+    ASSERT_FALSE(packageOf.value(QString::fromUtf8(row.package)).isEmpty());
+    ReceptionHarness h(RegistryDatabaseFile::Path(), QString(),
+                       QStringLiteral("Who_Detail=") + row.party);
+    ASSERT_EQ(Receive(h, packageOf[QString::fromUtf8(row.package)]), 1);
+    ExpectNoMissingResultOrOutcome(h);
+    const QString insurer = QString::fromUtf8(row.insurer);
+    const QStringList expected =
+        insurer.isEmpty() ? formed[row.population] : OfInsurer(formed[row.population], insurer);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(Text(Rows(h, kCodeRows, TheReceptionState().ReportNumber[row.population])),
+              Text(expected));
+  }
 }

@@ -1484,3 +1484,107 @@ TEST(ReceptionProcedures, EcoStagesComeFromTheServicesAndTheirCodes) {
     EXPECT_EQ(q.Value(0, 0).toString(), QString::fromLatin1(c.stages));
   }
 }
+
+// The conversion of a DBF registry gives every case and sheet the federal
+// codes that the package loading reads back into the hospital's own: RSLT
+// is the federal result whose RESULT_FED.OLD_RESULT is ISHOD_LECE, ISHOD the
+// federal outcome whose ISHOD_FED.OLD_ID is RES_LECHEN, valid on the
+// discharge day; of several sharing one hospital code, the one of the
+// report's conditions of care (1xx round-the-clock, 2xx a day hospital),
+// else the one there is; none for a code without a counterpart. A second
+// call changes nothing.
+TEST(ReceptionProcedures, DbfConversionGivesTheFederalCodesOfTheHospitalsOwn) {
+  test::RegistryFixture f;
+  f.Exec(QStringLiteral("delete from RESULT_FED"));
+  f.Exec(QStringLiteral("delete from ISHOD_FED"));
+  for (const char* sql :
+       {"insert into RESULT_FED (IDRMP, OLD_RESULT, DATEBEG) values (101, 1, '2011-01-01')",
+        "insert into RESULT_FED (IDRMP, OLD_RESULT, DATEBEG) values (201, 1, '2011-01-01')",
+        "insert into RESULT_FED (IDRMP, OLD_RESULT, DATEBEG, DATEEND) "
+        "values (102, 2, '2011-01-01', '2024-03-10')",
+        "insert into RESULT_FED (IDRMP, OLD_RESULT, DATEBEG) values (104, 2, '2024-03-11')",
+        "insert into RESULT_FED (IDRMP, OLD_RESULT, DATEBEG) values (202, 2, '2011-01-01')",
+        "insert into RESULT_FED (IDRMP, OLD_RESULT) values (105, 5)",
+        "insert into ISHOD_FED (IDIZ, OLD_ID, DATEBEG) values (101, 1, '2011-01-01')",
+        "insert into ISHOD_FED (IDIZ, OLD_ID, DATEBEG) values (201, 1, '2011-01-01')",
+        "insert into ISHOD_FED (IDIZ, OLD_ID, DATEBEG) values (103, 3, '2011-01-01')",
+        "insert into ISHOD_FED (IDIZ, OLD_ID, DATEBEG) values (204, 4, '2011-01-01')"})
+    f.Exec(QString::fromUtf8(sql));
+  f.Report(1, 1, 1, 1, Day(2024, 3, 1));  // round-the-clock
+  f.Report(2, 1, 4, 1, Day(2024, 3, 1));  // a day hospital
+  const struct {
+    int repn;
+    int outDay;           // of March 2024
+    int result, outcome;  // ISHOD_LECE, RES_LECHEN
+    const char* rslt;
+    const char* ishod;
+  } rows[] = {
+      {1, 5, 1, 1, "101", "101"},   // a recovery, round-the-clock
+      {2, 5, 1, 1, "201", "201"},   // the same in a day hospital
+      {1, 5, 2, 3, "102", "103"},   // a transfer while 102 is in force
+      {1, 20, 2, 3, "104", "103"},  // and after it
+      {2, 5, 2, 4, "202", "204"},
+      {1, 5, 5, 4, "105", "204"},  // a death: the lone codes, whatever their conditions
+      {2, 5, 5, 4, "105", "204"},
+      {1, 5, 7, 6, "", ""},  // codes without a counterpart
+  };
+  int id = 100;
+  for (const auto& r : rows) {
+    ++id;
+    f.Case({.idIll = id, .repn = r.repn, .in = Day(2024, 3, 1), .out = Day(2024, 3, r.outDay)});
+    f.Exec(
+        QStringLiteral("update STACION set SISHOD_LECE = :r, SRES_LECHEN = :o where ID_ILL = :id"),
+        {{"r", r.result}, {"o", r.outcome}, {"id", id}});
+    f.Exec(QStringLiteral("update MTL set ISHOD_LECE = :r, RES_LECHEN = :o where ID_ILL = :id"),
+           {{"r", r.result}, {"o", r.outcome}, {"id", id}});
+  }
+  const auto codes = [&f] {
+    FbQuery q(f.Db());
+    q.setSql(
+        QStringLiteral("select s.RSLT, s.ISHOD, m.RSLT, m.ISHOD from STACION s "
+                       "join MTL m on m.ID_ILL = s.ID_ILL order by s.ID_ILL"));
+    q.Open();
+    QStringList rows;
+    for (int row = 0; row < q.RecordCount(); ++row) {
+      QStringList values;
+      for (int column = 0; column < 4; ++column)
+        values << (q.Value(row, column).isNull() ? QString() : q.Value(row, column).toString());
+      rows << values.join('|');
+    }
+    return rows.join('\n').toStdString();
+  };
+  QStringList want;
+  for (const auto& r : rows) want << QStringList{r.rslt, r.ishod, r.rslt, r.ishod}.join('|');
+  for (int call = 0; call < 2; ++call) {
+    f.Exec(QStringLiteral("execute procedure SP_CONV_DBFTOXML(1)"));
+    f.Exec(QStringLiteral("execute procedure SP_CONV_DBFTOXML(2)"));
+    EXPECT_EQ(codes(), want.join('\n').toStdString());
+  }
+}
+
+// A registry database of an earlier version, whose conversion copied the
+// hospital's codes into RSLT and ISHOD unconverted, gets the conversion to
+// the federal codes when it is brought up to date.
+TEST(ReceptionProcedures, AnEarlierDatabaseGetsTheConversionToFederalCodes) {
+  test::RegistryFixture f;
+  f.Report(1, 1, 1, 1, Day(2024, 3, 1));
+  f.Case({.idIll = 10, .repn = 1, .in = Day(2024, 3, 1), .out = Day(2024, 3, 5)});
+  f.Exec(QStringLiteral("update MTL set ISHOD_LECE = 2, RES_LECHEN = 3 where ID_ILL = 10"));
+  f.Exec(QStringLiteral("drop procedure SP_CONV_DBFTOXML"));
+  f.Exec(QStringLiteral("drop function FEDERAL_RESULT"));
+  f.Exec(QStringLiteral("drop function FEDERAL_OUTCOME"));
+  FbExecute(f.Db(), nullptr,
+            QStringLiteral("CREATE PROCEDURE SP_CONV_DBFTOXML (REPN INTEGER) AS BEGIN "
+                           "UPDATE MTL m SET m.RSLT = COALESCE(m.RSLT, m.RES_LECHEN), "
+                           "m.ISHOD = COALESCE(m.ISHOD, m.ISHOD_LECE) WHERE m.REPN = :REPN; END"));
+
+  const DatabaseUpgrade upgrade =
+      UpgradeDatabase(f.Db(), QStringLiteral(KELMO_SOURCE_DIR "/db/registry"));
+  EXPECT_EQ(upgrade.Failures, QStringList());
+  f.Exec(QStringLiteral("execute procedure SP_CONV_DBFTOXML(1)"));
+  FbQuery q(f.Db());
+  q.setSql(QStringLiteral("select m.RSLT, m.ISHOD from MTL m where m.ID_ILL = 10"));
+  q.Open();
+  EXPECT_EQ(q.Value(0, 0).toInt(), 102);  // the seeds' "Переведён в другую МО"
+  EXPECT_EQ(q.Value(0, 1).toInt(), 103);  // "Без перемен"
+}

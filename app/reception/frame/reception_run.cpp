@@ -417,7 +417,11 @@ std::optional<Stopped> ReceptionRun::Body() {
       state_.PassHasData = ThePackageLists().ReportCount(population) > 0;
     if (state_.PassHasData) {
       ctx_.Tr.Commit();
-      if (state_.DbfRegistry) FinishDbfPassLoading(ctx_, population);
+      if (state_.DbfRegistry)
+        FinishDbfPassLoading(ctx_, population);
+      else if (!ctx_.Receiving)
+        for (const rRepn& report : ThePackageLists().ReportLists[population])
+          NoteCodesWithoutCounterpart(ctx_, report.Repn);
       if (state_.RegistrySource != RegistrySourceKind::XmlPackage) state_.XmlPackageMode = false;
       // Checks, tolerated errors and costs.
       if (ctx_.WhoDetail.IsInstitution() || ctx_.Receiving) {

@@ -52,7 +52,7 @@ const char* const kMtlColumns[] = {
     "KDNOT",     "OCNCOST",    "DOPCOST",    "COP1COST", "COP2COST",  "COP3COST",  "COMP1",
     "COMP2",     "COMP3",      "REANIM",     "DREANIM",  "DETECT",    "VIDMTL",    "KDGUZO",
     "URMES",     "APPEND",     "APP_KD",     "VR_SPEC",  "PRVS",      "VR_FIO",    "VMP_MET",
-    "VID_POM",   "CRITERIES",  "DS_ONK",     "C_ZAB",    "RSLT"};
+    "VID_POM",   "CRITERIES",  "DS_ONK",     "C_ZAB"};
 
 // The insert of a row; with `drawn`, the first column takes the value the
 // procedure `drawn` answers (in the same round trip) and the statement
@@ -454,9 +454,6 @@ void CaseLoader::Impl::LoadSheet(const DbfRow& m, int idIll, int repn) {
   set("VID_POM", kind);
   if (kind == 5 && oplat != 7) set("OPLAT", 7);
   set("C_ZAB", ReadStored(m, QStringLiteral("CHARACTER")));
-  // The result as the export reads it, which the registry's conversion
-  // would otherwise copy into every sheet again (SP_CONV_DBFTOXML).
-  set("RSLT", ReadStored(m, QStringLiteral("RES_LECHEN")));
   q.Exec();
   const int id = q.Value(QStringLiteral("ID")).toInt();
   for (const Diagnosis& d : diagnoses) {
@@ -482,7 +479,7 @@ void CaseLoader::Impl::LoadPlaceholderSheet(int idIll, int repn) {
        {"NOM_MTL",   "OPLAT",     "OTDELENIE",  "PROFILE",   "ACCOMP_L1",  "ACCOMP_L2",
         "ACCOMP_L3", "STAN_OBSL", "STAN_LECEN", "KASH_MES",  "RES_LECHEN", "ISHOD_LECE",
         "KURACIA",   "EXTREN",    "INTENSIV",   "INTERRUPT", "REANIM",     "KDGUZO",
-        "URMES",     "APPEND",    "APP_KD",     "RSLT"})
+        "URMES",     "APPEND",    "APP_KD"})
     set(f, 0);
   for (const char* f :
        {"STAC_DIAG", "KOD_MES", "ACCOMP1", "ACCOMP2", "ACCOMP3", "MES_ACC1", "MES_ACC2", "MES_ACC3",

@@ -126,8 +126,10 @@ int main(int argc, char** argv) {
                        {"STAC_DIAG", c.id == 3 ? "K80.1" : "I10"},
                        {"KOD_MES", c.id == 3 ? "3030101" : "3010101"},
                        {"DZ", c.out},
-                       {"RES_LECEN", 101},
-                       {"ISHOD_LECE", 101},
+                       // The hospital's own codes of the result and the
+                       // outcome of the stay: a recovery and a discharge.
+                       {"RES_LECEN", 1},
+                       {"ISHOD_LECE", 1},
                        {"ACCOMP1", c.id == 1 ? "E11.9" : ""},
                        {"IN_STAC_T", "09:00"},
                        {"OUT_STAC_T", "12:00"},
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
     QVariantMap sheet{{"ID", c.id},         {"NOM_MTL", 1},         {"OPLAT", 1},
                       {"VID_POM", 3},       {"OTDELENIE", 10},      {"PROFILE", 1},
                       {"STAC_DIAG", "I10"}, {"KOD_MES", "3010101"}, {"STAN_OBSL", 1},
-                      {"STAN_LECEN", 1},    {"RES_LECHEN", 101},    {"ISHOD_LECE", 101},
+                      {"STAN_LECEN", 1},    {"RES_LECHEN", 1},      {"ISHOD_LECE", 1},
                       {"START", c.in},      {"END", c.out},         {"APPEND", 0},
                       {"APP_KD", 0},        {"VR_SPEC", "76"},      {"VR_FIO", "ВРАЧОВ В.В."}};
     if (c.id == 1) sheet.insert("ACCOMP1", "E11.9");
