@@ -175,9 +175,11 @@ const FaultRow kRows[] = {
      "Загрузка данных (Бервинта)", 1,
      "Загрузка XML прервана ошибкой базы данных: Связь с сервером ", true, nullptr,
      "прервана: база данных "},
-    // The package is taken back within the run: nothing is left over.
+    // The package is taken back within the run: nothing is left over. The
+    // lost acts database is named, as a lost registry server is.
     {"ActsDatabaseStopsAtASecondSanction", Road::Package, Fault::ActsStop, "", 0,
-     "Загрузка XML прервана ошибкой базы данных: База актов: ", false, nullptr, "База актов: "},
+     "Загрузка XML прервана ошибкой базы данных: Связь с сервером ", false, nullptr,
+     " прервана: база актов acts"},
     // A case's date that is no date refuses its package; the act names the
     // case.
     {"BadDateInACase", Road::Package, Fault::BadDate, "", 0, "Ошибка при загрузке XML на пациенте ",
