@@ -24,10 +24,12 @@ struct CaseSanctionInput {
 };
 
 // Appends OPLATA, SUMP, SANK_IT and the SANK elements to Z_SL (after its
-// SUM_M) and returns the SUMP placeholder. Without the acts database a case
-// with a sanctions sum is still marked "2" and its total written, and the
-// user is told ("Выгрузка санкций: ID - " + case id + "\rНет соединения с
-// базой актов"). What the acts database raises passes through.
+// SUM_M) and returns the SUMP placeholder. The SANK elements' S_SUM add up
+// to no more than SANK_IT: a sanction beyond it carries what is left, or 0.
+// Without the acts database a case with a sanctions sum is still marked "2"
+// and its total written, and the user is told ("Выгрузка санкций: ID - " +
+// case id + "\rНет соединения с базой актов"). What the acts database
+// raises passes through.
 xmlNode* AppendSanctionElements(xmlNode* zsl, const CaseSanctionInput& c, const XmlExportInputs& in,
                                 const XmlExportServices& sv);
 

@@ -8,8 +8,9 @@
 //
 // The set is every case of the given reports (a case is found through any
 // row carrying the report's number, so a case whose case row was never
-// written goes too) together with the given cases. The report rows
-// themselves (REPORTS, XML_FILES) are not touched. Nothing is committed.
+// written goes too, and a case the checks refused through its sanction
+// rows) together with the given cases. The report rows themselves
+// (REPORTS, XML_FILES) are not touched. Nothing is committed.
 //
 // Errors: DatabaseError from the statements; what was removed before the
 // failure stays removed in the caller's transaction.

@@ -17,12 +17,15 @@ CREATE INDEX IX_ONCO_DIRECT_ID_ILL ON ONCO_DIRECT (ID_ILL);
 ALTER TABLE STACION ALTER CONSENT TYPE VARCHAR(10);
 
 -- The sanctions of a case as the reception stores them (one row per
--- sanction); ID from its own generator when inserted without one.
+-- sanction); ID from its own generator when inserted without one. REPN is
+-- the case's report, by which the removal of a report finds the rows of a
+-- case the checks refused (its other rows are gone).
 CREATE TABLE MEK_CASES (
   ID          INTEGER NOT NULL PRIMARY KEY,
   ID_ILL      INTEGER NOT NULL,
   ERROR_TYPE  SMALLINT,
-  ERROR_TEXT  VARCHAR(1000)
+  ERROR_TEXT  VARCHAR(1000),
+  REPN        INTEGER
 );
 
 CREATE INDEX IX_MEK_CASES_ID_ILL ON MEK_CASES (ID_ILL);

@@ -9,6 +9,8 @@
 -- UR_R and UR_K the levels the main standard may be paid at.
 -- COST_SF is the case's claimed cost: what its sheets claim when the case
 -- row holds none (a package claims its sums sheet by sheet).
+-- DATE_REP is the report's end date, under which the acts database keeps
+-- the sanctions the checks store.
 
 SET TERM ^ ;
 
@@ -181,6 +183,7 @@ AS
   DECLARE VARIABLE v_tip_stac SMALLINT;
   DECLARE VARIABLE v_lpu INTEGER;
   DECLARE VARIABLE v_date_beg TIMESTAMP;
+  DECLARE VARIABLE v_date_end TIMESTAMP;
   DECLARE VARIABLE v_polis VARCHAR(20);
   DECLARE VARIABLE v_pol_obl VARCHAR(5);
   DECLARE VARIABLE v_obl INTEGER;
@@ -304,7 +307,7 @@ BEGIN
              m.FINISH, m.OPLAT, m.PRVS, m.PR_FED, m.PROFIL_BED, m.APPEND, m.APP_KD, m.REANIM,
              m.DREANIM, COALESCE(m.MTL_ONCO_STATUS, 0),
              COALESCE(s.PR_NOV, 0), s.VOV, s.RANKIN, s.NAPRAVLEN, m.VMP_MET,
-             r.REPN, r.TIP_STAC, r.LPU, r.DATE_BEG,
+             r.REPN, r.TIP_STAC, r.LPU, r.DATE_BEG, r.DATE_END,
              m.INTENSIV, m.KOD_MES_IT, COALESCE(NULLIF(TRIM(m.VR_FIO), ''), m.IDDOKT), s.PENSION, s.DATE_N, s.DATE_E, s.NAPR_DATE,
              r.VERSION_IN, r.VERSION_OUT
       FROM STACION s
@@ -324,7 +327,7 @@ BEGIN
            :FINISH, :OPLAT, :PRVS, :PR_FED, :v_profil_bed, :v_append, :v_app_kd, :v_reanim,
            :v_dreanim, :MTL_ONCO_STATUS,
            :v_pr_nov, :v_vov, :v_rankin, :v_napravlen, :v_vmp_met,
-           :REPN, :v_tip_stac, :v_lpu, :v_date_beg,
+           :REPN, :v_tip_stac, :v_lpu, :v_date_beg, :v_date_end,
            :v_intensiv, :v_kod_mes_it, :v_vr_fio, :v_pension, :v_date_n, :v_date_e, :v_napr_date,
            :VERSION_IN, :VERSION_OUT
   DO
@@ -357,7 +360,9 @@ BEGIN
     H_SNILS = LEFT(NULLIF(TRIM(v_pension), ''), 14);
     VERSION_BASE = DATABASE_VERSION();
     P_TS = v_tip_stac;
-    DATE_REP = v_date_beg;
+    -- The formation's export and the fund's cross-check read the acts
+    -- database's sanctions by the report's end date.
+    DATE_REP = v_date_end;
     H_DOCSER = v_d_seria;
     H_DOCNUM = v_d_nomber;
     P_BED = v_profil_bed;

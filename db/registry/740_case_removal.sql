@@ -18,12 +18,14 @@ CREATE INDEX IX_ONCO_MEDICALS_USL ON ONCO_MEDICALS (ID_ONC_USL);
 CREATE INDEX IX_MTLUSL_REPN ON MTLUSL (REPN);
 CREATE INDEX IX_ONCOLOGY_REPN ON ONCOLOGY (REPN);
 CREATE INDEX IX_OTPUSK_REPN ON OTPUSK (REPN);
+CREATE INDEX IX_MEK_CASES_REPN ON MEK_CASES (REPN);
 
 SET TERM ^ ;
 
 -- Every case that has a row of the report in any table that carries the
 -- report number: a case whose STACION row was never written (or is gone)
--- is found through its sheets, services, representative or oncology rows.
+-- is found through its sheets, services, representative or oncology rows,
+-- a case the checks refused through its sanction rows.
 CREATE PROCEDURE MARK_REPORT_CASES (REPN INTEGER)
 AS
 DECLARE VARIABLE ID INTEGER;
@@ -35,6 +37,7 @@ BEGIN
       UNION SELECT ID_ILL FROM MTLUSL WHERE REPN = :REPN
       UNION SELECT ID_ILL FROM ONCOLOGY WHERE REPN = :REPN
       UNION SELECT ID_ILL FROM OTPUSK WHERE REPN = :REPN
+      UNION SELECT ID_ILL FROM MEK_CASES WHERE REPN = :REPN
       INTO :ID DO
     UPDATE OR INSERT INTO CASES_TO_REMOVE (ID_ILL) VALUES (:ID) MATCHING (ID_ILL);
 END^

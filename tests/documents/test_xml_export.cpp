@@ -450,17 +450,34 @@ TEST_F(XmlExport, PayerFormingWritesSanctionsAndAcceptedSums) {
   const std::vector<const XmlNode*> sank = zsl.All("SANK");
   EXPECT_EQ(ChildNames(*sank[0]).join(','), "S_CODE,S_SUM,S_TIP,S_OSN,S_IST");
   EXPECT_EQ(TextOf(*sank[0], "S_CODE"), "a1");
-  EXPECT_EQ(TextOf(*sank[0], "S_SUM"), "1.5");
-  EXPECT_EQ(TextOf(*sank[1], "S_SUM"), "100");
   EXPECT_EQ(TextOf(*sank[1], "S_TIP"), "1");
   const XmlNode& sl = *zaps[0].First("SL");
   EXPECT_EQ(TextOf(sl, "SUM_M"), "15000.50");
   EXPECT_EQ(TextOf(sl, "SUMP"), "15100.50");
+  // The sanctions' sums add up to no more than SANK_IT: those of a case
+  // without a sanctions sum carry none, and where the total is below the
+  // rows' a later one carries what is left.
+  const struct {
+    const char* sumMek;
+    const char* sums;  // S_SUM of the two SANK
+  } capped[] = {{"0", "0,0"}, {"101.5", "1.5,100"}, {"50", "1.5,48.5"}, {"1", "1,0"}};
+  for (const auto& c : capped) {
+    SCOPED_TRACE(c.sumMek);
+    in.ExportLabel = QStringLiteral("capped") + c.sumMek;
+    src.reg.Exec(QStringLiteral("update stacion set sum_mek = %1").arg(c.sumMek));
+    const XmlExportResult e = src.Export(in);
+    ASSERT_TRUE(e.Written);
+    const std::vector<XmlNode> cases = Elements(e.Documents[1], {"ZAP"});
+    QStringList sums;
+    for (const XmlNode* s : cases.at(0).First("Z_SL")->All("SANK")) sums << TextOf(*s, "S_SUM");
+    EXPECT_EQ(sums.join(','), QString::fromLatin1(c.sums));
+  }
 
   // Without the acts database a case with a sanctions sum is still marked,
   // and the user told.
   in.ActsEnabled = false;
   in.ExportLabel = "noacts";
+  src.reg.Exec("update stacion set sum_mek = 0");
   src.reg.Exec("update stacion set sum_mek = 200 where idcase = 1");
   const XmlExportResult n = src.Export(in);
   ASSERT_TRUE(n.Written);

@@ -53,7 +53,7 @@ class CaseRemoval : public ::testing::Test {
     exec("insert into mtlusl (id_ill, repn, nom_mtl, uslug) values ($id, $r, 1, 'B01')");
     exec("insert into parents (id_ill, repn, family) values ($id, $r, 'ПЕТРОВА')");
     exec("insert into otpusk (id_ill, repn, nom_mtl) values ($id, $r, 1)");
-    exec("insert into mek_cases (id_ill, error_type) values ($id, 1)");
+    exec("insert into mek_cases (id_ill, error_type, repn) values ($id, 1, $r)");
     exec("insert into consilium (id_ill, nom_mtl, pr_cons) values ($id, 1, 1)");
     exec("insert into onco_direct (id_ill, nom_mtl, dir_type) values ($id, 1, 1)");
     exec("insert into oncology (id_onco, id_ill, nom_mtl) values ($id * 10, $id, 1)");
@@ -96,6 +96,9 @@ TEST_F(CaseRemoval, ReportsAndCasesGoWithEverythingLoadedForThem) {
   // A case the checks refuse keeps its sanction rows.
   RemoveCases(reg.Db(), tr, CaseSet{{}, {5}, true});
   EXPECT_EQ(TablesOf(5), QStringList{"mek_cases"});
+  // They go with its report, which finds the case by them.
+  RemoveCases(reg.Db(), tr, CaseSet{{300}});
+  EXPECT_EQ(TablesOf(5), QStringList());
   // The set is empty again: a second call with nothing removes nothing.
   RemoveCases(reg.Db(), tr, CaseSet{});
   RemoveCases(reg.Db(), tr, CaseSet{{}, {99}});

@@ -68,6 +68,15 @@ class ActsServer {
           "function stop_at_second_sanction()"});
   }
 
+  // Stops at once the server of the connection string `connectionString`
+  // (another process's fixture, which the string names by its folder).
+  static void StopServerOf(const QString& connectionString) {
+    QString folder;
+    for (const QString& pair : connectionString.split(QLatin1Char(';')))
+      if (pair.startsWith(QLatin1String("Servername="))) folder = pair.mid(11);
+    Run(Bin("pg_ctl"), {"-D", folder + "/data", "-m", "immediate", "stop"});
+  }
+
   // A query's rows, one text line each, columns separated by "|".
   QStringList Rows(const QString& sql) const {
     const QString out = Psql("acts", {"-A", "-t", "-c", sql});

@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
 
 #include "firebird/fb_query.h"
 #include "reception_fixture.h"
@@ -111,6 +114,33 @@ inline void BuildThreeInsurerRegistry(ReceptionHarness& h, const QString& mcod =
   c.polObl = "4500";
   c.polis = "66004";
   BuildRegistry(h.registry, {a, b, c});
+}
+
+// An institution's formation for the payers (March 2024): cases 101 and 102
+// of insurer 2778, 103 and 104 of the out-of-region insurer 66004, the first
+// of each pair sanctioned (МЭК) by every reception (PayersCase); `prepare`
+// readies the institution's program first. Its packages of the folders
+// "2778" and "Иногородние" are copied into `into`, by folder.
+inline void InstitutionFormsForThePayers(QMap<QString, QString>& packageOf,
+                                         const QTemporaryDir& into,
+                                         const std::function<void(ReceptionHarness&)>& prepare) {
+  ReceptionHarness institution;
+  if (prepare) prepare(institution);
+  AddOutOfRegionInsurer(institution);
+  BuildRegistry(institution.registry,
+                {PayersCase(1, "2778", "1137", false), PayersCase(2, "2778", "1137", true),
+                 PayersCase(3, "66004", "4500", false), PayersCase(4, "66004", "4500", true)});
+  institution.Choose(3, 2024, 1);
+  institution.SelectLpu(1);
+  institution.Press();
+  ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
+  const QDir formed(TheReceptionState().FormedPackageFolder);
+  for (const QString folder : {"2778", "Иногородние"}) {
+    const QString zip = OnlyZip(formed.filePath(folder));
+    ASSERT_FALSE(zip.isEmpty()) << folder.toStdString();
+    packageOf[folder] = into.filePath(QFileInfo(zip).fileName());
+    ASSERT_TRUE(QFile::copy(zip, packageOf[folder]));
+  }
 }
 
 }  // namespace kelmo::test

@@ -131,6 +131,21 @@ inline RegistryCase SplitCase(int id, const QString& polis,
   return c;
 }
 
+// A case of the insurer `polis` of the policy region `polObl`, on a standard
+// of care in force. Unless `treated`, its stat card lacks the main diagnosis
+// and its sheet the result and outcome of treatment, for which every
+// reception sanctions it (МЭК) by its whole claim; a treated case carries
+// the hospital's codes (a recovery and a discharge).
+inline RegistryCase PayersCase(int id, const QString& polis, const QString& polObl, bool treated) {
+  RegistryCase c = SplitCase(id, polis, polObl);
+  c.kodMes = "3010101";
+  if (treated) {
+    c.moreStacion = {{"STAC_DIAG", "I10"}, {"RES_LECEN", 1}, {"ISHOD_LECE", 1}};
+    c.moreMtl = {{"RES_LECHEN", 1}, {"ISHOD_LECE", 1}};
+  }
+  return c;
+}
+
 // Whole-number fields of every record of a table, in physical order, read
 // with the DBF engine: "11/2" for ID and NOM_MTL, "-" for a blank field.
 inline QStringList DbfRecords(const QString& folder, const char* table,

@@ -28,7 +28,8 @@ SanctionTarget Target(Money amount, bool first) {
   t.SmoCode = QStringLiteral("45001");
   t.Repn = 3;
   t.LpuMcod = 450001;
-  t.DateRep = QDate(2026, 3, 1);
+  // The report's end date, as the check procedure gives it.
+  t.DateRep = QDate(2026, 3, 31);
   t.StacTypeNumber = 1;
   t.Amount = amount;
   t.FirstStoreOfCase = first;
@@ -54,6 +55,18 @@ struct Registry {
     return q.Eof() ? QVariant() : q.Value(0, 0);
   }
   int MekRows() { return Field(QStringLiteral("select count(*) from mek_cases")).toInt(); }
+};
+
+// A private acts database, connected, beside the registry.
+struct WithActs {
+  test::ActsServer server;
+  ActsConnection acts;
+  Registry r;
+  explicit WithActs(const QString& name) : acts(name) {
+    acts.setConnectionString(server.ConnectionString());
+    acts.Open();
+  }
+  ~WithActs() { acts.Close(); }
 };
 
 }  // namespace
@@ -134,11 +147,10 @@ TEST(CaseSanctions, WhoStoresWhat) {
 }
 
 TEST(CaseSanctions, ActsDatabaseHoldsTheSanctionsAndFailuresLeaveNoHalf) {
-  test::ActsServer server;
-  ActsConnection acts(QStringLiteral("case_sanctions_acts"));
-  acts.setConnectionString(server.ConnectionString());
-  acts.Open();
-  Registry r;
+  WithActs w(QStringLiteral("case_sanctions_acts"));
+  test::ActsServer& server = w.server;
+  ActsConnection& acts = w.acts;
+  Registry& r = w.r;
   StoreCaseSanctions(r.f.Db(), r.tr, &acts, ThreeSanctions(),
                      Target(Money::FromDouble(1234.56), true), kFundReceiving);
   const QString sql = QStringLiteral(
@@ -147,10 +159,10 @@ TEST(CaseSanctions, ActsDatabaseHoldsTheSanctionsAndFailuresLeaveNoHalf) {
   EXPECT_EQ(
       server.Rows(sql),
       (QStringList{
-          "1|3|2026-03-01 00:00:00|7|450001|45001|1234.56|1234.56|0.00|1|53|Отс.проф.в МТЛ.|2|-1|0",
-          "1|3|2026-03-01 00:00:00|7|450001|45001|0.00|1234.56|0.00|1|57|Отсутствует код "
+          "1|3|2026-03-31 00:00:00|7|450001|45001|1234.56|1234.56|0.00|1|53|Отс.проф.в МТЛ.|2|-1|0",
+          "1|3|2026-03-31 00:00:00|7|450001|45001|0.00|1234.56|0.00|1|57|Отсутствует код "
           "прикрепления|2|-1|0",
-          "1|3|2026-03-01 00:00:00|7|450001|45001|0.00|1234.56|0.00|1|66|Превышен план|2|-1|0"}));
+          "1|3|2026-03-31 00:00:00|7|450001|45001|0.00|1234.56|0.00|1|66|Превышен план|2|-1|0"}));
   EXPECT_EQ(r.MekRows(), 3);
   EXPECT_DOUBLE_EQ(r.Field("select sum_mek from stacion where id_ill=7").toDouble(), 1234.56);
   EXPECT_EQ(r.Field("select expert from stacion where id_ill=7").toInt(), 4);
@@ -196,20 +208,77 @@ TEST(CaseSanctions, ActsDatabaseHoldsTheSanctionsAndFailuresLeaveNoHalf) {
   server.Rows("delete from sank where idcase = 9");
 
   // The export reads a case's sanctions back: those of its report, of the
-  // kinds 1, 10, 11 and 12, in the database's order, the row's key as code.
+  // kinds 1, 10, 11 and 12, in the database's order, the row's key as code;
+  // under the report's end date, and under the first day of its month,
+  // where an earlier version's checks stored them.
   server.Rows(
       "insert into sank (usl_ok, id_report, date_report, idcase, s_tip, s_osn, s_sum, s_ist) "
-      "values (1, 3, '2026-03-01', 7, 2, 10, 5, 1), (1, 4, '2026-03-01', 7, 1, 10, 5, 1)");
-  const QList<ActsSanction> read = ReadCaseSanctions(acts, 7, QDate(2026, 3, 1), 3);
+      "values (1, 3, '2026-03-31', 7, 2, 10, 5, 1), (1, 4, '2026-03-31', 7, 1, 10, 5, 1), "
+      "(1, 3, '2026-03-01', 7, 1, 57, 0, 2), (1, 3, '2026-02-28', 7, 1, 58, 0, 2)");
+  const QList<ActsSanction> read = ReadCaseSanctions(acts, 7, QDate(2026, 3, 31), 3);
   const QStringList ids = server.Rows(
-      "select id from sank where idcase = 7 and id_report = 3 and s_tip = 1 order by id");
-  ASSERT_EQ(read.size(), 4);
+      "select id from sank where idcase = 7 and id_report = 3 and s_tip = 1 and date_report >= "
+      "'2026-03-01' order by id");
+  ASSERT_EQ(read.size(), 5);
   for (int i = 0; i < read.size(); ++i) EXPECT_EQ(read[i].Code, ids.value(i)) << i;
   EXPECT_EQ(read[0].Sum, Money::FromDouble(1234.56));
   EXPECT_EQ(read[0].Reason, "53");
   EXPECT_EQ(read[0].Comment, "Отс.проф.в МТЛ.");
   EXPECT_EQ(read[0].Source, "2");
   EXPECT_EQ(read[3].Comment, "Отс.диаг.в МТЛ.");
-  EXPECT_TRUE(ReadCaseSanctions(acts, 7, QDate(2026, 3, 2), 3).isEmpty());
-  acts.Close();
+  EXPECT_EQ(read[4].Reason, "57");
+  EXPECT_TRUE(ReadCaseSanctions(acts, 7, QDate(2026, 4, 30), 3).isEmpty());
+}
+
+// The acts database counts a case's sum once: a case whose sanction of the
+// report (its package's) carries a sum gets the checks' sanctions without
+// one; a sanction without a sum, or one of another report, leaves the
+// checks' first sanction its sum. The case's МЭК sum is the checks' as ever.
+TEST(CaseSanctions, ACaseSumIsCountedOnceWhateverItsSources) {
+  WithActs w(QStringLiteral("case_sanctions_once"));
+  const struct {
+    const char* already;  // the package's sanction stored before the checks'
+    const char* sums;     // S_SUM of the checks' three sanctions
+  } rows[] = {
+      {"(1, 3, '2026-03-31', 7, 1, 5, 1000, 1)", "0.00|0.00|0.00"},
+      // An earlier version's row, under the first day of the month.
+      {"(1, 3, '2026-03-01', 7, 1, 5, 1000, 1)", "0.00|0.00|0.00"},
+      {"(1, 3, '2026-03-31', 7, 1, 5, 0, 1)", "1234.56|0.00|0.00"},
+      {"(1, 4, '2026-03-31', 7, 1, 5, 1000, 1)", "1234.56|0.00|0.00"},
+      {"(1, 3, '2026-03-31', 8, 1, 5, 1000, 1)", "1234.56|0.00|0.00"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.already);
+    w.server.Rows("delete from sank");
+    w.server.Rows(
+        QStringLiteral("insert into sank (usl_ok, id_report, date_report, idcase, s_tip, s_osn, "
+                       "s_sum, s_ist) values ") +
+        QString::fromUtf8(row.already));
+    StoreCaseSanctions(w.r.f.Db(), w.r.tr, &w.acts, ThreeSanctions(),
+                       Target(Money::FromDouble(1234.56), true), kFundReceiving);
+    EXPECT_EQ(w.server.Rows("select string_agg(s_sum::text, '|' order by id) from sank where "
+                            "s_ist = 2"),
+              QStringList{QString::fromUtf8(row.sums)});
+    EXPECT_DOUBLE_EQ(w.r.Field("select sum_mek from stacion where id_ill=7").toDouble(), 1234.56);
+  }
+}
+
+// The acts database lost while the checks store a case's sanctions is told
+// in the program's words, naming the server and the acts database; nothing
+// reaches the registry.
+TEST(CaseSanctions, LostActsDatabaseIsToldInTheProgramsWords) {
+  WithActs w(QStringLiteral("case_sanctions_lost"));
+  w.server.Stop();
+  try {
+    StoreCaseSanctions(w.r.f.Db(), w.r.tr, &w.acts, ThreeSanctions(),
+                       Target(Money::FromDouble(1234.56), true), kFundReceiving);
+    ADD_FAILURE() << "no error";
+  } catch (const DatabaseError& error) {
+    const QString message = error.message();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Связь с сервером /")) &&
+                message.endsWith(QStringLiteral(" прервана: база актов acts")))
+        << message.toStdString();
+  }
+  EXPECT_EQ(w.r.MekRows(), 0);
+  w.server.Start();
 }

@@ -271,21 +271,6 @@ QString ActValue(const QStringList& act, const QString& label, int occurrence) {
   return {};
 }
 
-// A case of the insurer `polis` of the policy region `polObl`, on a standard
-// of care in force. Unless `treated`, its stat card lacks the main diagnosis
-// and its sheet the result and outcome of treatment, for which every
-// reception sanctions it (МЭК) by its whole claim; a treated case carries
-// the hospital's codes (a recovery and a discharge).
-RegistryCase PayersCase(int id, const QString& polis, const QString& polObl, bool treated) {
-  RegistryCase c = SplitCase(id, polis, polObl);
-  c.kodMes = "3010101";
-  if (treated) {
-    c.moreStacion = {{"STAC_DIAG", "I10"}, {"RES_LECEN", 1}, {"ISHOD_LECE", 1}};
-    c.moreMtl = {{"RES_LECHEN", 1}, {"ISHOD_LECE", 1}};
-  }
-  return c;
-}
-
 // The payers cost at a tariff of their own, below the one the institution
 // formed with: what the reports claim is not what a payer calculates.
 void PayersTariffs(ReceptionHarness& h) {
@@ -406,25 +391,7 @@ TEST(MoneyReconciliation, PayersFormationActAgreesWithItsDocuments) {
 TEST(MoneyReconciliation, PayersFormationSumWithMekIsTheClaimLessItsSanctions) {
   QTemporaryDir packages;
   QMap<QString, QString> packageOf;  // the formed package's folder -> its copy
-  {
-    ReceptionHarness institution;
-    RoundTariffs(institution);
-    AddOutOfRegionInsurer(institution);
-    BuildRegistry(institution.registry,
-                  {PayersCase(1, "2778", "1137", false), PayersCase(2, "2778", "1137", true),
-                   PayersCase(3, "66004", "4500", false), PayersCase(4, "66004", "4500", true)});
-    institution.Choose(3, 2024, 1);
-    institution.SelectLpu(1);
-    institution.Press();
-    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None);
-    const QDir formed(TheReceptionState().FormedPackageFolder);
-    for (const QString folder : {"2778", "Иногородние"}) {
-      const QString zip = OnlyZip(formed.filePath(folder));
-      ASSERT_FALSE(zip.isEmpty()) << folder.toStdString();
-      packageOf[folder] = packages.filePath(QFileInfo(zip).fileName());
-      ASSERT_TRUE(QFile::copy(zip, packageOf[folder]));
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(InstitutionFormsForThePayers(packageOf, packages, RoundTariffs));
   const struct {
     const char* party;
     const char* package;  // the institution's package it receives; null: DBF tables

@@ -64,7 +64,9 @@ using namespace kelmo::test;
 
 namespace {
 
-enum class Road { DbfReceive, DbfForm, Package, Budget };
+// FundPackage: the fund receives a package without sanctions, whose cases
+// its checks sanction.
+enum class Road { DbfReceive, DbfForm, Package, FundPackage, Budget };
 // RegistryDiskFull: the run's registry database is an embedded one on the
 // small file system, which fills up.
 // Plant: something put under one of the program's names (the row's Plant).
@@ -175,9 +177,22 @@ const FaultRow kRows[] = {
      "Загрузка данных (Бервинта)", 1,
      "Загрузка XML прервана ошибкой базы данных: Связь с сервером ", true, nullptr,
      "прервана: база данных "},
-    // The package is taken back within the run: nothing is left over.
+    // The package is taken back within the run: nothing is left over. The
+    // lost acts database is named, as a lost registry server is.
     {"ActsDatabaseStopsAtASecondSanction", Road::Package, Fault::ActsStop, "", 0,
-     "Загрузка XML прервана ошибкой базы данных: База актов: ", false, nullptr, "База актов: "},
+     "Загрузка XML прервана ошибкой базы данных: Связь с сервером ", false, nullptr,
+     " прервана: база актов acts"},
+    // The acts database lost while the checks store a case's sanctions, a
+    // refused case's before: told as a lost registry server is, and the
+    // next run leaves neither sanctions nor error rows of the report.
+    {"ActsDatabaseStopsInTheChecks", Road::FundPackage, Fault::ActsStop, "", 0,
+     "Работа прервана из-за ошибки: Связь с сервером ", true, nullptr,
+     " прервана: база актов acts"},
+    // The acts database lost after the checks, at the fund's cross-check:
+    // the checks' sanctions and error rows are in, a refused case's too.
+    {"ActsDatabaseLostAfterTheChecks", Road::FundPackage, Fault::ActsStop,
+     "Расчет стоимости лечения (мест.)", 0, "Работа прервана из-за ошибки: Связь с сервером ", true,
+     nullptr, " прервана: база актов acts"},
     // A case's date that is no date refuses its package; the act names the
     // case.
     {"BadDateInACase", Road::Package, Fault::BadDate, "", 0, "Ошибка при загрузке XML на пациенте ",
@@ -377,7 +392,7 @@ void Prepare(ReceptionHarness& h, const FaultRow& row, const QString& acts, bool
     h.W().deDKelmo->SetDateValue(QDate(2026, 4, 5));
     return;
   }
-  if (row.road == Road::Package) {
+  if (row.road == Road::Package || row.road == Road::FundPackage) {
     FbQuery q(h.W().ibdb, &h.W().ibtr);
     q.setSql(
         "update or insert into lpu_mcod (lpu_id, mcod) values (1, '450001') matching (lpu_id)");
@@ -394,9 +409,24 @@ void Prepare(ReceptionHarness& h, const FaultRow& row, const QString& acts, bool
       c.idPac = QStringLiteral("P%1").arg(i);
       c.idcase = i;
       c.nhistory = QString::number(100 + i);
-      c.zslExtra =
-          "<SANK_IT>10</SANK_IT><SANK><S_SUM>4</S_SUM><S_OSN>5</S_OSN></SANK>"
-          "<SANK><S_SUM>6</S_SUM><S_OSN>6</S_OSN></SANK>";
+      if (row.road == Road::Package) {
+        c.zslExtra =
+            "<SANK_IT>10</SANK_IT><SANK><S_SUM>4</S_SUM><S_OSN>5</S_OSN></SANK>"
+            "<SANK><S_SUM>6</S_SUM><S_OSN>6</S_OSN></SANK>";
+      } else if (i == 1) {
+        // Refused (its sheet ends before it starts), its one sanction (no
+        // attachment code) stored.
+        c.sheets[0].date1 = QStringLiteral("2024-03-05");
+        c.sheets[0].date2 = QStringLiteral("2024-03-03");
+      } else {
+        // Two sheets, each with a sanction: the second stops the acts
+        // database.
+        c.sheets[0].date2 = QStringLiteral("2024-03-05");
+        XSheet second;
+        second.slId = QStringLiteral("2");
+        second.date1 = QStringLiteral("2024-03-05");
+        c.sheets.push_back(second);
+      }
       if (row.fault == Fault::BadDate && i == 2) c.dateZ2 = QStringLiteral("2024-02-31");
       cases.push_back(c);
       XPerson p;
@@ -594,7 +624,8 @@ TEST(RunFaultsChild, DISABLED_Run) {
     registryDatabase = QDir(disk).filePath(QStringLiteral("registry.fdb"));
     ASSERT_TRUE(QFile::copy(RegistryDatabaseFile::Path(), registryDatabase));
   }
-  ReceptionHarness h(registryDatabase, server->Central);
+  ReceptionHarness h(registryDatabase, server->Central,
+                     row.road == Road::FundPackage ? QStringLiteral("Who_Detail=2") : QString());
   h.registry = qEnvironmentVariable(kFolderVariable);
   QDir().mkpath(h.registry);
   h.SelectLpu(1);
@@ -617,6 +648,10 @@ TEST(RunFaultsChild, DISABLED_Run) {
         server->Stop();
         break;
       case Fault::ActsStop:
+        // A row with a phase stops the acts database there; the others
+        // stop it from within, at a case's second sanction.
+        if (*row.phase != '\0') ActsServer::StopServerOf(qEnvironmentVariable(kActsVariable));
+        break;
       case Fault::BadDate:
         break;
       case Fault::Plant:
@@ -704,7 +739,7 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
   std::unique_ptr<ActsServer> acts;
   if (row.fault == Fault::ActsStop) {
     acts = std::make_unique<ActsServer>();
-    acts->StopAtASecondSanctionOfACase();
+    if (*row.phase == '\0') acts->StopAtASecondSanctionOfACase();
   }
   FbDatabase db(QStringLiteral("faults"));
   db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + server.Password,
@@ -839,6 +874,12 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
               0)
         << table;
   EXPECT_EQ(One(db, "select count(*) from reports where reception_run is not null").toInt(), 0);
+  // No error row of a case the checks refused outlives its report either.
+  EXPECT_EQ(One(db,
+                "select count(*) from mek_cases k where k.repn is not null and not exists "
+                "(select 1 from reports r where r.repn = k.repn and r.reception_run is null)")
+                .toInt(),
+            0);
   if (row.next == Next::Press)
     EXPECT_GT(One(db, received).toInt(), receivedBefore);
   else if (!row.received)

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 #include "documents/document_header.h"
 #include "domain/common.h"
@@ -20,8 +21,8 @@ class ActsTransaction {
  public:
   explicit ActsTransaction(ActsConnection* acts) : acts_(acts) {
     if (acts_ && !acts_->Database().transaction())
-      throw DatabaseError(QStringLiteral("База актов: не удалось начать транзакцию: ") +
-                          acts_->Database().lastError().text());
+      throw acts_->Failure(QStringLiteral("не удалось начать транзакцию"),
+                           acts_->Database().lastError());
   }
   ~ActsTransaction() {
     if (acts_ && !committed_) acts_->Database().rollback();
@@ -31,8 +32,8 @@ class ActsTransaction {
   void Commit() {
     if (!acts_) return;
     if (!acts_->Database().commit())
-      throw DatabaseError(QStringLiteral("База актов: не удалось сохранить санкции: ") +
-                          acts_->Database().lastError().text());
+      throw acts_->Failure(QStringLiteral("не удалось сохранить санкции"),
+                           acts_->Database().lastError());
     committed_ = true;
   }
 
@@ -44,6 +45,29 @@ class ActsTransaction {
 // An amount for the acts database: its text to the kopeck.
 QVariant Amount(Money value) {
   return MoneyStr(value);
+}
+
+// The dates a report's sanctions are found under: its end date, and the
+// first day of its month, under which earlier versions stored the checks'
+// sanctions.
+QList<QVariant> ReportDates(const QDate& dateEnd) {
+  return {QDateTime(dateEnd, QTime(0, 0)),
+          QDateTime(QDate(dateEnd.year(), dateEnd.month(), 1), QTime(0, 0))};
+}
+
+// Whether the acts database holds a sanction of the case for the report
+// that carries a sum (its package's): the case's sum is counted there.
+bool CaseSumCounted(ActsConnection& acts, int idCase, int repn, const QDate& dateEnd) {
+  QSqlQuery q(acts.Database());
+  q.setForwardOnly(true);
+  if (!q.prepare(QStringLiteral("select count(*) from sank s where s.IDCASE=? and s.ID_REPORT=? "
+                                "and s.DATE_REPORT in (?, ?) and s.S_SUM<>0")))
+    throw acts.Failure(QStringLiteral("sank"), q.lastError());
+  q.addBindValue(idCase);
+  q.addBindValue(repn);
+  for (const QVariant& date : ReportDates(dateEnd)) q.addBindValue(date);
+  if (!q.exec() || !q.next()) throw acts.Failure(QStringLiteral("sank"), q.lastError());
+  return q.value(0).toInt() > 0;
 }
 
 }  // namespace
@@ -118,7 +142,7 @@ void CallSetSankAll(ActsConnection& acts, const QList<SankCall>& calls) {
 void CallSetSank(ActsConnection& acts, const SankCall& call) {
   QSqlQuery q(acts.Database());
   if (!q.prepare(QStringLiteral("{call sp_set_sank(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)}")))
-    throw DatabaseError(QStringLiteral("База актов: sp_set_sank: ") + q.lastError().text());
+    throw acts.Failure(QStringLiteral("sp_set_sank"), q.lastError());
   q.addBindValue(call.UslOk);
   q.addBindValue(call.IdReport);
   q.addBindValue(call.DateReport);
@@ -134,27 +158,35 @@ void CallSetSank(ActsConnection& acts, const SankCall& call) {
   q.addBindValue(call.SIst);
   q.addBindValue(call.IdAkt.isNull() ? QVariant(QMetaType(QMetaType::Int)) : call.IdAkt);
   q.addBindValue(call.ParamGroup);
-  if (!q.exec())
-    throw DatabaseError(QStringLiteral("База актов: sp_set_sank: ") + q.lastError().text());
+  if (!q.exec()) throw acts.Failure(QStringLiteral("sp_set_sank"), q.lastError());
 }
 
 void StoreCaseSanctions(FbDatabase& db, FbTransaction& tr, ActsConnection* acts,
                         const QList<rMEK>& sanctions, const SanctionTarget& target,
                         const SanctionParty& party) {
   if (sanctions.isEmpty() || !StoresSanctions(party)) return;
-  const QList<SankCall> calls = SankCalls(sanctions, target, party);
+  QList<SankCall> calls = SankCalls(sanctions, target, party);
   ActsTransaction actsTr(calls.isEmpty() ? nullptr : acts);
-  if (acts)
+  if (acts && !calls.isEmpty()) {
+    // The acts database counts a case's sum once: a case whose sum a
+    // sanction of the report carries already (its package's) gets these
+    // with none.
+    const bool withSum = std::any_of(calls.begin(), calls.end(),
+                                     [](const SankCall& call) { return call.SSum != Money(); });
+    if (withSum && CaseSumCounted(*acts, calls.first().IdCase, target.Repn, target.DateRep))
+      for (SankCall& call : calls) call.SSum = Money();
     for (const SankCall& call : calls) CallSetSank(*acts, call);
+  }
   if (!calls.isEmpty()) {
     FbQuery ins(db, &tr);
     ins.setSql(
-        QStringLiteral("insert into mek_cases (ID_ILL, ERROR_TYPE, ERROR_TEXT) "
-                       "values (:id_ill, :error_type, :error_text)"));
+        QStringLiteral("insert into mek_cases (ID_ILL, ERROR_TYPE, ERROR_TEXT, REPN) "
+                       "values (:id_ill, :error_type, :error_text, :repn)"));
     for (const rMEK& entry : sanctions) {
       ins.setParam(QStringLiteral("id_ill"), target.IdIll);
       ins.setParam(QStringLiteral("error_type"), target.MtlOncoStatus);
       ins.setParam(QStringLiteral("error_text"), entry.Text);
+      ins.setParam(QStringLiteral("repn"), target.Repn);
       ins.ExecSQL();
     }
   }
@@ -205,13 +237,13 @@ QList<ActsSanction> ReadCaseSanctions(ActsConnection& acts, int idCase, const QD
   QSqlQuery q(acts.Database());
   q.setForwardOnly(true);
   if (!q.prepare(QStringLiteral(
-          "select * from sank s where s.IDCASE=? and s.DATE_REPORT=? and s.ID_REPORT=? "
+          "select * from sank s where s.IDCASE=? and s.DATE_REPORT in (?, ?) and s.ID_REPORT=? "
           "and s.usl_ok in (1,11,12,22,23,24) and s.s_tip in (1,10,11,12)")))
-    throw DatabaseError(QStringLiteral("База актов: sank: ") + q.lastError().text());
+    throw acts.Failure(QStringLiteral("sank"), q.lastError());
   q.addBindValue(idCase);
-  q.addBindValue(QDateTime(dateEnd, QTime(0, 0)));
+  for (const QVariant& date : ReportDates(dateEnd)) q.addBindValue(date);
   q.addBindValue(repn);
-  if (!q.exec()) throw DatabaseError(QStringLiteral("База актов: sank: ") + q.lastError().text());
+  if (!q.exec()) throw acts.Failure(QStringLiteral("sank"), q.lastError());
   const QSqlRecord record = q.record();
   auto column = [&record](const char* name) { return record.indexOf(QString::fromLatin1(name)); };
   const int code = column("s_code") >= 0 ? column("s_code") : column("id");

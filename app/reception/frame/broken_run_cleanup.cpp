@@ -120,11 +120,10 @@ QStringList EndActsOfRunsKilledEarly(FbDatabase& db, FbTransaction& tr, const QS
 void DeleteReportSanctions(ActsConnection& acts, int repn, int mcod) {
   QSqlQuery q(acts.Database());
   if (!q.prepare(QStringLiteral("{call sp_del_sank(?, ?)}")))
-    throw DatabaseError(QStringLiteral("База актов: sp_del_sank: ") + q.lastError().text());
+    throw acts.Failure(QStringLiteral("sp_del_sank"), q.lastError());
   q.addBindValue(repn);
   q.addBindValue(mcod);
-  if (!q.exec())
-    throw DatabaseError(QStringLiteral("База актов: sp_del_sank: ") + q.lastError().text());
+  if (!q.exec()) throw acts.Failure(QStringLiteral("sp_del_sank"), q.lastError());
 }
 
 QStringList CleanUpBrokenRuns(FbDatabase& db, FbTransaction& tr, ActsConnection* acts,

@@ -148,10 +148,10 @@ QStringList SanctionCrossCheck(const ReceptionContext& ctx, const QList<int>& lo
   const QList<int> reports = local.mid(0, 4);
   QSqlQuery q(ctx.Acts->Database());
   if (!q.prepare(ActsSanctionsStatement(static_cast<int>(reports.size()))))
-    throw DatabaseError(QStringLiteral("База актов: ") + q.lastError().text());
+    throw ctx.Acts->Failure(QStringLiteral("sank"), q.lastError());
   q.addBindValue(drep.isNull() ? QVariant(QMetaType(QMetaType::QDateTime)) : drep);
   for (const int repn : reports) q.addBindValue(repn);
-  if (!q.exec()) throw DatabaseError(QStringLiteral("База актов: ") + q.lastError().text());
+  if (!q.exec()) throw ctx.Acts->Failure(QStringLiteral("sank"), q.lastError());
   while (q.next()) {
     if (q.value(0).toInt() != 1)
       return {SanctionMismatchLine(q.value(1).toString(), q.value(2).toString())};
