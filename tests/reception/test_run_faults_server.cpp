@@ -18,8 +18,10 @@
 // moved packages taken away. Other rows put something under the program's
 // own names in the registry folder (a second run of the minute's act, a
 // link, a second name of a file elsewhere, a FIFO): no act is replaced, and
-// every report row names its run's act. Whatever the row, no file outside
-// the registry folder changes.
+// every report row names its run's act. A FIFO in place of what a run reads
+// (a table, an institution's workbook) ends the press in bounded time, naming
+// it, before anything is loaded. Whatever the row, no file outside the
+// registry folder changes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -74,7 +76,8 @@ enum class Fault { Kill, FullDisk, RegistryDiskFull, RegistryStops, ActsStop, Ba
 // folder "ОМС", a link or a second name of a file outside put under the
 // formation's held act ("<act>.part") while the split runs, a FIFO under the
 // act's name before the press, a FIFO under an export document's temporary
-// name as the export makes it.
+// name as the export makes it, a FIFO in place of an institution's workbook
+// or of a table before the press.
 enum class Plant {
   None,
   SecondPressInTheMinute,
@@ -82,7 +85,9 @@ enum class Plant {
   LinkUnderTheHeldAct,
   SecondNameUnderTheHeldAct,
   FifoUnderTheAct,
-  FifoUnderTheExport
+  FifoUnderTheExport,
+  FifoUnderAWorkbook,
+  FifoUnderATable
 };
 // The next run: the clean-up alone, as a run's start makes it, or a press of
 // the reception button in the folder, set as for the broken run.
@@ -202,6 +207,15 @@ const FaultRow kRows[] = {
     // The export refuses it naming it, and the run ends broken.
     {"FifoUnderAnExportsName", Road::DbfForm, Fault::Plant, "", 0, "Работа прервана из-за ошибки: ",
      true, kBrokenActEnd, ".xml.part: это не обычный файл", Plant::FifoUnderTheExport},
+    // What the run reads is refused when it is no regular file, before
+    // anything is loaded: the press ends naming the file, and no report
+    // comes of it.
+    {"FifoUnderAnInstitutionsWorkbook", Road::DbfReceive, Fault::Plant, "", 0,
+     "Работа прервана из-за ошибки: ", false, nullptr, "/sfakt1.xlsx: это не обычный файл",
+     Plant::FifoUnderAWorkbook},
+    {"FifoUnderATablesName", Road::DbfReceive, Fault::Plant, "", 0,
+     "Работа прервана из-за ошибки: ", false, nullptr, "/mtl.dbf: это не обычный файл",
+     Plant::FifoUnderATable},
 };
 
 // The Plant rows press at this time: the act's name is known beforehand.
@@ -328,6 +342,12 @@ bool IsFifo(const QString& path) {
   return ::lstat(Encoded(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
+// The demonstration registry's file a row puts a FIFO in place of.
+QString FifoPlantedFor(Plant plant) {
+  return plant == Plant::FifoUnderAWorkbook ? QStringLiteral("sfakt1.xlsx")
+                                            : QStringLiteral("mtl.dbf");
+}
+
 // Puts the row's thing under the program's name (or arranges that it is put
 // there when the export makes its file).
 void PlantFor(const FaultRow& row, const QString& registry, const QString& outside) {
@@ -362,6 +382,13 @@ void PlantFor(const FaultRow& row, const QString& registry, const QString& outsi
         Say("planted", QString::number(::mkfifo(Encoded(path).constData(), 0600) == 0));
       });
       break;
+    case Plant::FifoUnderAWorkbook:
+    case Plant::FifoUnderATable: {
+      const QString path = QDir(registry).filePath(FifoPlantedFor(row.plant));
+      Say("planted",
+          QString::number(QFile::remove(path) && ::mkfifo(Encoded(path).constData(), 0600) == 0));
+      break;
+    }
   }
 }
 
@@ -570,6 +597,29 @@ void ExpectPlantedRowsActs(const FaultRow& row, const QString& folder, const QSt
       EXPECT_TRUE(IsFifo(QDir(folder).filePath(QString::fromUtf8(kPlantActName))));
       EXPECT_EQ(acts, QStringList{QStringLiteral("Кр0504_0942_1.txt")});
       break;
+    case Plant::FifoUnderAWorkbook:
+    case Plant::FifoUnderATable: {
+      // The FIFO stays, the act came, and every file of the registry is as
+      // it was handed in.
+      EXPECT_TRUE(IsFifo(QDir(folder).filePath(FifoPlantedFor(row.plant))));
+      EXPECT_EQ(acts.size(), 1) << files.join('\n').toStdString();
+      const QDir demo(QStringLiteral(KELMO_SOURCE_DIR "/examples/dbf-registry"));
+      QStringList expected = demo.entryList(QDir::Files);
+      expected.removeAll(FifoPlantedFor(row.plant));
+      QStringList left;
+      for (const QString& file : files)
+        if (!file.contains(QStringLiteral("|act:"))) left << file.section(QLatin1Char('|'), 0, 0);
+      left.sort();
+      expected.sort();
+      EXPECT_EQ(left, expected);
+      for (const QString& name : expected) {
+        QFile given(demo.filePath(name)), kept(QDir(folder).filePath(name));
+        ASSERT_TRUE(given.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly))
+            << name.toStdString();
+        EXPECT_EQ(kept.readAll(), given.readAll()) << name.toStdString();
+      }
+      break;
+    }
     case Plant::FifoUnderTheExport:
     case Plant::None:
       break;
