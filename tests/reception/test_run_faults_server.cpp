@@ -114,7 +114,8 @@ struct FaultRow {
   // last line); null: as before it. Where the act stood under its temporary
   // name, the clean-up puts it under its own.
   const char* actEndAfterCleanUp = nullptr;
-  // A text the messages must hold (the cause of the failure); null: none.
+  // A text the messages must hold (the cause of the failure; "${folder}"
+  // stands for the registry folder); null: none.
   const char* messageCause = nullptr;
   Plant plant = Plant::None;
   // The run ends as runs do: its reports are received, each naming the act
@@ -160,8 +161,10 @@ const FaultRow kRows[] = {
     {"KilledInTheBudgetChecks", Road::Budget, Fault::Kill, "Проверка ошибок", 1, nullptr, true,
      kBrokenActEnd},
     {"FullDiskAtTheAct", Road::DbfReceive, Fault::FullDisk, "", 0, nullptr, false},
+    // The workbook is named once, by its own name, with the system's cause.
     {"FullDiskAtTheDocuments", Road::DbfForm, Fault::FullDisk, "Формирование счет-фактуры", 0,
-     "Работа прервана из-за ошибки: ", true},
+     "Работа прервана из-за ошибки: ", true, nullptr,
+     "Не удалось сохранить книгу ${folder}/Sfakt1.xlsx: No space left on device"},
     // The split by insurer comes after the act summary: when its documents
     // or its export fail on a full disk, the act takes its name with the
     // reason after the summary. The insurer's DBF copy is the first to fail:
@@ -853,7 +856,9 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
     EXPECT_EQ(said.value("cases of no received report"), QStringLiteral("0"));
   }
   if (row.messageCause != nullptr)
-    EXPECT_TRUE(messages.contains(QString::fromUtf8(row.messageCause))) << messages.toStdString();
+    EXPECT_TRUE(messages.contains(
+        QString::fromUtf8(row.messageCause).replace(QStringLiteral("${folder}"), folder)))
+        << messages.toStdString();
   if (row.fault == Fault::RegistryStops || row.fault == Fault::ActsStop ||
       row.fault == Fault::RegistryDiskFull)
     EXPECT_FALSE(messages.contains(QStringLiteral("на пациенте"))) << messages.toStdString();
