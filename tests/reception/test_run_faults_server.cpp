@@ -219,6 +219,10 @@ const FaultRow kRows[] = {
     {"FifoUnderATablesName", Road::DbfReceive, Fault::Plant, "", 0,
      "Работа прервана из-за ошибки: ", false, nullptr, "/mtl.dbf: это не обычный файл",
      Plant::FifoUnderATable},
+    // The budget intake reads its tables where they lie.
+    {"FifoUnderABudgetTablesName", Road::Budget, Fault::Plant, "", 0,
+     "Работа прервана из-за ошибки: ", false, nullptr, "/mtl.dbf: это не обычный файл",
+     Plant::FifoUnderATable},
 };
 
 // The Plant rows press at this time: the act's name is known beforehand.
@@ -606,7 +610,9 @@ void ExpectPlantedRowsActs(const FaultRow& row, const QString& folder, const QSt
       // it was handed in.
       EXPECT_TRUE(IsFifo(QDir(folder).filePath(FifoPlantedFor(row.plant))));
       EXPECT_EQ(acts.size(), 1) << files.join('\n').toStdString();
-      const QDir demo(QStringLiteral(KELMO_SOURCE_DIR "/examples/dbf-registry"));
+      const QDir demo(row.road == Road::Budget
+                          ? QStringLiteral(KELMO_SOURCE_DIR "/examples/budget-registry")
+                          : QStringLiteral(KELMO_SOURCE_DIR "/examples/dbf-registry"));
       QStringList expected = demo.entryList(QDir::Files);
       expected.removeAll(FifoPlantedFor(row.plant));
       QStringList left;
