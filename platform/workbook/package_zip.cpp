@@ -102,7 +102,7 @@ void WritePackage(const std::string& path, std::vector<PackageEntry> entries) {
     zip.Compress();
     std::error_code ec;
     fs::rename(temp, target, ec);
-    if (ec) throw WorkbookError(ec.message(), ec.message());
+    if (ec) throw WorkbookError(ec.message());
   } catch (const std::exception& e) {
     std::error_code ignored;
     fs::remove(temp, ignored);
