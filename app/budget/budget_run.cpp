@@ -19,6 +19,7 @@
 #include "firebird/fb_database.h"
 #include "reception/frame/broken_run_cleanup.h"
 #include "reception/frame/reception_run.h"
+#include "reception/preliminary/registry_inputs.h"
 #include "workbook/excel_application.h"
 
 namespace kelmo {
@@ -157,6 +158,9 @@ class BudgetRun {
   BudgetStop Body() {
     const bool receiving = c_.In.Receiving;
     CheckLicences(c_);
+    // The tables and workbooks are read where they lie: nothing that is no
+    // regular file under their names.
+    RefuseSpecialRegistryInputs(c_.In.RegistryFolder);
     if (!CheckFiles(c_))
       return Stop(BudgetStop::FilesMissing, receiving ? StopBlock({kFilesMissing}) : QStringList{});
     if (receiving) ReadRegisterVersion(c_);

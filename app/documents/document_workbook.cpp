@@ -133,8 +133,10 @@ void SaveDocumentFile(workbook::Workbook& book, const QString& path) {
   try {
     book.SaveAs(part.fileName().toStdString());
   } catch (const workbook::WorkbookError& error) {
+    // The workbook is named once, by its own name, not by the scratch one
+    // it was written under.
     throw DocumentSaveError(QStringLiteral("Не удалось сохранить книгу ") + path +
-                            QStringLiteral(": ") + QString::fromUtf8(error.what()));
+                            QStringLiteral(": ") + QString::fromUtf8(error.Cause()));
   }
   // The workbook replaces the name, never what a link there points to nor a
   // file of other names (own_file.h).

@@ -95,20 +95,11 @@ bool NameTaken(const QString& path) {
   return IdentityAt(path).has_value();
 }
 
-FileHandle OpenOwnFile(const QString& path, OwnAccess access, nlink_t* links) {
-  CallHook(path);
-  int flags = kOpenFlags;
-  switch (access) {
-    case OwnAccess::Read:
-      flags |= O_RDONLY;
-      break;
-    case OwnAccess::Append:
-      flags |= O_RDWR | O_APPEND;
-      break;
-    case OwnAccess::ReadWrite:
-      flags |= O_RDWR;
-      break;
-  }
+namespace {
+
+// The regular file under the name, opened with `flags` (O_NONBLOCK among
+// them), then used as any other.
+FileHandle OpenRegularFile(const QString& path, int flags, nlink_t* links) {
   int fd = -1;
   do fd = ::open(Encoded(path).constData(), flags);
   while (fd < 0 && errno == EINTR);
@@ -128,6 +119,30 @@ FileHandle OpenOwnFile(const QString& path, OwnAccess access, nlink_t* links) {
   if (links != nullptr) *links = st.st_nlink;
   Blocking(fd);
   return handle;
+}
+
+}  // namespace
+
+FileHandle OpenOwnFile(const QString& path, OwnAccess access, nlink_t* links) {
+  CallHook(path);
+  int flags = kOpenFlags;
+  switch (access) {
+    case OwnAccess::Read:
+      flags |= O_RDONLY;
+      break;
+    case OwnAccess::Append:
+      flags |= O_RDWR | O_APPEND;
+      break;
+    case OwnAccess::ReadWrite:
+      flags |= O_RDWR;
+      break;
+  }
+  return OpenRegularFile(path, flags, links);
+}
+
+FileHandle OpenInputFile(const QString& path) {
+  CallHook(path);
+  return OpenRegularFile(path, (kOpenFlags & ~O_NOFOLLOW) | O_RDONLY, nullptr);
 }
 
 FileHandle CreateNewFile(const QString& path) {

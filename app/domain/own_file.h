@@ -88,6 +88,12 @@ enum class OwnAccess { Read, Append, ReadWrite };
 // месте ссылка" for a link, "это не обычный файл", or the system's cause.
 FileHandle OpenOwnFile(const QString& path, OwnAccess access, nlink_t* links = nullptr);
 
+// A file the program reads under a name in a folder that is not its own (an
+// institution's table, copied from its medium): opened without waiting, a
+// link followed, and used only when what the name leads to is a regular
+// file. OwnFileError "это не обычный файл" or the system's cause.
+FileHandle OpenInputFile(const QString& path);
+
 // A new file under the name, for reading and writing; an empty handle when
 // anything lies there already. OwnFileError for any other failure.
 FileHandle CreateNewFile(const QString& path);

@@ -81,8 +81,11 @@ Scan ScanFile(const QString& path, bool readCases) {
   // Entities are left as references (and refused below). A document taken
   // from the reader outlives it (declared first).
   XmlDocPtr kept;
-  XmlReaderPtr reader = OpenXmlFileReader(path);
-  if (!reader) throw PackageHeaderMissing(path, QStringLiteral("файл не найден или не читается"));
+  QString cause;
+  XmlReaderPtr reader = OpenXmlFileReader(path, &cause);
+  if (!reader)
+    throw PackageHeaderMissing(
+        path, cause.isEmpty() ? QStringLiteral("файл не найден или не читается") : cause);
   Scan scan;
   int schetDepth = -1;
   bool headDone = false;

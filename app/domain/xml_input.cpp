@@ -1,12 +1,11 @@
 // Safe opening of package XML files for libxml2's streaming reader.
 #include "xml_input.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <cerrno>
+
+#include "own_file.h"
 
 namespace kelmo {
 namespace {
@@ -15,20 +14,6 @@ namespace {
 // refuse them); libxml2's own bounds on depth and text size stay on (no
 // XML_PARSE_HUGE).
 constexpr int kReaderOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-
-// The file's descriptor: a regular file only, opened without waiting on a
-// FIFO or a device. -1 when it cannot be had.
-int OpenRegularFile(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 int ReadFd(void* context, char* buffer, int len) {
   const int fd = *static_cast<int*>(context);
@@ -48,10 +33,17 @@ int CloseFd(void* context) {
 
 }  // namespace
 
-XmlReaderPtr OpenXmlFileReader(const QString& path) {
+XmlReaderPtr OpenXmlFileReader(const QString& path, QString* cause) {
   xmlResetLastError();
-  auto fd = std::make_unique<int>(OpenRegularFile(path));
-  if (*fd < 0) return nullptr;
+  // A regular file only, opened without waiting on a FIFO or a device.
+  FileHandle file;
+  try {
+    file = OpenInputFile(path);
+  } catch (const OwnFileError& error) {
+    if (cause != nullptr && error.SystemError() == 0) *cause = error.Cause();
+    return nullptr;
+  }
+  auto fd = std::make_unique<int>(file.Release());
   // On success the reader owns the descriptor (CloseFd); on failure libxml2
   // has already called CloseFd.
   XmlReaderPtr reader(

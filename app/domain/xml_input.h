@@ -23,8 +23,9 @@ struct XmlDocFree {
 using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocFree>;
 
 // A reader over the file; null when the file is not a regular file or cannot
-// be opened. The reader owns the descriptor.
-XmlReaderPtr OpenXmlFileReader(const QString& path);
+// be opened, `cause` then getting "это не обычный файл" when something else
+// lies under the name. The reader owns the descriptor.
+XmlReaderPtr OpenXmlFileReader(const QString& path, QString* cause = nullptr);
 
 // A reader over bytes in memory (the fuzz targets and the tests), with the
 // same options. The bytes must outlive the reader.

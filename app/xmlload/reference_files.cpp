@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "domain/folder_archive.h"
 #include "domain/package_files.h"
 #include "filenames/file_lookup.h"
 #include "firebird/fb_database.h"
@@ -127,10 +128,9 @@ int ReferenceLoader::Count(const QString& path, const char* name) const {
 
 void ReferenceLoader::MoveToTemp(const QString& path, const QString& name) const {
   const QString target = temp_ + QLatin1Char('/') + name;
-  // Only the package's own regular file is copied, never through a link.
-  const QFileInfo source(path);
-  if (!QFileInfo::exists(target) && source.isFile() && !source.isSymLink())
-    QFile::copy(path, target);
+  // Only the package's own regular file is copied, never through a link nor
+  // waiting on what was put under its name since.
+  if (!QFileInfo::exists(target) && IsPlainFile(path)) CopyWhole(path, target);
   QFile::remove(path);
 }
 

@@ -141,8 +141,11 @@ bool NodeHasText(const XmlNode& node) {
 void StreamXmlFile(const QString& path, std::initializer_list<const char*> names,
                    const XmlTake& take, const XmlBounds& bounds) {
   XmlDocPtr kept;
-  XmlReaderPtr reader = OpenXmlFileReader(path);
-  if (!reader) throw XmlFileRefused(path, QStringLiteral("файл не найден или не читается"));
+  QString cause;
+  XmlReaderPtr reader = OpenXmlFileReader(path, &cause);
+  if (!reader)
+    throw XmlFileRefused(
+        path, cause.isEmpty() ? QStringLiteral("файл не найден или не читается") : cause);
   Stream(reader.get(), kept, path, names, take, bounds);
 }
 

@@ -89,7 +89,10 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
     if (n < 0 && errno == EINTR) continue;
     // A full disk or a failing device: the message names the file and why,
     // whichever layer above asked for the bytes to go out.
-    if (n < 0) throw EStreamError("Cannot write to \"" + name_ + "\". " + std::strerror(errno));
+    if (n < 0) {
+      const int code = errno;
+      throw EStreamError("Cannot write to \"" + name_ + "\". " + std::strerror(code), code);
+    }
     if (n == 0) break;
     done += n;
   }

@@ -140,9 +140,17 @@ class EClassNotFound : public std::runtime_error {
 };
 
 // Stream failures of buffered_stream.h (open, read, write, seek).
+// SystemError(): the system's error number when the system refused (a full
+// disk: ENOSPC), so that a caller can say the cause in its own words; 0
+// otherwise.
 class EStreamError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit EStreamError(const std::string& what, int systemError = 0)
+      : std::runtime_error(what), systemError_(systemError) {}
+  int SystemError() const { return systemError_; }
+
+ private:
+  int systemError_ = 0;
 };
 
 }  // namespace kelmo::zip

@@ -93,7 +93,9 @@ std::string DbfSqlDatabase::LayoutOf(const std::string& path) const {
 
 void DbfSqlDatabase::Refresh() {
   QDir dir(folder_);
-  const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
+  // Special files too: a FIFO or a device under a table's name is told as
+  // what it is, not as a table that is missing.
+  const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::System, QDir::Name);
   std::map<std::string, std::string> found;
   for (const QFileInfo& fi : files) {
     if (fi.suffix().compare("dbf", Qt::CaseInsensitive) != 0) continue;
@@ -114,6 +116,13 @@ void DbfSqlDatabase::Refresh() {
   for (const auto& [name, path] : found) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) continue;
+    if (!S_ISREG(st.st_mode)) {
+      // Never opened: its layout would be read by an open that waits.
+      if (tables_.count(name)) Exec("DROP TABLE IF EXISTS " + QuoteIdentifier(name));
+      tables_.erase(name);
+      broken_[name] = path + ": это не обычный файл";
+      continue;
+    }
     const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     auto it = tables_.find(name);
     if (it != tables_.end() && it->second.path == path && it->second.mtimeNs == mtime &&

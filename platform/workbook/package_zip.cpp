@@ -2,6 +2,7 @@
 #include "package_zip.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -27,6 +28,17 @@ class ProducedPieces : public zip::PieceSource {
  private:
   PartProducer produce_;
 };
+
+// Why a save failed, in the program's words: the system's cause of a write
+// the system refused (a full disk), not the zip writer's text, which names
+// its own scratch file.
+std::string SaveFailureCause(const std::exception& e) {
+  if (const auto* stream = dynamic_cast<const zip::EStreamError*>(&e);
+      stream != nullptr && stream->SystemError() != 0)
+    return std::strerror(stream->SystemError());
+  if (const auto* own = dynamic_cast<const WorkbookError*>(&e)) return own->Cause();
+  return e.what();
+}
 
 }  // namespace
 
@@ -94,7 +106,8 @@ void WritePackage(const std::string& path, std::vector<PackageEntry> entries) {
   } catch (const std::exception& e) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    throw WorkbookError("Не удалось сохранить книгу " + path + ": " + e.what());
+    const std::string cause = SaveFailureCause(e);
+    throw WorkbookError("Не удалось сохранить книгу " + path + ": " + cause, cause);
   }
 }
 

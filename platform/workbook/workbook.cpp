@@ -2,11 +2,14 @@
 // shared strings and styles around the sheets (see workbook.h).
 #include "workbook.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 
@@ -203,16 +206,38 @@ std::unique_ptr<Workbook> Workbook::FromParts(PackageParts parts, const std::str
   return wb;
 }
 
+namespace {
+
+// The first bytes of the file under the name, which says what kind of
+// workbook it is. The name may stand in a folder copied from anyone's medium:
+// it is opened without waiting (a FIFO or a device there would keep the open
+// waiting for a peer) and read only when it is a regular file.
+std::string_view MagicOf(const std::string& path, char (&magic)[4]) {
+  int fd = -1;
+  do fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw WorkbookError("Файл не найден: " + path);
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ssize_t got = 0;
+  if (regular) {
+    do got = ::pread(fd, magic, sizeof magic, 0);
+    while (got < 0 && errno == EINTR);
+  }
+  ::close(fd);
+  if (!regular) throw WorkbookError(path + ": это не обычный файл");
+  return std::string_view(magic, static_cast<size_t>(std::max<ssize_t>(got, 0)));
+}
+
+}  // namespace
+
 std::unique_ptr<Workbook> Workbook::Open(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in || std::filesystem::is_directory(path)) throw WorkbookError("Файл не найден: " + path);
-  char magic[4] = {};
-  in.read(magic, 4);
-  in.close();
+  char bytes[4] = {};
+  const std::string_view magic = MagicOf(path, bytes);
   auto wb = std::unique_ptr<Workbook>(new Workbook());
-  if (std::string_view(magic, 4) == std::string_view("PK\x03\x04", 4)) {
+  if (magic == std::string_view("PK\x03\x04", 4)) {
     wb->Load(ReadZipParts(path), path);
-  } else if (std::string_view(magic, 4) == std::string_view("\xD0\xCF\x11\xE0", 4)) {
+  } else if (magic == std::string_view("\xD0\xCF\x11\xE0", 4)) {
     wb->LoadXls(path);
   } else {
     throw WorkbookError(path + ": файл не является книгой Excel");

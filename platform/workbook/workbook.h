@@ -7,9 +7,13 @@
 // saved as .xlsx). Every part
 // of an .xlsx that the layer does not model (themes, column widths, page
 // set-up, printer settings, pictures) is kept and written back unchanged.
+// The file is opened without waiting and read only when it is a regular file
+// (a FIFO or a device under a workbook's name would keep a blocking open
+// waiting for ever).
 // Errors: WorkbookError naming the file: "Файл не найден: <path>", "<path>:
-// файл не является книгой Excel", "<path>: отсутствует часть <part>", "<path>:
-// повреждена часть <part>", "<path>: книга .xls не читается (<reason>)".
+// это не обычный файл", "<path>: файл не является книгой Excel", "<path>:
+// отсутствует часть <part>", "<path>: повреждена часть <part>", "<path>:
+// книга .xls не читается (<reason>)".
 //
 // Writing: SaveAs writes an .xlsx package (whatever the extension of the
 // name), replacing a file of that name; WorkbookError "Не удалось сохранить

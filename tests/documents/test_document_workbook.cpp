@@ -7,13 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
 #include "documents/document_header.h"
 #include "documents/document_workbook.h"
+#include "small_file_system.h"
 #include "workbook/workbook.h"
 
 using namespace kelmo;
@@ -236,6 +239,47 @@ TEST(DocumentWorkbook, SavingReplacesWholeOrLeavesTheOldFile) {
   EXPECT_EQ(workbook::Workbook::Open(out.toStdString())->Sheet(0).Text(16, 1), "первый");
   EXPECT_EQ(d.entryList(QDir::Files | QDir::Hidden),
             (QStringList{".~lock.Sfakt1.xlsx#", "Sfakt1.xlsx", "t.xlsx"}));
+}
+
+// On a disk that fills while the workbook is written: the error names the
+// workbook once, by its own name (not the scratch one it was written under),
+// with the system's cause; nothing is left beside the template.
+TEST(DocumentWorkbook, DISABLED_ChildSavesOnAFullDisk) {
+  const QString disk = qEnvironmentVariable(test::kSmallFileSystemFolder);
+  if (disk.isEmpty()) GTEST_SKIP() << "run by AFullDiskNamesTheWorkbookOnce";
+  const QDir d(disk);
+  const QString templ = MakeTemplate(d);
+  workbook::ExcelApplication app;
+  DocumentWorkbook doc(app, templ);
+  // Texts that do not compress, more of them than the disk holds.
+  quint32 x = 12345;
+  for (int row = 16; row < 16 + 4000; ++row) {
+    std::string text;
+    for (int i = 0; i < 96; ++i)
+      text += static_cast<char>('!' + (x = x * 1103515245u + 12345u) % 90);
+    doc.Text(row, 1, QString::fromLatin1(text));
+  }
+  const QString out = d.filePath("Sfakt1.xlsx");
+  try {
+    doc.Save(out);
+    FAIL() << "saved on a full disk";
+  } catch (const DocumentSaveError& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), "Не удалось сохранить книгу " + out + ": " +
+                                               QString::fromLocal8Bit(std::strerror(ENOSPC)));
+  }
+  EXPECT_EQ(d.entryList(QDir::Files | QDir::Hidden), QStringList{"t.xlsx"});
+}
+
+TEST(DocumentWorkbook, AFullDiskNamesTheWorkbookOnce) {
+  KELMO_SMALL_FILE_SYSTEM_OR_SKIP();
+  QTemporaryDir dir;
+  const QString disk = QDir(dir.path()).filePath(QStringLiteral("disk"));
+  QDir().mkpath(disk);
+  const test::ChildRun child = test::RunOnSmallFileSystem(
+      disk, 256, QStringLiteral("DocumentWorkbook.DISABLED_ChildSavesOnAFullDisk"));
+  EXPECT_EQ(child.ExitCode, 0) << child.Output.toStdString();
+  EXPECT_TRUE(child.Output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+      << child.Output.toStdString();
 }
 
 namespace {

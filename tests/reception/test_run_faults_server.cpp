@@ -18,8 +18,10 @@
 // moved packages taken away. Other rows put something under the program's
 // own names in the registry folder (a second run of the minute's act, a
 // link, a second name of a file elsewhere, a FIFO): no act is replaced, and
-// every report row names its run's act. Whatever the row, no file outside
-// the registry folder changes.
+// every report row names its run's act. A FIFO in place of what a run reads
+// (a table, an institution's workbook) ends the press in bounded time, naming
+// it, before anything is loaded. Whatever the row, no file outside the
+// registry folder changes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -76,7 +78,8 @@ enum class Fault { Kill, FullDisk, RegistryDiskFull, RegistryStops, ActsStop, Ba
 // folder "ОМС", a link or a second name of a file outside put under the
 // formation's held act ("<act>.part") while the split runs, a FIFO under the
 // act's name before the press, a FIFO under an export document's temporary
-// name as the export makes it.
+// name as the export makes it, a FIFO in place of an institution's workbook
+// or of a table before the press.
 enum class Plant {
   None,
   SecondPressInTheMinute,
@@ -84,7 +87,9 @@ enum class Plant {
   LinkUnderTheHeldAct,
   SecondNameUnderTheHeldAct,
   FifoUnderTheAct,
-  FifoUnderTheExport
+  FifoUnderTheExport,
+  FifoUnderAWorkbook,
+  FifoUnderATable
 };
 // The next run: the clean-up alone, as a run's start makes it, or a press of
 // the reception button in the folder, set as for the broken run.
@@ -111,7 +116,8 @@ struct FaultRow {
   // last line); null: as before it. Where the act stood under its temporary
   // name, the clean-up puts it under its own.
   const char* actEndAfterCleanUp = nullptr;
-  // A text the messages must hold (the cause of the failure); null: none.
+  // A text the messages must hold (the cause of the failure; "${folder}"
+  // stands for the registry folder); null: none.
   const char* messageCause = nullptr;
   Plant plant = Plant::None;
   // The run ends as runs do: its reports are received, each naming the act
@@ -157,8 +163,10 @@ const FaultRow kRows[] = {
     {"KilledInTheBudgetChecks", Road::Budget, Fault::Kill, "Проверка ошибок", 1, nullptr, true,
      kBrokenActEnd},
     {"FullDiskAtTheAct", Road::DbfReceive, Fault::FullDisk, "", 0, nullptr, false},
+    // The workbook is named once, by its own name, with the system's cause.
     {"FullDiskAtTheDocuments", Road::DbfForm, Fault::FullDisk, "Формирование счет-фактуры", 0,
-     "Работа прервана из-за ошибки: ", true},
+     "Работа прервана из-за ошибки: ", true, nullptr,
+     "Не удалось сохранить книгу ${folder}/Sfakt1.xlsx: No space left on device"},
     // The split by insurer comes after the act summary: when its documents
     // or its export fail on a full disk, the act takes its name with the
     // reason after the summary. The insurer's DBF copy is the first to fail:
@@ -217,6 +225,19 @@ const FaultRow kRows[] = {
     // The export refuses it naming it, and the run ends broken.
     {"FifoUnderAnExportsName", Road::DbfForm, Fault::Plant, "", 0, "Работа прервана из-за ошибки: ",
      true, kBrokenActEnd, ".xml.part: это не обычный файл", Plant::FifoUnderTheExport},
+    // What the run reads is refused when it is no regular file, before
+    // anything is loaded: the press ends naming the file, and no report
+    // comes of it.
+    {"FifoUnderAnInstitutionsWorkbook", Road::DbfReceive, Fault::Plant, "", 0,
+     "Работа прервана из-за ошибки: ", false, nullptr, "/sfakt1.xlsx: это не обычный файл",
+     Plant::FifoUnderAWorkbook},
+    {"FifoUnderATablesName", Road::DbfReceive, Fault::Plant, "", 0,
+     "Работа прервана из-за ошибки: ", false, nullptr, "/mtl.dbf: это не обычный файл",
+     Plant::FifoUnderATable},
+    // The budget intake reads its tables where they lie.
+    {"FifoUnderABudgetTablesName", Road::Budget, Fault::Plant, "", 0,
+     "Работа прервана из-за ошибки: ", false, nullptr, "/mtl.dbf: это не обычный файл",
+     Plant::FifoUnderATable},
 };
 
 // The Plant rows press at this time: the act's name is known beforehand.
@@ -343,6 +364,12 @@ bool IsFifo(const QString& path) {
   return ::lstat(Encoded(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
+// The demonstration registry's file a row puts a FIFO in place of.
+QString FifoPlantedFor(Plant plant) {
+  return plant == Plant::FifoUnderAWorkbook ? QStringLiteral("sfakt1.xlsx")
+                                            : QStringLiteral("mtl.dbf");
+}
+
 // Puts the row's thing under the program's name (or arranges that it is put
 // there when the export makes its file).
 void PlantFor(const FaultRow& row, const QString& registry, const QString& outside) {
@@ -377,6 +404,13 @@ void PlantFor(const FaultRow& row, const QString& registry, const QString& outsi
         Say("planted", QString::number(::mkfifo(Encoded(path).constData(), 0600) == 0));
       });
       break;
+    case Plant::FifoUnderAWorkbook:
+    case Plant::FifoUnderATable: {
+      const QString path = QDir(registry).filePath(FifoPlantedFor(row.plant));
+      Say("planted",
+          QString::number(QFile::remove(path) && ::mkfifo(Encoded(path).constData(), 0600) == 0));
+      break;
+    }
   }
 }
 
@@ -600,6 +634,31 @@ void ExpectPlantedRowsActs(const FaultRow& row, const QString& folder, const QSt
       EXPECT_TRUE(IsFifo(QDir(folder).filePath(QString::fromUtf8(kPlantActName))));
       EXPECT_EQ(acts, QStringList{QStringLiteral("Кр0504_0942_1.txt")});
       break;
+    case Plant::FifoUnderAWorkbook:
+    case Plant::FifoUnderATable: {
+      // The FIFO stays, the act came, and every file of the registry is as
+      // it was handed in.
+      EXPECT_TRUE(IsFifo(QDir(folder).filePath(FifoPlantedFor(row.plant))));
+      EXPECT_EQ(acts.size(), 1) << files.join('\n').toStdString();
+      const QDir demo(row.road == Road::Budget
+                          ? QStringLiteral(KELMO_SOURCE_DIR "/examples/budget-registry")
+                          : QStringLiteral(KELMO_SOURCE_DIR "/examples/dbf-registry"));
+      QStringList expected = demo.entryList(QDir::Files);
+      expected.removeAll(FifoPlantedFor(row.plant));
+      QStringList left;
+      for (const QString& file : files)
+        if (!file.contains(QStringLiteral("|act:"))) left << file.section(QLatin1Char('|'), 0, 0);
+      left.sort();
+      expected.sort();
+      EXPECT_EQ(left, expected);
+      for (const QString& name : expected) {
+        QFile given(demo.filePath(name)), kept(QDir(folder).filePath(name));
+        ASSERT_TRUE(given.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly))
+            << name.toStdString();
+        EXPECT_EQ(kept.readAll(), given.readAll()) << name.toStdString();
+      }
+      break;
+    }
     case Plant::FifoUnderTheExport:
     case Plant::None:
       break;
@@ -838,7 +897,9 @@ TEST_P(RunFaults, LeaveNothingOfTheRunThatCounts) {
     EXPECT_EQ(said.value("cases of no received report"), QStringLiteral("0"));
   }
   if (row.messageCause != nullptr)
-    EXPECT_TRUE(messages.contains(QString::fromUtf8(row.messageCause))) << messages.toStdString();
+    EXPECT_TRUE(messages.contains(
+        QString::fromUtf8(row.messageCause).replace(QStringLiteral("${folder}"), folder)))
+        << messages.toStdString();
   if (row.fault == Fault::RegistryStops || row.fault == Fault::ActsStop ||
       row.fault == Fault::RegistryDiskFull)
     EXPECT_FALSE(messages.contains(QStringLiteral("на пациенте"))) << messages.toStdString();

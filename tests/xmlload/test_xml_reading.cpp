@@ -66,12 +66,25 @@ TEST(XmlTree, HostileFilesAreRefusedNamingTheFile) {
       EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << c.what << ": " << e.what();
     }
   }
-  // Not a regular file: a folder, a FIFO, a missing file.
+  // Not a regular file: a folder, a FIFO (refused without waiting, naming
+  // it and why), a missing file.
   const QString fifo = dir.filePath("fifo.xml");
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-  for (const QString& path : {dir.path(), fifo, dir.filePath("missing.xml")})
-    EXPECT_THROW(StreamXmlFile(path, {"R"}, [](XmlNode&&) {}), XmlFileRefused)
-        << path.toStdString();
+  const struct {
+    QString path;
+    const char* cause;
+  } special[] = {{dir.path(), "это не обычный файл"},
+                 {fifo, "это не обычный файл"},
+                 {dir.filePath("missing.xml"), "файл не найден или не читается"}};
+  for (const auto& c : special) {
+    try {
+      StreamXmlFile(c.path, {"R"}, [](XmlNode&&) {});
+      ADD_FAILURE() << c.path.toStdString() << " was read";
+    } catch (const XmlFileRefused& e) {
+      const QString what = QString::fromUtf8(e.what());
+      EXPECT_TRUE(what.contains(c.path) && what.endsWith(QString::fromUtf8(c.cause))) << e.what();
+    }
+  }
 }
 
 TEST(XmlTree, NodeHasTextLooksAtTheChildren) {

@@ -54,8 +54,9 @@ void CopyInsurerTables(const QString& registry, const QDir& target) {
     const QString copy = target.filePath(name);
     QFile::remove(copy);
     const QString source = FindFileNoCase(registry, name);
-    // The copy is written under a temporary name and renamed when whole.
-    if (IsPlainFile(source)) QFile::copy(source, copy);
+    // The copy is written under a temporary name and renamed when whole,
+    // read without waiting on what was put under the name since.
+    if (IsPlainFile(source)) CopyWhole(source, copy);
   }
 }
 

@@ -31,6 +31,7 @@
 #include "reception/loading/xml_pass_loading.h"
 #include "reception/preliminary/preliminary_checks.h"
 #include "reception/preliminary/reception_checks.h"
+#include "reception/preliminary/registry_inputs.h"
 #include "reception/sums/act_summary.h"
 #include "reception/sums/pass_costs.h"
 #include "reception/sums/sum_differences.h"
@@ -221,6 +222,9 @@ std::optional<Stopped> ReceptionRun::Preliminary() {
   if (!workCopy_->isValid())
     throw std::runtime_error("Не удалось создать рабочую папку для таблиц реестра");
   ctx_.WorkFolder = workCopy_->path();
+  // Nothing that is no regular file under a name the run reads: such a name
+  // would keep an open waiting, or read as a missing file, later in the run.
+  RefuseSpecialRegistryInputs(ctx_.RegistryFolder);
   CopyDbfTables(ctx_.RegistryFolder, ctx_.WorkFolder);
   switch (const ReceptionStop stop = CheckDbfRegistry(ctx_)) {
     case ReceptionStop::None:

@@ -169,7 +169,7 @@ QString CombinedReport::CopyIn(const QString& source) const {
     present = FindFileNoCase(registry_, name);
   if (!present.isEmpty() || !IsPlainFile(source)) return present;
   const QString target = QDir(registry_).filePath(name);
-  return QFile::copy(source, target) ? target : QString();
+  return CopyWhole(source, target) ? target : QString();
 }
 
 void CombinedReport::CopyTables(const QString& folder, bool withOnechCost) const {

@@ -1,12 +1,8 @@
 // Preliminary checks of a registry and the selection of each pass's cases.
 #include "reception/preliminary/preliminary_checks.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSqlField>
 #include <QSqlRecord>
-#include <stdexcept>
 
 #include "domain/common.h"
 #include "domain/institution_fixes.h"
@@ -375,27 +371,6 @@ PassSelection SelectPassCases(const ReceptionContext& ctx, Population population
                             : QStringLiteral("В базе не найден ни один больной по иногороднему "
                                              "населению, относящийся к выбранному периоду."));
   return sel;
-}
-
-void CopyDbfTables(const QString& registryFolder, const QString& workFolder) {
-  static const QStringList kSuffixes = {"dbf", "fpt", "dbt", "cdx", "mdx", "ndx", "ntx"};
-  if (!QDir().mkpath(workFolder))
-    throw std::runtime_error(
-        (QStringLiteral("Не удалось создать папку ") + workFolder).toStdString());
-  const QFileInfoList files = QDir(registryFolder).entryInfoList(QDir::Files);
-  for (const QFileInfo& info : files) {
-    if (!kSuffixes.contains(info.suffix().toLower())) continue;
-    const QString target = QDir(workFolder).filePath(info.fileName());
-    QFile::remove(target);
-    // The copy is made under a temporary name and renamed when whole.
-    QFile source(info.filePath());
-    if (!source.copy(target))
-      throw std::runtime_error((QStringLiteral("Не удалось скопировать файл %1 в %2: %3")
-                                    .arg(info.filePath(), target, source.errorString()))
-                                   .toStdString());
-    // The institution's file may be read-only; the copy must take the fix-ups.
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-  }
 }
 
 }  // namespace kelmo

@@ -71,9 +71,4 @@ struct PassSelection {
 // Writes the line that no patient was found when the selection is empty.
 PassSelection SelectPassCases(const ReceptionContext& ctx, Population population);
 
-// The working copy: the DBF tables of `registryFolder` with their memo and
-// index files, copied into `workFolder` (created when missing). Raises
-// std::runtime_error "Не удалось скопировать файл <name>" when a copy fails.
-void CopyDbfTables(const QString& registryFolder, const QString& workFolder);
-
 }  // namespace kelmo

@@ -4,6 +4,7 @@
 // macro queries, updates, inserts and deletes written back to the DBF files,
 // and a write that a full disk refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDate>
 #include <QFileInfo>
@@ -389,6 +390,15 @@ TEST_F(DbfSqlStatements, EngineErrorsReachTheCaller) {
     FAIL();
   } catch (const EDbfSqlError& e) {
     EXPECT_NE(std::string(e.what()).find("Table Header for"), std::string::npos) << e.what();
+  }
+  // A FIFO under a table's name is told as no regular file, without waiting.
+  ASSERT_EQ(::mkfifo(Path("fifo.dbf").c_str(), 0600), 0);
+  q.SetStatement({"select * from fifo.dbf"});
+  try {
+    q.Open();
+    FAIL();
+  } catch (const EDbfSqlError& e) {
+    EXPECT_EQ(std::string(e.what()), Path("fifo.dbf") + ": это не обычный файл");
   }
   // An equality under another collation is not taken for an exact look-up.
   q.SetStatement({"select count(*) from stacion.dbf where polis = 'p1' collate nocase"});
