@@ -137,23 +137,6 @@ TkaProvider* FindProviderOfWnd(HWND wnd) {
   return nullptr;
 }
 
-int VisibleDialogCount() {
-  int n = 0;
-  for (const auto& p : AutoSkin().AutoProviders)
-    if (p && p->DialogWnd && ws::WidgetOf(p->DialogWnd->WndHandle) &&
-        ws::WidgetOf(p->DialogWnd->WndHandle)->isVisible())
-      ++n;
-  return n;
-}
-
-bool HasChildOfClass(HWND wnd, const QString& className) {
-  for (HWND child : ws::GetChildren(wnd)) {
-    if (ws::GetClassName(child).toLower() == className) return true;
-    if (HasChildOfClass(child, className)) return true;
-  }
-  return false;
-}
-
 std::vector<QWidget*> MdiChildrenOf(const QWidget* form) {
   std::vector<QWidget*> out;
   if (QMdiArea* area = MdiClientOf(form))
@@ -209,8 +192,9 @@ int AutoSkinWindow(HWND wnd) {
     return 1;
   }
   if (ws::GetClassName(wnd) == QLatin1String("#32770") && (c->SkinningRules & srStdDialogs)) {
-    if (VisibleDialogCount() > 0 && !HasChildOfClass(wnd, QStringLiteral("toolbarwindow32")))
-      return 0;
+    // Every box is skinned, whatever other skinned box is open: each is a
+    // top-level window of its own here (a question asked from a dialog, a
+    // file dialog opened from the settings), never a page of another.
     auto provider = std::make_unique<TkaProvider>(nullptr);
     TkaProvider* raw = provider.get();
     Append(std::move(provider));

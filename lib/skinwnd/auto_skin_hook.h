@@ -81,11 +81,6 @@ AutoSkinUnit& AutoSkin();
 // form), or an MDI child of an MDI form; nullptr otherwise.
 QWidget* FindFormOfWnd(HWND wnd);
 TkaProvider* FindProviderOfWnd(HWND wnd);
-// Providers whose dialog window is visible.
-int VisibleDialogCount();
-// Depth first over the descendants, each before its own children: one
-// whose class name in lower case equals the name.
-bool HasChildOfClass(HWND wnd, const QString& className);
 // The MDI children of a form that holds an MDI client.
 std::vector<QWidget*> MdiChildrenOf(const QWidget* form);
 

@@ -16,6 +16,7 @@
 #include "skinwnd/auto_skin_hook.h"
 #include "skinwnd/control_queries.h"
 #include "skinwnd/form_provider.h"
+#include "skinwnd/frame_flags.h"
 #include "skinwnd/skinned_menus.h"
 #include "skinwnd/title_fade.h"
 #include "winshim/draw_text.h"
@@ -252,7 +253,7 @@ void TkaDialogWnd::TakeFrame() {
   frameTaken_ = true;
   // The window's own frame goes; the skin's lies in the margins, which
   // the dialog's layout keeps its children out of.
-  w->setWindowFlags(savedFlags_ | Qt::FramelessWindowHint);
+  SetFrameFlags(w, savedFlags_ | Qt::FramelessWindowHint);
   w->setContentsMargins(savedMargins_ + frameMargins_);
   // Children the dialog places itself keep their place in the client area.
   if (!clientOrigin_) clientOrigin_ = std::make_unique<ClientOrigin>(*w);
@@ -275,7 +276,7 @@ void TkaDialogWnd::GiveFrameBack() {
   const bool visible = w->isVisible();
   const QRect outer = w->geometry();
   ws::SetWindowRgn(w, QRegion(), false);
-  w->setWindowFlags(savedFlags_);
+  SetFrameFlags(w, savedFlags_);
   w->setContentsMargins(savedMargins_);
   if (clientOrigin_) clientOrigin_->MoveTo(QPoint());
   clientOrigin_.reset();

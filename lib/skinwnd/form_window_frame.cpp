@@ -10,6 +10,7 @@
 #include "skinwnd/client_origin.h"
 #include "skinwnd/form_frame_geometry.h"
 #include "skinwnd/form_traits.h"
+#include "skinwnd/frame_flags.h"
 #include "winshim/non_client.h"
 #include "winshim/region.h"
 #include "winshim/system_profile.h"
@@ -52,7 +53,7 @@ void ChangeFlags(QWidget* form, Qt::WindowFlags flags, const QRect& geometry) {
   }
   const bool visible = form->isVisible();
   const Qt::WindowStates states = form->windowState();
-  form->setWindowFlags(flags);
+  SetFrameFlags(form, flags);
   form->setGeometry(geometry);
   if (visible) {
     form->setWindowState(states);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <set>
 #include <vector>
@@ -21,6 +22,7 @@ class AppFilter : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override;
   std::set<QWidget*> created;
+  std::set<QWidget*> activated;  // shown windows activated since their showing
 };
 
 struct Hooks {
@@ -67,9 +69,38 @@ void Created(AppFilter& f, QWidget* w) {
   const HWND h = HandleOf(w);
   QObject::connect(w, &QObject::destroyed, [w, h] {
     State().filter.created.erase(w);
+    State().filter.activated.erase(w);
     if (Any(WH_CBT)) CallFrom(WH_CBT, 0, HCBT_DESTROYWND, WPARAM(h), 0);
   });
   if (Any(WH_CBT)) CallFrom(WH_CBT, 0, HCBT_CREATEWND, WPARAM(h), 0);
+}
+
+// A tool window or a modal one that takes the focus, shown without the
+// wish to stay inactive: the platform activates it as it shows it, as it
+// does every window, but window systems may leave it as it was (a tool
+// window always; a modal box under a manager whose focus follows the
+// pointer).
+bool ActivatedByShowing(const QWidget& w) {
+  const Qt::WindowFlags flags = w.windowFlags();
+  return w.isWindow() && (w.windowType() == Qt::Tool || w.isModal()) && !w.inherits("QMenu") &&
+         !w.testAttribute(Qt::WA_ShowWithoutActivating) &&
+         !(flags & Qt::WindowDoesNotAcceptFocus) && !(flags & Qt::WindowTransparentForInput);
+}
+
+void Activated(AppFilter& f, QWidget* w) {
+  if (f.created.count(w)) f.activated.insert(w);  // forgotten with the window
+  if (Any(WH_CBT)) CallFrom(WH_CBT, 0, HCBT_ACTIVATE, WPARAM(HandleOf(w)), 0);
+}
+
+// A tool window shown is activated for the hooks as the platform's is,
+// whether or not the window system activates it (the program's progress
+// window is a tool window): once the shown window's events are through,
+// unless it was activated meanwhile.
+void ActivateShown(AppFilter& f, QWidget* w) {
+  f.activated.erase(w);
+  QTimer::singleShot(0, w, [&f, w] {
+    if (w->isVisible() && !f.activated.count(w)) Activated(f, w);
+  });
 }
 
 bool AppFilter::eventFilter(QObject* watched, QEvent* event) {
@@ -77,11 +108,14 @@ bool AppFilter::eventFilter(QObject* watched, QEvent* event) {
   auto* w = static_cast<QWidget*>(watched);
   switch (event->type()) {
     case QEvent::Polish:
-    case QEvent::Show:
       if (WatchedWindow(w)) Created(*this, w);
       return false;
+    case QEvent::Show:
+      if (WatchedWindow(w)) Created(*this, w);
+      if (ActivatedByShowing(*w) && Any(WH_CBT)) ActivateShown(*this, w);
+      return false;
     case QEvent::WindowActivate:
-      if (w->isWindow() && Any(WH_CBT)) CallFrom(WH_CBT, 0, HCBT_ACTIVATE, WPARAM(HandleOf(w)), 0);
+      if (w->isWindow()) Activated(*this, w);
       return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

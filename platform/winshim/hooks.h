@@ -1,6 +1,9 @@
 // Hooks as application-wide event filters: WH_CBT hears top-level windows
-// and popup menus made (at their first polish or show), activated and
-// destroyed; WH_CALLWNDPROC every message sent down a handler chain;
+// and popup menus made (at their first polish or show), activated (as the
+// window system activates them; and a tool window shown, which window
+// systems leave inactive, as the platform activates every window it shows:
+// unless activated by the time its showing's events are through, then)
+// and destroyed; WH_CALLWNDPROC every message sent down a handler chain;
 // WH_GETMESSAGE every posted message as it is delivered; WH_MOUSE the mouse
 // events of every widget, which a non-zero answer swallows. The newest hook
 // of a kind is called first; CallNextHookEx calls the one installed before

@@ -61,7 +61,6 @@ struct NcTable {
   std::unordered_map<HWND, NcData> data;
   BarWatcher watcher;
   HWND capture = 0;
-  HWND painting = 0;
   std::optional<QPoint> cursor;
 };
 
@@ -127,6 +126,16 @@ void GiveBar(QScrollBar* bar, QWidget* area) {
     w->removeEventFilter(&Nc().watcher);
   });
   QObject::disconnect(bar, nullptr, area, nullptr);
+}
+
+// The window's non-client space, in its own coordinates.
+QRegion MarginOf(const QWidget& w, HWND hwnd) {
+  return QRegion(w.rect()) - QRegion(w.rect().marginsRemoved(NonClientMargins(hwnd)));
+}
+
+const detail::PaintScope*& InnermostPaint() {
+  static const detail::PaintScope* innermost = nullptr;
+  return innermost;
 }
 
 Rect ScreenRectOf(const QWidget& w) {
@@ -209,8 +218,15 @@ std::unique_ptr<Dc> GetWindowDC(HWND hwnd) {
     d.frame = QImage(w->size(), QImage::Format_ARGB32);
     d.frame.fill(Qt::transparent);
   }
-  // Outside the window's own painting the picture shows at its next paint.
-  if (Nc().painting != hwnd) w->update();
+  // Inside the window's own paint the picture shows at the paint's end,
+  // within what it paints; outside, at the window's next paint. (A paint
+  // asking for the next one would paint without end.)
+  if (const detail::PaintScope* paint = detail::PaintScope::Of(hwnd)) {
+    const QRegion left = MarginOf(*w, hwnd) - paint->Region();
+    if (!left.isEmpty()) w->update(left);
+  } else {
+    w->update();
+  }
   return std::make_unique<Dc>(d.frame);
 }
 
@@ -315,17 +331,32 @@ void SetCursorPos(QPoint p) {
 
 namespace detail {
 
+PaintScope::PaintScope(HWND hwnd, const QRegion& region)
+    : hwnd_(hwnd), region_(region), outer_(InnermostPaint()) {
+  InnermostPaint() = this;
+}
+
+PaintScope::~PaintScope() {
+  InnermostPaint() = outer_;
+}
+
+const PaintScope* PaintScope::Of(HWND hwnd) {
+  for (const PaintScope* p = InnermostPaint(); p; p = p->outer_)
+    if (p->hwnd_ == hwnd) return p;
+  return nullptr;
+}
+
 void PaintFrame(HWND hwnd, QPainter& painter) {
   QWidget* w = WidgetOf(hwnd);
   if (!w) return;
-  const HWND before = Nc().painting;
-  Nc().painting = hwnd;
-  SendMessage(hwnd, WM_NCPAINT, 1, 0);
-  Nc().painting = before;
-  NcData* d = Find(hwnd);
+  const QRegion before = MarginOf(*w, hwnd);
+  const PaintScope* paint = PaintScope::Of(hwnd);
+  const QRegion painted = paint ? paint->Region() : QRegion(w->rect());
+  if (before.isEmpty() ? (QRegion(w->rect()) - painted).isEmpty() : painted.intersects(before))
+    SendMessage(hwnd, WM_NCPAINT, 1, 0);
+  NcData* d = WidgetOf(hwnd) ? Find(hwnd) : nullptr;
   if (!d || d->frame.isNull() || d->frame.size() != w->size()) return;
-  const QMargins m = NonClientMargins(hwnd);
-  const QRegion margin = QRegion(w->rect()) - QRegion(w->rect().marginsRemoved(m));
+  const QRegion margin = MarginOf(*w, hwnd);
   painter.save();
   painter.setClipRegion(margin);
   painter.drawImage(0, 0, d->frame);

@@ -19,6 +19,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QRegion>
 #include <memory>
 
 #include "winshim/win_types.h"
@@ -78,8 +79,10 @@ QMargins NonClientMargins(HWND hwnd);
 QMargins OwnFrameMargins(HWND hwnd);
 
 // A DC over the whole window, origin at its top-left; what is drawn there
-// shows in the non-client space. ReleaseDC (or the DC's end) asks the
-// widget to repaint. nullptr for no window.
+// shows in the non-client space: inside the window's own paint, at that
+// paint's end (only the margin the paint leaves out is painted again
+// later); outside it, the widget is asked to repaint. nullptr for no
+// window.
 std::unique_ptr<Dc> GetWindowDC(HWND hwnd);
 void ReleaseDC(HWND hwnd, std::unique_ptr<Dc> dc);
 // Forgets the window's frame picture and margins and gives Qt its scroll
@@ -110,8 +113,31 @@ void SetCursorPos(QPoint p);
 
 // What the event translation asks of the non-client layer (window.cpp).
 namespace detail {
-// Sends WM_NCPAINT, then paints the window's frame picture over the
-// non-client space of the painter's device (nothing without a picture).
+// A paint event of the window, from its start to its end, with the region
+// it paints: what the handlers draw meanwhile through the window's DC
+// shows at its end (PaintFrame). Scopes nest (a widget rendered inside
+// another's paint).
+class PaintScope {
+ public:
+  PaintScope(HWND hwnd, const QRegion& region);
+  ~PaintScope();
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+
+  // The innermost paint of the window; nullptr outside one.
+  static const PaintScope* Of(HWND hwnd);
+  const QRegion& Region() const { return region_; }
+
+ private:
+  HWND hwnd_;
+  QRegion region_;
+  const PaintScope* outer_;
+};
+// At the end of the window's paint: when the paint takes in the non-client
+// space (or, for a window without one, the whole window), sends WM_NCPAINT,
+// then paints the window's frame picture over the non-client space of the
+// painter's device (nothing without a picture). A paint inside the client
+// area leaves the frame alone, as the platform's does.
 void PaintFrame(HWND hwnd, class QPainter& painter);
 void Forget(HWND hwnd);
 // The widget's own answer at the bottom of the chain.

@@ -422,7 +422,9 @@ bool EventTranslator::eventFilter(QObject* watched, QEvent* event) {
       // before Qt's own painting runs, if it runs. The non-client space is
       // painted last, over both.
       bool answered;
-      Painting painting{h, static_cast<QPaintEvent*>(event), nullptr, false};
+      auto* paintEvent = static_cast<QPaintEvent*>(event);
+      const detail::PaintScope scope(h, paintEvent->region());
+      Painting painting{h, paintEvent, nullptr, false};
       {
         QPainter painter(w);
         Dc dc(painter, w->size());

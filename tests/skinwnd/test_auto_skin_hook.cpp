@@ -343,11 +343,11 @@ TEST_F(HookedSkin, RulesLeaveWindowsAlone) {
   Dialog first;
   Activate(first.dlg.get());
   ASSERT_NE(DialogWndOf(first.H()), nullptr);
-  // A second dialog while a skinned one is visible stays unskinned...
+  // A second dialog while a skinned one is visible is skinned too, as is
+  // one holding a tool bar.
   Dialog second;
   Activate(second.dlg.get());
-  EXPECT_EQ(DialogWndOf(second.H()), nullptr);
-  // ...unless it holds a tool bar.
+  EXPECT_NE(DialogWndOf(second.H()), nullptr);
   Dialog third;
   new QToolBar(third.dlg.get());
   Activate(third.dlg.get());
