@@ -63,8 +63,8 @@ BrokenRunLeftovers FindBrokenRunLeftovers(FbDatabase& db, FbTransaction& tr) {
   FbQuery reports(db, &tr);
   reports.setSql(QStringLiteral(
       "select r.repn, r.lpu, (select first 1 m.mcod from lpu_mcod m where m.lpu_id = r.lpu) "
-      "mcod, r.date_beg, r.date_end, r.tip_stac, r.inogor, r.file_osh, r.xmlrep, "
-      "r.package_folder from reports r "
+      "mcod, r.date_beg, r.date_end, r.tip_stac, r.inogor, r.file_osh, r.package_folder "
+      "from reports r "
       "where r.reception_run is not null and (r.reception_run = current_connection or not exists "
       "(select 1 from mon$attachments a where a.mon$attachment_id = r.reception_run)) "
       "order by r.repn"));
@@ -79,8 +79,7 @@ BrokenRunLeftovers FindBrokenRunLeftovers(FbDatabase& db, FbTransaction& tr) {
     r.TipStac = reports.Value(row, 5).toInt();
     r.OutOfRegion = reports.Value(row, 6).toString().trimmed() == QLatin1String("1");
     r.Act = reports.Value(row, 7).toString().trimmed();
-    r.FromPackage = reports.Value(row, 8).toInt() == 1;
-    r.PackageFolder = reports.Value(row, 9).toString();
+    r.PackageFolder = reports.Value(row, 8).toString();
     found.Reports << r;
   }
   for (LeftoverReport& r : found.Reports) r.Cases = CasesOf(db, tr, r.Repn);

@@ -56,9 +56,6 @@ struct LeftoverReport {
   int Cases = 0;
   // The run's act as the row names it (REPORTS.FILE_OSH), trimmed.
   QString Act;
-  // The report came as a package (REPORTS.XMLREP): its run wrote the act in
-  // the registry folder's "temp".
-  bool FromPackage = false;
   // Where its formation moved its packages, when it got that far
   // (REPORTS.PACKAGE_FOLDER).
   QString PackageFolder;

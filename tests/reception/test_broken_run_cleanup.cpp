@@ -104,8 +104,9 @@ TEST(BrokenRunCleanup, TakesAwayOnlyThePackagesOfTheReportsItRemoves) {
 
 // A package run writes its act in "temp", which the next press empties: the
 // clean-up ends it and keeps it beside the package under a free name, also
-// when it moved with "temp" into the package folder the clean-up takes away.
-// An act of a DBF registry whose own folder is named "temp" stays in it.
+// when it moved with "temp" into the package folder the clean-up takes away,
+// and whatever registry the package was formed from. An act of a DBF
+// registry whose own folder is named "temp" stays in it.
 TEST(BrokenRunCleanup, APackageRunsActIsEndedBesideThePackage) {
   RegistryFixture reg;
   FbTransaction tr(reg.Db());
@@ -126,6 +127,11 @@ TEST(BrokenRunCleanup, APackageRunsActIsEndedBesideThePackage) {
   Touch(QDir(folder).filePath("2778/HM450001S45001_1.zip"));
   Touch(QDir(folder).filePath(kNote), "9202\n");
   Report(reg.Db(), 9202, "2000000000", formed, true, folder);
+  // A reception of a package an institution formed from DBF tables: its
+  // report says so (XMLREP 0), and its act lies in "temp" all the same.
+  const QString fromDbf = registry.filePath("temp/ОМС_0504_1148.txt");
+  Killed(fromDbf);
+  Report(reg.Db(), 9204, "2000000000", fromDbf, false);
   // A DBF registry in a folder of its own named "temp".
   const QString dbf = dir.filePath("temp/Кр0504_0955.txt");
   Killed(dbf);
@@ -140,6 +146,7 @@ TEST(BrokenRunCleanup, APackageRunsActIsEndedBesideThePackage) {
     int repn;
   } acts[] = {{registry.filePath("ОМС_0504_0942_1.txt"), 9201},
               {registry.filePath("ОМС_0504_0950.txt"), 9202},
+              {registry.filePath("ОМС_0504_1148.txt"), 9204},
               {dbf, 9203}};
   for (const auto& act : acts) {
     SCOPED_TRACE(act.kept.toStdString());
@@ -148,6 +155,7 @@ TEST(BrokenRunCleanup, APackageRunsActIsEndedBesideThePackage) {
     EXPECT_EQ(ReadActLines(act.kept), (QStringList{"Акт", "", end.arg(act.repn)}));
   }
   EXPECT_FALSE(QFileInfo::exists(ActTempName(received)));
+  EXPECT_FALSE(QFileInfo::exists(ActTempName(fromDbf)));
   EXPECT_FALSE(QFileInfo::exists(folder));
   QFile other(registry.filePath("ОМС_0504_0942.txt"));
   ASSERT_TRUE(other.open(QIODevice::ReadOnly));

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "domain/act_file.h"
+#include "domain/domain_codes.h"
 #include "domain/folder_archive.h"
 #include "domain/report_reception.h"
 #include "domain/run_state.h"
@@ -26,15 +27,29 @@ namespace {
 // The registry folder's working folder, where a package run writes its act.
 const QString kTemp = QStringLiteral("temp");
 
+// Whether `fileName` is named as a DBF run names its act in the registry
+// folder: the in-patient type's prefix, then the day ("Кр0504_0955.txt").
+// A package run names its act by the payment kind ("ОМС_0504_0942.txt").
+bool IsDbfRunActName(const QString& fileName, int tipStac) {
+  const QString prefix = ActPrefix(StacTypeOfNumber(tipStac));
+  return fileName.startsWith(prefix) && fileName.size() > prefix.size() &&
+         fileName.at(prefix.size()).isDigit();
+}
+
 // Where an act that must not stay in its folder is kept: a package run's
-// act lies in "temp", which the press empties, and goes beside the package
-// into the registry folder. Empty: the act stays where it is.
+// act lies in the registry folder's "temp", which the press empties, and
+// goes beside the package into the registry folder, whatever the report
+// says of where the package came from (a package formed from DBF tables
+// loads as a DBF registry's report). A DBF run writes its act in the
+// registry folder itself, so one whose folder is named "temp" stays in it.
+// Empty: the act stays where it is.
 QString KeptActName(const QString& act, const QList<LeftoverReport>& reports) {
   const QFileInfo info(act);
-  const bool ofPackage = std::any_of(reports.begin(), reports.end(), [&act](const auto& r) {
-    return r.Act == act && r.FromPackage;
+  if (info.dir().dirName() != kTemp) return QString();
+  const bool ofDbfRun = std::any_of(reports.begin(), reports.end(), [&](const auto& r) {
+    return r.Act == act && IsDbfRunActName(info.fileName(), r.TipStac);
   });
-  if (!ofPackage || info.dir().dirName() != kTemp) return QString();
+  if (ofDbfRun) return QString();
   return QDir(QFileInfo(info.path()).path()).filePath(info.fileName());
 }
 
