@@ -162,20 +162,11 @@ class Exporter {
 };
 
 bool Exporter::ChooseAddressee() {
-  if (sv_.Lists.SenderList.isEmpty()) return false;
+  std::optional<rFile> file = ExportFileOf(sv_.Lists, in_.InsurerCode, in_.OutOfRegion);
+  if (!file) return false;
   sender_ = &sv_.Lists.SenderList.first();
-  // An insurer of the region is the addressee of its number; another code
-  // (2989, none) has no addressee, and nothing is exported for it.
-  const Insurer* insurer = InsurerOfWhoDetail(in_.InsurerCode);
-  for (const rAdresat& a : sender_->Adresats) {
-    const bool fits = in_.OutOfRegion ? a.Kind == PartyKind::Fund
-                                      : insurer != nullptr && a.Number == insurer->Number;
-    if (fits && !a.Files.isEmpty()) {
-      result_.File = a.Files.first();
-      return true;
-    }
-  }
-  return false;
+  result_.File = std::move(*file);
+  return true;
 }
 
 void Exporter::RemoveReceivedDocuments() const {
@@ -496,6 +487,19 @@ XmlExportResult Exporter::Run() {
 }
 
 }  // namespace
+
+std::optional<rFile> ExportFileOf(const PackageLists& lists, int insurerCode, bool outOfRegion) {
+  if (lists.SenderList.isEmpty()) return std::nullopt;
+  // An insurer of the region is the addressee of its number; another code
+  // (2989, none) has no addressee, and nothing is exported for it.
+  const Insurer* insurer = InsurerOfWhoDetail(insurerCode);
+  for (const rAdresat& a : lists.SenderList.first().Adresats) {
+    const bool fits =
+        outOfRegion ? a.Kind == PartyKind::Fund : insurer != nullptr && a.Number == insurer->Number;
+    if (fits && !a.Files.isEmpty()) return a.Files.first();
+  }
+  return std::nullopt;
+}
 
 XmlExportResult WriteXmlExport(const XmlExportInputs& in, const XmlExportServices& services) {
   Exporter exporter(in, services);

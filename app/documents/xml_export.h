@@ -33,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "domain/package_lists.h"
@@ -116,6 +117,12 @@ struct XmlExportResult {
 };
 
 XmlExportResult WriteXmlExport(const XmlExportInputs& in, const XmlExportServices& services);
+
+// The file of the package an export is written into: the first file of the
+// run's addressee that takes the population (an out-of-region export the
+// fund, an insurer's export that insurer, by its Who_Detail code), or none,
+// when nothing is exported for it.
+std::optional<rFile> ExportFileOf(const PackageLists& lists, int insurerCode, bool outOfRegion);
 
 // The export of one call of WriteInsurerDocuments: its population, insurer
 // and label, the population's reports, the run's mode and party (forming

@@ -181,6 +181,17 @@ bool Given(const QVariant& v) {
   return !v.isNull() && v.toInt() != 0;
 }
 
+// The result (RSLT) and the outcome (ISHOD) of treatment, together or not
+// at all: a receiver refuses the whole package for an RSLT without its
+// ISHOD, and reads a missing pair as missing on that case alone. Where one
+// has no code (a hospital's code without a federal counterpart), both are
+// left empty; what the costs read in the database stays as it is.
+void AppendResultAndOutcome(xmlNode* parent, const QString& result, const QString& outcome) {
+  const bool both = !result.isEmpty() && !outcome.isEmpty();
+  AppendAlways(parent, "RSLT", both ? result : QString());
+  AppendAlways(parent, "ISHOD", both ? outcome : QString());
+}
+
 // The diagnoses of an owner and status: DS2 with CODE_DS (and CODE_MES when
 // `withMes`), or DS3 with the code as its text.
 void AppendDiagnoses(xmlNode* parent, const ExportDetails& d, int owner, int accompanying,
@@ -459,8 +470,7 @@ XmlElement BuildZap(const CaseRow& row, int nZap, const QString& key, const Case
   if (!row[Col::SpravDate].isNull()) AppendAlways(s, "REF_COST_DATE", row.Text(Col::SpravDate));
   if (const QString mes = row.Trimmed(Col::KodMess); !mes.isEmpty())
     AppendAlways(s, "CODE_MES1", mes);
-  AppendAlways(s, "RSLT", row.Trimmed(Col::SRslt));
-  AppendAlways(s, "ISHOD", row.Trimmed(Col::SIshod));
+  AppendResultAndOutcome(s, row.Trimmed(Col::SRslt), row.Trimmed(Col::SIshod));
   AppendAlways(s, "PRVS", row.Trimmed(Col::Prvs));
   AppendAlways(s, "VERS_SPEC", row.Text(Col::VersSpec));
   AppendAlways(s, "IDDOKT", row.Trimmed(Col::Iddokt));
@@ -525,8 +535,7 @@ xmlNode* AppendSl(xmlNode* zap, const CaseRow& row, const CaseElementContext& c,
   AppendOptional(sl, "DS_IT", row.Text(Col::Dreanim));
   AppendOptional(sl, "KD_IT", row.Text(Col::Intensiv));
   AppendAlways(sl, "TELEMED", row.Text(Col::Telemed));
-  AppendAlways(sl, "RSLT", row.Trimmed(Col::Rslt));
-  AppendAlways(sl, "ISHOD", row.Trimmed(Col::Ishod));
+  AppendResultAndOutcome(sl, row.Trimmed(Col::Rslt), row.Trimmed(Col::Ishod));
   AppendAlways(sl, "CURATION", row.Text(Col::Kuracia));
   AppendAlways(sl, "PRVS", row.Trimmed(Col::Prvs));
   AppendAlways(sl, "VERS_SPEC", row.Text(Col::VersSpec));

@@ -13,6 +13,7 @@
 #include "dbf/table_builder.h"
 #include "documents/package_description.h"
 #include "firebird/fb_query.h"
+#include "reception/formation/empty_result_codes.h"
 #include "reception/loading/case_loading.h"
 #include "reception/loading/dbf_loading.h"
 #include "reception_fixture.h"
@@ -401,51 +402,58 @@ TEST(DbfLoading, PackageNumbersCountByIntegerValue) {
   EXPECT_EQ(file.SourceName, "HM450001S45001_2403106");
 }
 
-// A formation names in its act each case and sheet whose hospital code of
-// the result (ISHOD_LECE) or the outcome (RES_LECEN, RES_LECHEN) of
-// treatment has no federal counterpart on the discharge day, as its package
-// carries the element empty; codes that have one, and a reception, name
-// nothing.
-TEST(DbfLoading, FormationNamesCodesWithoutFederalCounterpart) {
+// A formation names in its act each case and sheet whose package carries
+// the result (RSLT) and the outcome (ISHOD) of treatment empty: a hospital
+// code of either (ISHOD_LECE; RES_LECEN, RES_LECHEN) without a federal
+// counterpart on the discharge day, or one left empty beside a code given,
+// empties both. Codes that have one name nothing, nor does a placeholder
+// sheet, which gives no code.
+TEST(DbfLoading, FormationNamesCasesWhoseResultAndOutcomeTravelEmpty) {
   QTemporaryDir dir;
-  QVariantMap unmatched = Stay(1, "ИВАНОВ");
-  unmatched.insert("RES_LECEN", 6);
-  unmatched.insert("ISHOD_LECE", 7);
+  QVariantMap neither = Stay(1, "ИВАНОВ");
+  neither.insert("RES_LECEN", 6);
+  neither.insert("ISHOD_LECE", 7);
   QVariantMap matched = Stay(2, "ПЕТРОВ");
   matched.insert("RES_LECEN", 1);
   matched.insert("ISHOD_LECE", 1);
-  SetTable(dir.path(), "stacion.dbf", {unmatched, matched});
-  QVariantMap sheet1 = Sheet(1, 1), sheet2 = Sheet(1, 2), other = Sheet(2, 1);
+  QVariantMap noOutcome = Stay(3, "СИДОРОВ");
+  noOutcome.insert("ISHOD_LECE", 1);
+  QVariantMap noSheets = Stay(4, "КУЗНЕЦОВ");
+  noSheets.insert("RES_LECEN", 1);
+  noSheets.insert("ISHOD_LECE", 1);
+  SetTable(dir.path(), "stacion.dbf", {neither, matched, noOutcome, noSheets});
+  QVariantMap sheet1 = Sheet(1, 1), sheet2 = Sheet(1, 2), other = Sheet(2, 1), third = Sheet(3, 1);
   sheet1.insert("RES_LECHEN", 1);
   sheet1.insert("ISHOD_LECE", 1);
   sheet2.insert("RES_LECHEN", 6);
   sheet2.insert("ISHOD_LECE", 1);
   other.insert("RES_LECHEN", 1);
   other.insert("ISHOD_LECE", 1);
-  SetTable(dir.path(), "mtl.dbf", {sheet1, sheet2, other});
+  third.insert("RES_LECHEN", 1);
+  third.insert("ISHOD_LECE", 7);
+  SetTable(dir.path(), "mtl.dbf", {sheet1, sheet2, other, third});
   SetTable(dir.path(), "operat.dbf", {});
-  for (const bool receiving : {false, true}) {
-    Loading load;
-    load.receiving = receiving;
-    ASSERT_TRUE(load.Pass(dir.path(), Population::Local)) << load.error.toStdString();
-    const QStringList named = load.Act().filter("не имеет федерального кода");
-    if (receiving) {
-      EXPECT_EQ(named, QStringList());
-      continue;
-    }
-    EXPECT_EQ(named.join('\n').toStdString(),
-              QStringList({"Случай ID=1 (ИВАНОВ ИВАН ИВАНОВИЧ, история болезни 101): "
-                           "ISHOD_LECE 7 не имеет федерального кода RSLT на 10.03.2024, в "
-                           "пакете RSLT не заполнен.",
-                           "Случай ID=1 (ИВАНОВ ИВАН ИВАНОВИЧ, история болезни 101): "
-                           "RES_LECEN 6 не имеет федерального кода ISHOD на 10.03.2024, в "
-                           "пакете ISHOD не заполнен.",
-                           "Случай ID=1 (ИВАНОВ ИВАН ИВАНОВИЧ, история болезни 101), лист 2: "
-                           "RES_LECHEN 6 не имеет федерального кода ISHOD на 10.03.2024, в "
-                           "пакете ISHOD не заполнен."})
-                  .join('\n')
-                  .toStdString());
-  }
+  Loading load;
+  load.receiving = false;
+  ASSERT_TRUE(load.Pass(dir.path(), Population::Local)) << load.error.toStdString();
+  NoteResultCodesLeftEmpty(load.Context(dir.path()), Population::Local);
+  const QString empty = ", в пакете RSLT и ISHOD не заполнены.";
+  EXPECT_EQ(load.Act().filter(empty).join('\n').toStdString(),
+            QStringList({"Случай ID=1 (ИВАНОВ ИВАН ИВАНОВИЧ, история болезни 101): ISHOD_LECE 7 "
+                         "не имеет федерального кода RSLT на 10.03.2024, RES_LECEN 6 не имеет "
+                         "федерального кода ISHOD на 10.03.2024" +
+                             empty,
+                         "Случай ID=1 (ИВАНОВ ИВАН ИВАНОВИЧ, история болезни 101), лист 2: "
+                         "RES_LECHEN 6 не имеет федерального кода ISHOD на 10.03.2024" +
+                             empty,
+                         "Случай ID=3 (СИДОРОВ ИВАН ИВАНОВИЧ, история болезни 103): RES_LECEN "
+                         "не заполнен" +
+                             empty,
+                         "Случай ID=3 (СИДОРОВ ИВАН ИВАНОВИЧ, история болезни 103), лист 1: "
+                         "ISHOD_LECE 7 не имеет федерального кода RSLT на 10.03.2024" +
+                             empty})
+                .join('\n')
+                .toStdString());
 }
 
 // The package query takes the insurer groups from the report's cases before

@@ -578,6 +578,35 @@ void ExpectNoMissingResultOrOutcome(ReceptionHarness& h) {
         << line.toStdString();
 }
 
+// The hospital forms the demonstration registry as `give` makes it, and
+// `check` looks at the formation; its report numbers are returned, its
+// packages copied into `packages` (the package's folder -> the copy).
+PerPopulation<int> HospitalForms(const std::function<void(ReceptionHarness&)>& give,
+                                 const QTemporaryDir& packages, QMap<QString, QString>& packageOf,
+                                 const std::function<void(ReceptionHarness&)>& check) {
+  ReceptionHarness h;
+  EXPECT_NO_FATAL_FAILURE(h.CopyDemonstrationRegistry());
+  give(h);
+  h.Choose(3, 2024, 1);
+  h.Press();
+  EXPECT_EQ(TheReceptionState().LastStop, ReceptionStop::None) << Text(h.Act());
+  const PerPopulation<int> repn = TheReceptionState().ReportNumber;
+  check(h);
+  packageOf = CopyPackages(h, packages);
+  return repn;
+}
+
+// The party `party` (kelmo.ini's Who_Detail) receives the package `zip`,
+// and `check` looks at the reception: it went through.
+void ReceiveAs(const char* party, const QString& zip,
+               const std::function<void(ReceptionHarness&)>& check) {
+  ASSERT_FALSE(zip.isEmpty());
+  ReceptionHarness h(RegistryDatabaseFile::Path(), QString(),
+                     QStringLiteral("Who_Detail=") + party);
+  ASSERT_EQ(Receive(h, zip), 1);
+  check(h);
+}
+
 }  // namespace
 
 // A DBF registry carries the hospital's own codes of the result and the
@@ -590,22 +619,14 @@ void ExpectNoMissingResultOrOutcome(ReceptionHarness& h) {
 // as the DBF road did, the transfer after two days as an interrupted stay.
 TEST(PackageRoundTrip, HospitalCodesOfResultAndOutcomeComeBackFromEveryPackage) {
   QTemporaryDir packages;
-  PerPopulation<int> repn{};
   QMap<Population, QStringList> formed;
   QMap<QString, QString> packageOf;
-  {
-    ReceptionHarness h;
-    ASSERT_NO_FATAL_FAILURE(h.CopyDemonstrationRegistry());
-    GiveHospitalCodes(h);
-    h.Choose(3, 2024, 1);
-    h.Press();
-    ASSERT_EQ(TheReceptionState().LastStop, ReceptionStop::None) << Text(h.Act());
-    ExpectNoMissingResultOrOutcome(h);
-    repn = TheReceptionState().ReportNumber;
-    for (const Population p : {Population::Local, Population::OutOfRegion})
-      formed[p] = Rows(h, kCodeRows, repn[p]);
-    packageOf = CopyPackages(h, packages);
-  }
+  const PerPopulation<int> repn =
+      HospitalForms(GiveHospitalCodes, packages, packageOf, [&](ReceptionHarness& h) {
+        ExpectNoMissingResultOrOutcome(h);
+        for (const Population p : {Population::Local, Population::OutOfRegion})
+          formed[p] = Rows(h, kCodeRows, TheReceptionState().ReportNumber[p]);
+      });
   ASSERT_EQ(packageOf.keys(), (QStringList{"2778", "2779", "Иногородние"}));
   // The DBF road: the hospital's codes as the registry gave them, their
   // federal codes of round-the-clock care, and the transfer interrupted.
@@ -630,16 +651,137 @@ TEST(PackageRoundTrip, HospitalCodesOfResultAndOutcomeComeBackFromEveryPackage) 
               {"1", "by 2779", Population::Local, "2779"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string("party ") + row.party + ", package " + row.package);
-    ASSERT_FALSE(packageOf.value(QString::fromUtf8(row.package)).isEmpty());
-    ReceptionHarness h(RegistryDatabaseFile::Path(), QString(),
-                       QStringLiteral("Who_Detail=") + row.party);
-    ASSERT_EQ(Receive(h, packageOf[QString::fromUtf8(row.package)]), 1);
-    ExpectNoMissingResultOrOutcome(h);
-    const QString insurer = QString::fromUtf8(row.insurer);
-    const QStringList expected =
-        insurer.isEmpty() ? formed[row.population] : OfInsurer(formed[row.population], insurer);
-    ASSERT_FALSE(expected.isEmpty());
-    EXPECT_EQ(Text(Rows(h, kCodeRows, TheReceptionState().ReportNumber[row.population])),
-              Text(expected));
+    ReceiveAs(row.party, packageOf.value(QString::fromUtf8(row.package)), [&](ReceptionHarness& h) {
+      ExpectNoMissingResultOrOutcome(h);
+      const QString insurer = QString::fromUtf8(row.insurer);
+      const QStringList expected =
+          insurer.isEmpty() ? formed[row.population] : OfInsurer(formed[row.population], insurer);
+      ASSERT_FALSE(expected.isEmpty());
+      EXPECT_EQ(Text(Rows(h, kCodeRows, TheReceptionState().ReportNumber[row.population])),
+                Text(expected));
+    });
+  }
+}
+
+namespace {
+
+// The demonstration registry with hospital codes some of which have no
+// federal counterpart, and a case the checks refuse:
+// - case 1 (insurer 2778): a result (ISHOD_LECE 7) without a federal code,
+//   which the checks sanction;
+// - case 2 (insurer 2779): dies (ISHOD_LECE 5, federal 105), an outcome
+//   (RES_LECEN and RES_LECHEN 6) without a federal code;
+// - case 3 (out of region): a result without a federal code on the case and
+//   its first sheet, not on its last: the checks refuse the case;
+// - case 4 (out of region): dies as case 2 does.
+void GiveCodesWithoutCounterpart(ReceptionHarness& h) {
+  AddInsurerOfAnotherTerritory(h);
+  MoveCaseOutOfRegion(h, 3, "4597000000000033", QDate(2024, 3, 12));
+  MoveCaseOutOfRegion(h, 4, "4597000000000044", QDate(2024, 3, 20));
+  SetFields(h, "stacion.dbf", 1, {{"ISHOD_LECE", "7"}});
+  SetFields(h, "mtl.dbf", 1, {{"ISHOD_LECE", "7"}});
+  for (const int id : {2, 4}) {
+    SetFields(h, "stacion.dbf", id, {{"RES_LECEN", "6"}, {"ISHOD_LECE", "5"}});
+    SetFields(h, "mtl.dbf", id == 2 ? 2 : 5, {{"RES_LECHEN", "6"}, {"ISHOD_LECE", "5"}});
+  }
+  SetFields(h, "stacion.dbf", 3, {{"ISHOD_LECE", "7"}});
+  SetFields(h, "mtl.dbf", 3, {{"ISHOD_LECE", "7"}});
+}
+
+const QString kCarriedEmpty = QStringLiteral(", в пакете RSLT и ISHOD не заполнены.");
+
+// The act's lines on cases whose result and outcome a package carries
+// empty, each as "<case id>/<sheet or 0>: <what has no counterpart>".
+QStringList CarriedEmpty(const QStringList& act) {
+  static const QRegularExpression line(
+      "^Случай ID=(\\d+) \\([^)]*\\)(?:, лист (\\d+))?: (\\S+ \\d+) не имеет федерального кода "
+      "(\\S+) на \\d\\d\\.\\d\\d\\.\\d{4}" +
+      QRegularExpression::escape(kCarriedEmpty) + "$");
+  QStringList found;
+  for (const QString& text : act.filter(kCarriedEmpty)) {
+    const QRegularExpressionMatch m = line.match(text);
+    EXPECT_TRUE(m.hasMatch()) << text.toStdString();
+    found << m.captured(1) + "/" + (m.captured(2).isEmpty() ? "0" : m.captured(2)) + ": " +
+                 m.captured(3) + " " + m.captured(4);
+  }
+  return found;
+}
+
+// The result and the outcome of every case and sheet of a report: of the
+// case its federal codes and the hospital's, then of the sheet; "-" for
+// none.
+const char* const kPairRows =
+    "select s.idcase, m.nom_mtl, coalesce(s.rslt, '-'), coalesce(s.ishod, '-'), "
+    "coalesce(s.sishod_lece, '-'), coalesce(s.sres_lechen, '-'), coalesce(m.rslt, '-'), "
+    "coalesce(m.ishod, '-'), coalesce(m.ishod_lece, '-'), coalesce(m.res_lechen, '-') "
+    "from stacion s join mtl m on m.id_ill=s.id_ill where s.repn=:repn "
+    "order by s.idcase, m.nom_mtl";
+
+}  // namespace
+
+// A package carries a case's result and outcome of treatment together or
+// not at all: a hospital code without a federal counterpart empties both,
+// so that every receiver loads the whole package and finds the missing
+// result and outcome on that case alone. The registry is formed by the
+// hospital, and its reports again by the fund (the out-of-region case) and
+// by each insurer; each package is received by its addressee. Each
+// formation's act names the cases and sheets its packages carry so, and not
+// the case the checks refused, which no package carries.
+TEST(PackageRoundTrip, ACodeWithoutFederalCounterpartEmptiesItsCasesPairAlone) {
+  QTemporaryDir packages;
+  QMap<QString, QString> packageOf;
+  const PerPopulation<int> repn =
+      HospitalForms(GiveCodesWithoutCounterpart, packages, packageOf, [](ReceptionHarness& h) {
+        EXPECT_EQ(
+            Text(CarriedEmpty(h.Act())),
+            Text({"1/0: ISHOD_LECE 7 RSLT", "1/1: ISHOD_LECE 7 RSLT", "2/0: RES_LECEN 6 ISHOD",
+                  "2/1: RES_LECHEN 6 ISHOD", "4/0: RES_LECEN 6 ISHOD", "4/1: RES_LECHEN 6 ISHOD"}));
+        // The refused case is gone; the costs read the federal result
+        // found for a death.
+        const PerPopulation<int>& formed = TheReceptionState().ReportNumber;
+        EXPECT_EQ(Text(Rows(h, kPairRows, formed[Population::Local])),
+                  Text({"1|1|-|101|7|1|-|101|7|1", "2|1|105|-|5|6|105|-|5|6"}));
+        EXPECT_EQ(Text(Rows(h, kPairRows, formed[Population::OutOfRegion])),
+                  Text({"4|1|105|-|5|6|105|-|5|6"}));
+      });
+  ASSERT_EQ(packageOf.keys(), (QStringList{"2778", "2779", "Иногородние"}));
+
+  const auto names = [](const QStringList& expected) {
+    return [expected](ReceptionHarness& former) {
+      EXPECT_EQ(Text(CarriedEmpty(former.Act())), Text(expected));
+    };
+  };
+  packageOf["by the fund"] = FormAs("2", repn[Population::OutOfRegion], packages,
+                                    names({"4/0: RES_LECEN 6 ISHOD", "4/1: RES_LECHEN 6 ISHOD"}));
+  packageOf["by 2778"] = FormAs("2778", repn[Population::Local], packages,
+                                names({"1/0: ISHOD_LECE 7 RSLT", "1/1: ISHOD_LECE 7 RSLT"}));
+  packageOf["by 2779"] = FormAs("2779", repn[Population::Local], packages,
+                                names({"2/0: RES_LECEN 6 ISHOD", "2/1: RES_LECHEN 6 ISHOD"}));
+  // A receiver finds the pair missing: a case's empty elements are stored
+  // as 0 (the whole numbers of Z_SL), a sheet's as none, and neither has a
+  // hospital code.
+  const QString none = QStringLiteral("|0|0|-|-|-|-|-|-");
+  const struct {
+    const char* party;  // kelmo.ini's Who_Detail
+    const char* package;
+    Population population;
+    QString rows;  // kPairRows of the report received
+  } rows[] = {
+      {"2778", "2778", Population::Local, "1|1" + none},
+      {"2779", "2779", Population::Local, "2|1" + none},
+      {"2", "Иногородние", Population::OutOfRegion, "4|1" + none},
+      {"1", "by the fund", Population::OutOfRegion, "4|1" + none},
+      {"1", "by 2778", Population::Local, "1|1" + none},
+      {"1", "by 2779", Population::Local, "2|1" + none},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string("party ") + row.party + ", package " + row.package);
+    ReceiveAs(row.party, packageOf.value(QString::fromUtf8(row.package)), [&](ReceptionHarness& h) {
+      const QStringList act = h.Act();
+      for (const char* missing : {"Отс.рез.леч.в МТЛ.", "Отс.исх.леч.в МТЛ."})
+        EXPECT_FALSE(act.filter(QString::fromUtf8(missing)).isEmpty()) << missing << Text(act);
+      EXPECT_EQ(Text(Rows(h, kPairRows, TheReceptionState().ReportNumber[row.population])),
+                Text({row.rows}));
+    });
   }
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "../reception/registry_fixture.h"
 #include "recording_run_user.h"
@@ -611,25 +612,46 @@ TEST_F(Loading, ValuesThatCannotBeKeptAreSaid) {
             }));
 }
 
-// A date that is no date stops the load; the message names the case, so the
-// act's line says which one.
-TEST_F(Loading, ADateThatIsNoDateNamesItsCase) {
-  XCase good;
-  XCase bad;
-  bad.idcase = 2;
-  bad.nhistory = "H-77";
-  bad.dateZ2 = "2024-02-31";
-  Write({XPerson{}}, {good, bad});
-  try {
-    Load();
-    FAIL() << "loaded";
-  } catch (const XmlPackageRefused& e) {
-    EXPECT_EQ(e.cause, XmlPackageRefused::Cause::Failed);
-    const QString text = e.Reason;
-    EXPECT_TRUE(
-        text.startsWith("случай (файл " + kPackage + ", N_ZAP 2, IDCASE 2, NHISTORY H-77): "))
-        << e.what();
-    EXPECT_TRUE(text.contains("2024-02-31") || text.contains("31.02.2024")) << e.what();
+// A value that cannot be read stops the load: a date that is no date, and a
+// sheet's result of treatment (RSLT) without its outcome (ISHOD), which a
+// package must carry together. The message names the case, so the act's
+// line says which one.
+TEST_F(Loading, AValueThatCannotBeReadNamesItsCase) {
+  const struct {
+    const char* what;
+    const char* dateZ2;
+    const char* sheetExtra;
+    const char* told;  // what the reason says beside the case; "|" separates alternatives
+  } rows[] = {
+      {"a date that is no date", "2024-02-31", "", "2024-02-31|31.02.2024"},
+      {"a result without its outcome", "2024-03-10", "<RSLT>101</RSLT><ISHOD/>",
+       "'' is not a valid integer value"},
+      {"a result with its outcome missing", "2024-03-10", "<RSLT>101</RSLT>", "ISHOD"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    XCase good;
+    XCase bad;
+    bad.idcase = 2;
+    bad.nhistory = "H-77";
+    bad.dateZ2 = QString::fromUtf8(row.dateZ2);
+    bad.sheets[0].extra = QString::fromUtf8(row.sheetExtra);
+    Write({XPerson{}}, {good, bad});
+    try {
+      Load();
+      ADD_FAILURE() << "loaded";
+    } catch (const XmlPackageRefused& e) {
+      EXPECT_EQ(e.cause, XmlPackageRefused::Cause::Failed);
+      const QString text = e.Reason;
+      EXPECT_TRUE(
+          text.startsWith("случай (файл " + kPackage + ", N_ZAP 2, IDCASE 2, NHISTORY H-77): "))
+          << e.what();
+      const QStringList told = QString::fromUtf8(row.told).split('|');
+      EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&text](const QString& t) {
+        return text.contains(t);
+      })) << e.what();
+    }
+    if (tr.InTransaction()) tr.Rollback();
   }
 }
 

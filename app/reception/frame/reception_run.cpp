@@ -23,6 +23,7 @@
 #include "reception/checks/rule_checks.h"
 #include "reception/checks/tolerated_errors.h"
 #include "reception/formation/document_sets.h"
+#include "reception/formation/empty_result_codes.h"
 #include "reception/formation/insurer_split.h"
 #include "reception/formation/package_folder_record.h"
 #include "reception/frame/broken_run_cleanup.h"
@@ -421,17 +422,16 @@ std::optional<Stopped> ReceptionRun::Body() {
       state_.PassHasData = ThePackageLists().ReportCount(population) > 0;
     if (state_.PassHasData) {
       ctx_.Tr.Commit();
-      if (state_.DbfRegistry)
-        FinishDbfPassLoading(ctx_, population);
-      else if (!ctx_.Receiving)
-        for (const rRepn& report : ThePackageLists().ReportLists[population])
-          NoteCodesWithoutCounterpart(ctx_, report.Repn);
+      if (state_.DbfRegistry) FinishDbfPassLoading(ctx_, population);
       if (state_.RegistrySource != RegistrySourceKind::XmlPackage) state_.XmlPackageMode = false;
       // Checks, tolerated errors and costs.
       if (ctx_.WhoDetail.IsInstitution() || ctx_.Receiving) {
         const std::unique_ptr<CheckRowSpool> checkRows = RunRuleChecks(ctx_, population);
         RunToleratedErrors(ctx_, population, checkRows.get());
       }
+      // What the packages will carry is known once the checks have removed
+      // the cases they refuse.
+      if (!ctx_.Receiving) NoteResultCodesLeftEmpty(ctx_, population);
       if (ctx_.Receiving && excel_) excel_->CloseAll();
       if (!local || (ctx_.Receiving && state_.RegistrySource == RegistrySourceKind::XmlFromDbf))
         state_.XmlPackageMode = true;

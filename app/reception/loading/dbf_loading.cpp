@@ -85,8 +85,15 @@ void MakeReportRow(const ReceptionContext& ctx, Population population, int repn)
   q.ExecSQL();
 }
 
-// "Случай ID=<id> (<full name>, история болезни <nomib>)" of a field reader
-// (a DBF row's field or a stored case's column).
+QString CaseIdentifiers(const DbfRow& s) {
+  return kelmo::CaseIdentifiers([&s](const char* f) {
+    const QString name = QString::fromLatin1(f);
+    return s.HasField(name) ? ReadText(s, name).trimmed() : QString();
+  });
+}
+
+}  // namespace
+
 QString CaseIdentifiers(const std::function<QString(const char*)>& text) {
   return QStringLiteral("Случай ID=") + text("ID") + QStringLiteral(" (") +
          (text("FAMILY") + QLatin1Char(' ') + text("NAME") + QLatin1Char(' ') + text("FATHER"))
@@ -94,35 +101,6 @@ QString CaseIdentifiers(const std::function<QString(const char*)>& text) {
              .toUpper() +
          QStringLiteral(", история болезни ") + text("NOMIB") + QLatin1Char(')');
 }
-
-QString CaseIdentifiers(const DbfRow& s) {
-  return CaseIdentifiers([&s](const char* f) {
-    const QString name = QString::fromLatin1(f);
-    return s.HasField(name) ? ReadText(s, name).trimmed() : QString();
-  });
-}
-
-// The hospital's codes of the result and the outcome of treatment that the
-// conversion found no federal code for on the discharge day, of the cases
-// (NOM_MTL 0) and of their sheets (a case without sheets has a placeholder
-// sheet of 0s, which carries no code), each with the name of the registry's
-// field it came in (stacion.dbf's ISHOD_LECE and RES_LECEN, mtl.dbf's
-// ISHOD_LECE and RES_LECHEN) and the federal code left empty.
-const QString kCodesWithoutCounterpartSql = QStringLiteral(
-    "select c.* from (\r"
-    "select s.idcase id, s.family, s.name, s.father, s.nomib, s.out_stac, 0 nom_mtl, "
-    "s.sishod_lece result_code, s.rslt rslt, s.sres_lechen outcome_code, s.ishod ishod, "
-    "'ISHOD_LECE' result_field, 'RES_LECEN' outcome_field from stacion s "
-    "where s.repn=:repn\r"
-    "union all\r"
-    "select s.idcase, s.family, s.name, s.father, s.nomib, s.out_stac, m.nom_mtl, "
-    "m.ishod_lece, m.rslt, m.res_lechen, m.ishod, 'ISHOD_LECE', 'RES_LECHEN' from mtl m "
-    "join stacion s on s.id_ill=m.id_ill where m.repn=:repn) c\r"
-    "where (coalesce(c.result_code, 0)<>0 and c.rslt is null) or "
-    "(coalesce(c.outcome_code, 0)<>0 and c.ishod is null)\r"
-    "order by c.id, c.nom_mtl");
-
-}  // namespace
 
 void NumberNewborns(FbDatabase& db, FbTransaction& tr, int repn, Population population) {
   FbQuery ibq1(db, &tr);
@@ -159,39 +137,6 @@ void NumberNewborns(FbDatabase& db, FbTransaction& tr, int repn, Population popu
       qMcod.ExecSQL();
     }
   }
-}
-
-void NoteCodesWithoutCounterpart(const ReceptionContext& ctx, int repn) {
-  FbQuery q(ctx.Db, &ctx.Tr);
-  q.setSql(kCodesWithoutCounterpartSql);
-  q.setParam(QStringLiteral("repn"), repn);
-  q.Open();
-  QStringList lines;
-  for (q.First(); !q.Eof(); q.Next()) {
-    const auto text = [&q](const char* f) {
-      return q.FieldByName(QString::fromLatin1(f)).toString().trimmed();
-    };
-    QString where = CaseIdentifiers(text);
-    if (const int sheet = q.FieldByName(QStringLiteral("nom_mtl")).toInt(); sheet != 0)
-      where += QStringLiteral(", лист ") + QString::number(sheet);
-    const QString day =
-        q.FieldByName(QStringLiteral("out_stac")).toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    const auto note = [&](const char* codeColumn, const char* fieldColumn,
-                          const char* federalColumn, const char* element) {
-      const QVariant code = q.FieldByName(QString::fromLatin1(codeColumn));
-      if (code.isNull() || code.toInt() == 0 ||
-          !q.FieldByName(QString::fromLatin1(federalColumn)).isNull())
-        return;
-      lines << where + QStringLiteral(": ") + text(fieldColumn) + QLatin1Char(' ') +
-                   QString::number(code.toInt()) + QStringLiteral(" не имеет федерального кода ") +
-                   QLatin1String(element) + QStringLiteral(" на ") + day +
-                   QStringLiteral(", в пакете ") + QLatin1String(element) +
-                   QStringLiteral(" не заполнен.");
-    };
-    note("result_code", "result_field", "rslt", "RSLT");
-    note("outcome_code", "outcome_field", "ishod", "ISHOD");
-  }
-  if (!lines.isEmpty()) ctx.Act().WriteLines(lines + QStringList{QString()});
 }
 
 void LoadDbfPass(const ReceptionContext& ctx, Population population, PassSelection& selection) {
@@ -294,7 +239,6 @@ void FinishDbfPassLoading(const ReceptionContext& ctx, Population population) {
   in.YearText = ctx.YearText;
   in.Today = QDate::currentDate();
   DescribeXmlPackage(ctx.Db, ctx.Tr, in, repn, static_cast<int>(IndexOf(population)));
-  if (!ctx.Receiving) NoteCodesWithoutCounterpart(ctx, repn);
 }
 
 }  // namespace kelmo

@@ -17,6 +17,8 @@
 // after the act lines are written.
 #pragma once
 
+#include <functional>
+
 #include "reception/frame/reception_context.h"
 #include "reception/preliminary/preliminary_checks.h"
 
@@ -27,13 +29,9 @@ void LoadDbfPass(const ReceptionContext& ctx, Population population, PassSelecti
 // The statements after a DBF pass's loading and the package description.
 void FinishDbfPassLoading(const ReceptionContext& ctx, Population population);
 
-// A formation names in its act each case and sheet of report `repn` whose
-// hospital code of the result or the outcome of treatment (a DBF registry's
-// ISHOD_LECE, RES_LECEN, RES_LECHEN) has no federal counterpart on its
-// discharge day: its package carries RSLT or ISHOD empty, which a receiver
-// finds missing. A DBF registry's formation calls it after the conversion,
-// a payer's for each report it forms.
-void NoteCodesWithoutCounterpart(const ReceptionContext& ctx, int repn);
+// "Случай ID=<id> (<full name>, история болезни <nomib>)" of a field reader
+// (a DBF row's field or a stored case's column, by the DBF field's name).
+QString CaseIdentifiers(const std::function<QString(const char*)>& text);
 
 // The newborn numbering of report `repn`: the NOVOR of every child numbered
 // per parent (out-of-region reports use the statement without the surname).
