@@ -16,6 +16,9 @@
 namespace kelmo::dbf {
 
 int OpenRegularFile(const std::string& path, bool readWrite, struct stat* status) {
+  // O_NONBLOCK: a FIFO or a device under the name must not keep the open
+  // waiting; it is refused below. A regular file reads and writes as without
+  // it, which is cleared all the same.
   int fd = -1;
   do fd = ::open(path.c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   while (fd < 0 && errno == EINTR);
