@@ -64,7 +64,7 @@ struct BudgetContext {
   // A desktop-engine query over the registry folder.
   std::unique_ptr<dbfsql::TXtQuery> DbfQuery(const QStringList& lines) const;
   // The file of the registry folder named so without regard to case; empty
-  // when missing.
+  // when missing or a link that leads nowhere (FindRegistryInput).
   QString FindFile(const QString& name) const;
   // An institution's workbook "X.xls" (or "X.xlsx"); empty when missing.
   QString FindWorkbook(const QString& xlsName) const;

@@ -7,13 +7,13 @@
 #include "domain/common.h"
 #include "domain/institution_fixes.h"
 #include "domain/run_user.h"
-#include "filenames/file_lookup.h"
 #include "firebird/fb_query.h"
 #include "oem_text.h"
 #include "reception/loading/registry_dbf_set.h"
 #include "reception/preliminary/doubles_overlaps.h"
 #include "reception/preliminary/institution_workbooks.h"
 #include "reception/preliminary/licence_expiry.h"
+#include "reception/preliminary/registry_inputs.h"
 #include "workbook/excel_application.h"
 #include "workbook/workbook.h"
 #include "workbook/worksheet.h"
@@ -28,7 +28,7 @@ std::unique_ptr<dbfsql::TXtQuery> BudgetContext::DbfQuery(const QStringList& lin
 }
 
 QString BudgetContext::FindFile(const QString& name) const {
-  return FindFileNoCase(In.RegistryFolder, name);
+  return FindRegistryInput(In.RegistryFolder, name);
 }
 
 QString BudgetContext::FindWorkbook(const QString& xlsName) const {

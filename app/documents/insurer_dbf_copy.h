@@ -10,8 +10,10 @@
 // damaged table) and of the DBF engine (a table open elsewhere) end the
 // pruning as std::runtime_error, their text preceded by the folder's name;
 // a failed file call is told with its file and the system's reason
-// ("Не удалось записать в файл <path>: <cause>", dbfsql::DbfErrorText); the
-// copy may then be half pruned. Missing PARENTS and MTLUSL files only
+// ("Не удалось записать в файл <path>: <cause>", dbfsql::DbfErrorText), and
+// anything under a table's name that is no regular file (a FIFO, a link
+// that leads nowhere) as "<path>: это не обычный файл"; the copy may then
+// be half pruned. Missing PARENTS and MTLUSL files only
 // skip their statements.
 #pragma once
 

@@ -66,6 +66,9 @@ inline constexpr const char* kClose = "Error in Close of file %s";
 inline constexpr const char* kRename = "Error on Rename of file %s";
 inline constexpr const char* kNotFound = "File %s could not be found";
 inline constexpr const char* kAccessDenied = "Access denied to file %s";
+// Something under the file's name that is no regular file (a FIFO, a
+// device, a folder): refused, never waited on.
+inline constexpr const char* kNotRegular = "File %s is not a regular file";
 inline constexpr const char* kCreate = "Could not create file %s";
 inline constexpr const char* kFullAccess = "%s requires full access to file %s";
 inline constexpr const char* kTruncate = "Error in Truncate of file %s";

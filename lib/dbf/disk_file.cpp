@@ -24,6 +24,7 @@ std::string DFO_DiskFile::FullFileName(const std::string& name) {
 DFO_DiskFile::DFO_DiskFile(const std::string& fileName, bool shared, bool readWrite, OsLayer& os)
     : os_(os), fileName_(FullFileName(fileName)), shared_(shared), readWrite_(readWrite) {
   exists_ = os_.FileExists(fileName_);
+  if (!exists_) absentCause_ = os_.LastError();
 }
 
 DFO_DiskFile::~DFO_DiskFile() {
@@ -151,11 +152,27 @@ bool DFO_DiskFile::Rename(const std::string& newName) {
   return true;
 }
 
+namespace {
+
+bool IsNotRegular(int code) {
+  return code == EISDIR || code == kNotRegularFile;
+}
+
+}  // namespace
+
+void DFO_DiskFile::RaiseAbsent() const {
+  if (IsNotRegular(absentCause_)) RaiseDbfSystem(msg::kNotRegular, {fileName_}, absentCause_);
+  RaiseDbf(msg::kNotFound, {fileName_});
+}
+
 void DFO_DiskFile::Open() {
-  if (!exists_) RaiseDbf(msg::kNotFound, {fileName_});
+  if (!exists_) RaiseAbsent();
   if (!closed_) return;
   int h = os_.OpenFile(fileName_, readWrite_, shared_);
-  if (h < 0) RaiseDbfSystem(msg::kAccessDenied, {fileName_}, os_.LastError());
+  if (h < 0) {
+    const int code = os_.LastError();
+    RaiseDbfSystem(IsNotRegular(code) ? msg::kNotRegular : msg::kAccessDenied, {fileName_}, code);
+  }
   handle_ = h;
   position_ = 0;
   GSobjFileColl::Instance().Add(this);

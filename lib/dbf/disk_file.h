@@ -36,7 +36,9 @@ class DFO_DiskFile {
   virtual int32_t Read(int32_t offset, void* buffer, int32_t count);
   virtual bool Rename(const std::string& newName);
   // "File %s could not be found" when the file did not exist at construction;
-  // "Access denied to file %s" when it cannot be opened in its modes.
+  // "File %s is not a regular file" when something else lay or lies under
+  // its name; "Access denied to file %s" when it cannot be opened in its
+  // modes.
   virtual void Open();
   // Creates the file empty (replacing one of that name) and opens it.
   virtual void CreateNew();
@@ -68,11 +70,16 @@ class DFO_DiskFile {
  protected:
   void SetFileName(const std::string& name) { fileName_ = name; }
   void SetExists(bool e) { exists_ = e; }
+  // Raises why the file did not exist at construction: nothing under its
+  // name, or something that is no regular file.
+  [[noreturn]] void RaiseAbsent() const;
 
  private:
   OsLayer& os_;
   int handle_ = -1;
   bool exists_ = false;
+  // The error number of the look at construction that found no regular file.
+  int absentCause_ = 0;
   std::string fileName_;
   int32_t position_ = 0;
   bool shared_;

@@ -47,7 +47,7 @@ GSobjMemo::GSobjMemo(uint8_t version, bool shared, bool readWrite, const std::st
                      const std::string& tableFileName, OsLayer& os)
     : DFO_DiskFile(MemoFileNameOf(tableFileName, version), shared, readWrite, os),
       version_(version) {
-  if (!Exists()) RaiseDbf(msg::kNotFound, {FileName()});
+  if (!Exists()) RaiseAbsent();
   Open();
   readPassword_ = writePassword_ = password;
   decryptOnRead_ = !password.empty();

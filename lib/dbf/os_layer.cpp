@@ -15,21 +15,33 @@
 
 namespace kelmo::dbf {
 
-int OsLayer::OpenFile(const std::string& path, bool readWrite, bool shared) {
-  // O_NONBLOCK: a FIFO or a device under a table's name must not keep the
-  // open waiting; it is refused below. A regular file reads and writes as
-  // without it.
-  int fd = ::open(path.c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
+int OpenRegularFile(const std::string& path, bool readWrite, struct stat* status) {
+  // O_NONBLOCK: a FIFO or a device under the name must not keep the open
+  // waiting; it is refused below. A regular file reads and writes as without
+  // it, which is cleared all the same.
+  int fd = -1;
+  do fd = ::open(path.c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat st {};
   const bool statFailed = ::fstat(fd, &st) != 0;
   if (statFailed || !S_ISREG(st.st_mode)) {
-    // Only regular files are opened: a folder or a device is refused.
-    const int code = statFailed ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    // What was opened is judged, not what a look before the open saw: a
+    // FIFO put under the name in between is refused here.
+    const int code = statFailed ? errno : S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
     ::close(fd);
     errno = code;
     return -1;
   }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (status != nullptr) *status = st;
+  return fd;
+}
+
+int OsLayer::OpenFile(const std::string& path, bool readWrite, bool shared) {
+  const int fd = OpenRegularFile(path, readWrite);
+  if (fd < 0) return -1;
   if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     const int code = errno;
     ::close(fd);
@@ -140,7 +152,10 @@ bool OsLayer::DeleteFile(const std::string& path) {
 
 bool OsLayer::FileExists(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) return true;
+  errno = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+  return false;
 }
 
 void OsLayer::WaitMilliseconds(int count) {

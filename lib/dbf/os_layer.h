@@ -9,16 +9,33 @@
 // Byte-range locks are non-blocking OFD locks (exclusive on a writable handle).
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
 namespace kelmo::dbf {
 
+// The error number the layer leaves for a name under which lies something
+// that is no regular file (a FIFO, a device, a socket); a folder leaves
+// EISDIR.
+inline constexpr int kNotRegularFile = EINVAL;
+
+// The file under the path opened without waiting (a FIFO or a device there
+// would keep a blocking open waiting for a peer that never comes), a link
+// followed, and kept only when the descriptor shows a regular file, which
+// then reads and writes as any other; `status` gets what fstat told of it.
+// A descriptor, or -1 with errno set (EISDIR, kNotRegularFile, or the
+// open's own).
+int OpenRegularFile(const std::string& path, bool readWrite, struct stat* status = nullptr);
+
 class OsLayer {
  public:
   virtual ~OsLayer() = default;
   // A handle (>= 0), or -1 when the file cannot be opened in that mode or
-  // is no regular file (a FIFO is refused without waiting for a peer).
+  // is no regular file (OpenRegularFile: a FIFO is refused without waiting
+  // for a peer).
   virtual int OpenFile(const std::string& path, bool readWrite, bool shared);
   // Creates (or empties) the regular file; a handle or -1 (a link under the
   // name is neither followed nor emptied, a FIFO or a device is refused).
@@ -37,6 +54,8 @@ class OsLayer {
   virtual bool UnlockFileRegion(int handle, int64_t length, int64_t offset);
   virtual bool RenameFile(const std::string& from, const std::string& to);
   virtual bool DeleteFile(const std::string& path);
+  // Whether a regular file lies under the name (a link followed); when
+  // something else lies there, errno is EISDIR or kNotRegularFile.
   virtual bool FileExists(const std::string& path);
   virtual void WaitMilliseconds(int count);
   // The error number (errno) of this thread's last failed call above.

@@ -20,7 +20,7 @@ bool IsKnownDbfVersion(uint8_t v) {
 DFO_dBaseDBF::DFO_dBaseDBF(const std::string& fileName, bool shared, bool readWrite,
                            const std::string& password, OsLayer& os)
     : DFO_DiskFile(ApplyDefaultExt(fileName, ".DBF"), shared, readWrite, os) {
-  if (!Exists()) RaiseDbf(msg::kNotFound, {FileName()});
+  if (!Exists()) RaiseAbsent();
   readPassword_ = writePassword_ = password;
   alias_ = UpperText(FileBaseName(FileName()));
   SetLockOffsets();

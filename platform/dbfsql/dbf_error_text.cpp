@@ -16,7 +16,13 @@ std::string DbfErrorText(const dbf::EDbfError& error) {
   };
   if ((is(dbf::msg::kWrite) || is(dbf::msg::kFlush)) && !error.FileName().empty())
     return "Не удалось записать в файл " + error.FileName() + ": " + cause;
+  if (is(dbf::msg::kNotRegular) && !error.FileName().empty())
+    return NotRegularFileText(error.FileName());
   return std::string(error.what()) + ": " + cause;
+}
+
+std::string NotRegularFileText(const std::string& path) {
+  return path + ": это не обычный файл";
 }
 
 std::string DbfErrorText(const std::exception& error) {

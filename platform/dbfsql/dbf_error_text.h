@@ -14,11 +14,17 @@
 namespace kelmo::dbfsql {
 
 // A failed write or flush: "Не удалось записать в файл <path>: <cause>";
-// any other failed file call: the engine's text and ": <cause>"; the
-// engine's own errors: its text. UTF-8.
+// a file refused because something else than a regular file lies under its
+// name (a FIFO, a device): "<path>: это не обычный файл"; any other failed
+// file call: the engine's text and ": <cause>"; the engine's own errors:
+// its text. UTF-8.
 std::string DbfErrorText(const dbf::EDbfError& error);
 
 // The same for any error: the DBF engine's as above, another's own text.
 std::string DbfErrorText(const std::exception& error);
+
+// What is told of a table's name under which no regular file lies (a FIFO,
+// a device, a link that leads nowhere): "<path>: это не обычный файл".
+std::string NotRegularFileText(const std::string& path);
 
 }  // namespace kelmo::dbfsql

@@ -1,14 +1,13 @@
 // A DBF folder as an SQL database.
 #include "dbf_sql_database.h"
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFileInfo>
-#include <algorithm>
-#include <fstream>
+#include <utility>
 
+#include "dbf_error_text.h"
 #include "dbf_vtab.h"
+#include "table_file_look.h"
 
 namespace kelmo::dbfsql {
 
@@ -77,24 +76,17 @@ void DbfSqlDatabase::Exec(const std::string& sql) {
   }
 }
 
-std::string DbfSqlDatabase::LayoutOf(const std::string& path) const {
-  std::ifstream in(path, std::ios::binary);
-  char head[32] = {};
-  in.read(head, 32);
-  if (in.gcount() < 12) return {};
-  const int headerLength =
-      static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8);
-  std::string layout(head + 8, head + 12);
-  layout += head[29];
-  std::string area(static_cast<size_t>(std::max(0, std::min(headerLength - 32, 65536))), '\0');
-  in.read(area.data(), static_cast<std::streamsize>(area.size()));
-  return layout + area.substr(0, static_cast<size_t>(in.gcount()));
+void DbfSqlDatabase::Drop(const std::string& name) {
+  if (!tables_.count(name)) return;
+  Exec("DROP TABLE IF EXISTS " + QuoteIdentifier(name));
+  tables_.erase(name);
 }
 
 void DbfSqlDatabase::Refresh() {
   QDir dir(folder_);
-  // Special files too: a FIFO or a device under a table's name is told as
-  // what it is, not as a table that is missing.
+  // Special files and links to nothing too: a FIFO, a device or a link that
+  // leads nowhere under a table's name is told as what it is, not as a table
+  // that is missing.
   const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::System, QDir::Name);
   std::map<std::string, std::string> found;
   for (const QFileInfo& fi : files) {
@@ -114,29 +106,25 @@ void DbfSqlDatabase::Refresh() {
     }
   }
   for (const auto& [name, path] : found) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) continue;
-    if (!S_ISREG(st.st_mode)) {
-      // Never opened: its layout would be read by an open that waits.
-      if (tables_.count(name)) Exec("DROP TABLE IF EXISTS " + QuoteIdentifier(name));
-      tables_.erase(name);
-      broken_[name] = path + ": это не обычный файл";
-      continue;
-    }
-    const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    TableFileLook look = LookAtTableFile(path);
     auto it = tables_.find(name);
-    if (it != tables_.end() && it->second.path == path && it->second.mtimeNs == mtime &&
-        it->second.size == st.st_size && it->second.inode == st.st_ino) {
+    if (look.kind == TableFileKind::Regular && it != tables_.end() && it->second.path == path &&
+        it->second.state == look.state) {
       continue;
     }
-    std::string layout = LayoutOf(path);
+    // Changed: read again from one open that does not wait and is judged by
+    // what it opened, whatever was put under the name since the look.
+    if (look.kind == TableFileKind::Regular) look = ReadTableLayout(path);
+    if (look.kind == TableFileKind::Gone) continue;
+    if (look.kind == TableFileKind::NotRegular) {
+      Drop(name);
+      broken_[name] = NotRegularFileText(path);
+      continue;
+    }
     if (it != tables_.end()) {
-      it->second.mtimeNs = mtime;
-      it->second.size = st.st_size;
-      it->second.inode = st.st_ino;
-      if (it->second.path == path && it->second.layout == layout) continue;
-      Exec("DROP TABLE IF EXISTS " + QuoteIdentifier(name));
-      tables_.erase(it);
+      it->second.state = look.state;
+      if (it->second.path == path && it->second.layout == look.layout) continue;
+      Drop(name);
     }
     const char* cp = defaultCodePage_ == bytes::CodePage::Cp866 ? "866" : "1251";
     // A file that is no table stays out of the database; a statement naming
@@ -150,7 +138,7 @@ void DbfSqlDatabase::Refresh() {
       continue;
     }
     broken_.erase(name);
-    tables_[name] = TableEntry{path, mtime, st.st_size, st.st_ino, layout};
+    tables_[name] = TableEntry{path, look.state, std::move(look.layout)};
   }
 }
 

@@ -4,12 +4,17 @@
 // stacion, STACION, "stacion.dbf" ...). Before each statement the folder is
 // looked at again: tables that appeared are added, those that went away or
 // changed their fields are dropped or remade (one directory read and one stat
-// per table). Statements are rewritten from the desktop engine's dialect first
-// (dbf_sql_text.h).
+// per table; a table whose file changed is read again, table_file_look.h).
+// No open waits: every file is opened without waiting and used only when
+// what was opened is a regular file (a link to one is followed). Statements
+// are rewritten from the desktop engine's dialect first (dbf_sql_text.h).
 //
 // Errors: EDbfSqlError with SQLite's message, which carries the engine's text
 // for an engine error ("Invalid numeric value in field ...", "Table Header for
-// ... is invalid", ...). Not thread-safe: one connection per thread.
+// ... is invalid", ...) in the program's words (dbf_error_text.h); a
+// statement naming a table under whose name lies no regular file (a FIFO, a
+// device, a link that leads nowhere): "<path>: это не обычный файл". Not
+// thread-safe: one connection per thread.
 #pragma once
 
 #include <sqlite3.h>
@@ -23,6 +28,7 @@
 
 #include "bytes/code_pages.h"
 #include "dbf_sql_text.h"
+#include "table_file_look.h"
 
 namespace kelmo::dbfsql {
 
@@ -61,13 +67,12 @@ class DbfSqlDatabase {
  private:
   struct TableEntry {
     std::string path;
-    int64_t mtimeNs = 0;
-    int64_t size = 0;
-    uint64_t inode = 0;
+    TableFileState state;
     std::string layout;  // header lengths and field descriptors
   };
   void Exec(const std::string& sql);
-  std::string LayoutOf(const std::string& path) const;
+  // Drops the table's virtual table, when there is one.
+  void Drop(const std::string& name);
 
   QString folder_;
   sqlite3* db_ = nullptr;

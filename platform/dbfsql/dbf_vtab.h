@@ -9,7 +9,10 @@
 // to the file at once (there is no rollback: a DBF table has no journal).
 //
 // A table is opened shared for each scan and closed when the scan ends, so no
-// handle is held between statements. The plan of each scan (vtab_plan.h) uses
+// handle is held between statements. Every open is the engine's, which does
+// not wait and keeps only a regular file; anything else under the name is
+// told as "<path>: это не обычный файл"
+// (dbf_error_text.h). The plan of each scan (vtab_plan.h) uses
 // every equality constraint SQLite offers: the look-up goes by the column with
 // the most distinct values (estimated from a sample of records, exact once
 // the column's index exists) and the other values, and ranges on numeric and

@@ -22,6 +22,14 @@ std::vector<BudgetStay> OneStay(int oplat = 2) {
   return stays;
 }
 
+// Puts a link to `target` (a name of the folder) under `name`, in place of
+// the file there.
+void PutLinkOver(const QString& folder, const QString& name, const QString& target) {
+  const QString path = QDir(folder).filePath(name);
+  QFile::remove(path);
+  ASSERT_TRUE(QFile::link(QDir(folder).filePath(target), path));
+}
+
 const QString kFilesMissing = QStringLiteral(
     "Дальнейший прием отчета не возможен, в связи с тем, что не найдены все необходимые файлы.");
 
@@ -43,6 +51,22 @@ TEST(BudgetStops, EachStopWritesItsLines) {
        },
        BudgetStop::FilesMissing,
        QStringList{QStringLiteral("Отсутствует файл otpusk.dbf.")} + block, true},
+      // A link that leads nowhere under a table's name counts as missing, as
+      // the registry folder's look before the run counts it.
+      {"stacion.dbf a link to a file that is not there",
+       [](BudgetFixture& f) {
+         WriteBudgetRegistry(f.registry, OneStay());
+         PutLinkOver(f.registry, QStringLiteral("stacion.dbf"), QStringLiteral("gone.dbf"));
+       },
+       BudgetStop::FilesMissing,
+       QStringList{QStringLiteral("Отсутствует файл stacion.dbf.")} + block, true},
+      {"mtl.dbf a link to itself",
+       [](BudgetFixture& f) {
+         WriteBudgetRegistry(f.registry, OneStay());
+         PutLinkOver(f.registry, QStringLiteral("mtl.dbf"), QStringLiteral("mtl.dbf"));
+       },
+       BudgetStop::FilesMissing, QStringList{QStringLiteral("Отсутствует файл mtl.dbf.")} + block,
+       true},
       {"otpusk.dbf missing when forming",
        [](BudgetFixture& f) {
          f.in.Receiving = false;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "dbf/date_values.h"
@@ -272,4 +273,50 @@ TEST(DbfDiskErrors, LinksAndFifosUnderATablesName) {
   EXPECT_EQ(DefaultOsLayer().OpenFile(dir / "fifo.dbf", false, true), -1);
   EXPECT_EQ(DefaultOsLayer().OpenFile(dir / "fifo.dbf", true, false), -1);
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.dbf"));
+}
+
+// Whatever lies under a file's name that is no regular file is told so,
+// naming the file: a FIFO there when the file object is made, one put there
+// between the making and the open, and a folder. Nothing waits for a peer of
+// the FIFO.
+TEST(DbfDiskErrors, WhatIsNoRegularFileIsToldSo) {
+  ScratchFolder dir;
+  struct Row {
+    const char* what;
+    const char* name;
+    // Put under the name before the file object is made, or after.
+    bool before;
+    std::function<void(const std::string& path)> put;
+  };
+  const auto fifo = [](const std::string& path) {
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  };
+  const auto folder = [](const std::string& path) {
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+  };
+  const Row rows[] = {{"a FIFO before", "a.dbf", true, fifo},
+                      {"a FIFO between the making and the open", "b.dbf", false, fifo},
+                      {"a folder between the making and the open", "c.dbf", false, folder}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = dir / row.name;
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fclose(f);
+    }
+    if (row.before) row.put(path);
+    DFO_DiskFile file(path, true, false);
+    if (!row.before) row.put(path);
+    try {
+      file.Open();
+      ADD_FAILURE() << "opened";
+    } catch (const EDbfError& e) {
+      EXPECT_EQ(std::string(e.what()), "File " + path + " is not a regular file");
+      EXPECT_STREQ(e.Pattern(), msg::kNotRegular);
+      EXPECT_EQ(e.FileName(), path);
+    }
+  }
 }

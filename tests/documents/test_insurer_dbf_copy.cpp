@@ -2,7 +2,8 @@
 // records of other insurers' cases and of cases without a policy code are
 // gone for good (packed), the insurer's stay, with or without the optional
 // tables; the progress window counts six steps. A copy that cannot be
-// pruned names its folder, and a full disk is told in the program's words.
+// pruned names its folder, a link that leads nowhere under a table's name
+// names the file, and a full disk is told in the program's words.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -100,6 +101,35 @@ TEST(InsurerDbfCopy, AMissingCaseTableEndsThePruning) {
   } catch (const std::exception& error) {
     // The error names the copy's folder.
     EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(dir.path() + ": ")) << error.what();
+  }
+}
+
+// A link that leads nowhere under a table's name of the copy ends the
+// pruning naming the copy's folder and the file.
+TEST(InsurerDbfCopy, ALinkThatLeadsNowhereIsToldByTheFile) {
+  struct Row {
+    const char* what;
+    const char* table;
+    const char* target;  // a name of the copy's folder
+  };
+  const Row rows[] = {{"a link to a file that is not there", "mtl.dbf", "gone.dbf"},
+                      {"a link to itself", "stacion.dbf", "stacion.dbf"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    QTemporaryDir dir;
+    Registry(dir.path(), false);
+    const QString table = QDir(dir.path()).filePath(QString::fromLatin1(row.table));
+    QFile::remove(table);
+    ASSERT_TRUE(QFile::link(QDir(dir.path()).filePath(QString::fromLatin1(row.target)), table));
+    test::RecordingRunUser user;
+    try {
+      PruneInsurerDbfCopy(dir.path(), QStringLiteral("2778"), user, QString());
+      ADD_FAILURE() << "pruned";
+    } catch (const std::exception& error) {
+      EXPECT_EQ(std::string(error.what()), (dir.path() + QStringLiteral(": ") + table +
+                                            QStringLiteral(": это не обычный файл"))
+                                               .toStdString());
+    }
   }
 }
 

@@ -158,6 +158,26 @@ TEST(ReceptionRun, EveryStopOfTheChecksWritesItsLines) {
        },
        [&] { return QStringList{"Отсутствует файл operat.dbf."} + StopBlock({filesRegistry}); },
        ReceptionStop::FilesMissing},
+      // A link that leads nowhere under a table's name counts as missing, as
+      // the registry folder's look before the run counts it.
+      {"stacion.dbf a link to a file that is not there",
+       [](const QString& f) {
+         BuildRegistry(f, ThreeCases());
+         const QString table = QDir(f).filePath("stacion.dbf");
+         QFile::remove(table);
+         ASSERT_TRUE(QFile::link(QDir(f).filePath("gone.dbf"), table));
+       },
+       [&] { return QStringList{"Отсутствует файл stacion.dbf."} + StopBlock({filesRegistry}); },
+       ReceptionStop::FilesMissing},
+      {"mtl.dbf a link to itself",
+       [](const QString& f) {
+         BuildRegistry(f, ThreeCases());
+         const QString table = QDir(f).filePath("mtl.dbf");
+         QFile::remove(table);
+         ASSERT_TRUE(QFile::link(table, table));
+       },
+       [&] { return QStringList{"Отсутствует файл mtl.dbf."} + StopBlock({filesRegistry}); },
+       ReceptionStop::FilesMissing},
       {"mtlusl.dbf required in March 2010",
        [](const QString& f) { BuildRegistry(f, ThreeCases()); },
        [&] { return QStringList{"Отсутствует файл mtlusl.dbf."} + StopBlock({filesRegistry}); },

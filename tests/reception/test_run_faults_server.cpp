@@ -20,8 +20,9 @@
 // link, a second name of a file elsewhere, a FIFO): no act is replaced, and
 // every report row names its run's act. A FIFO in place of what a run reads
 // (a table, an institution's workbook) ends the press in bounded time, naming
-// it, before anything is loaded. Whatever the row, no file outside the
-// registry folder changes.
+// it, before anything is loaded; one put under an insurer's copied table
+// between the DBF layer's look at the copy and its open ends the split so.
+// Whatever the row, no file outside the registry folder changes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -47,6 +48,7 @@
 
 #include "acts_server.h"
 #include "budget/budget_button.h"
+#include "dbfsql/table_file_look.h"
 #include "domain/act_file.h"
 #include "domain/own_file.h"
 #include "domain/run_state.h"
@@ -79,7 +81,8 @@ enum class Fault { Kill, FullDisk, RegistryDiskFull, RegistryStops, ActsStop, Ba
 // formation's held act ("<act>.part") while the split runs, a FIFO under the
 // act's name before the press, a FIFO under an export document's temporary
 // name as the export makes it, a FIFO in place of an institution's workbook
-// or of a table before the press.
+// or of a table before the press, a FIFO under an insurer's copied table
+// after the DBF layer looked at it and before it opens it.
 enum class Plant {
   None,
   SecondPressInTheMinute,
@@ -89,7 +92,8 @@ enum class Plant {
   FifoUnderTheAct,
   FifoUnderTheExport,
   FifoUnderAWorkbook,
-  FifoUnderATable
+  FifoUnderATable,
+  FifoUnderAnInsurersCopy
 };
 // The next run: the clean-up alone, as a run's start makes it, or a press of
 // the reception button in the folder, set as for the broken run.
@@ -238,6 +242,11 @@ const FaultRow kRows[] = {
     {"FifoUnderABudgetTablesName", Road::Budget, Fault::Plant, "", 0,
      "Работа прервана из-за ошибки: ", false, nullptr, "/mtl.dbf: это не обычный файл",
      Plant::FifoUnderATable},
+    // The split's pruning of the copy ends naming the copy's folder and the
+    // file, and the run ends broken.
+    {"FifoUnderAnInsurersCopiedTableAfterTheLook", Road::DbfForm, Fault::Plant, "", 0,
+     "Работа прервана из-за ошибки: ", true, kBrokenActEnd,
+     "/Бервинта/mtl.dbf: это не обычный файл", Plant::FifoUnderAnInsurersCopy},
 };
 
 // The Plant rows press at this time: the act's name is known beforehand.
@@ -411,6 +420,19 @@ void PlantFor(const FaultRow& row, const QString& registry, const QString& outsi
           QString::number(QFile::remove(path) && ::mkfifo(Encoded(path).constData(), 0600) == 0));
       break;
     }
+    case Plant::FifoUnderAnInsurersCopy:
+      dbfsql::SetTableOpenHook([](const std::string& table) {
+        static bool planted = false;
+        const QString path = QString::fromStdString(table);
+        if (planted || !path.contains(QStringLiteral("/Отчет по стационару/")) ||
+            !path.endsWith(QStringLiteral("/mtl.dbf")))
+          return;
+        planted = true;
+        Say("planted",
+            QString::number(QFile::remove(path) && ::mkfifo(Encoded(path).constData(), 0600) == 0));
+        Say("fifo", path);
+      });
+      break;
   }
 }
 
@@ -659,6 +681,10 @@ void ExpectPlantedRowsActs(const FaultRow& row, const QString& folder, const QSt
       }
       break;
     }
+    case Plant::FifoUnderAnInsurersCopy:
+      // Put under the copy's table, which the split of the broken run left.
+      EXPECT_TRUE(IsFifo(said.value("fifo"))) << said.value("fifo").toStdString();
+      break;
     case Plant::FifoUnderTheExport:
     case Plant::None:
       break;
@@ -755,6 +781,7 @@ TEST(RunFaultsChild, DISABLED_Run) {
   }
   watch.stop();
   SetOwnFileHook({});
+  dbfsql::SetTableOpenHook({});
   // The acts the run's report rows name.
   if (row.fault == Fault::Plant) {
     FbQuery q(h.W().ibdb, &h.W().ibtr);

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "filenames/file_lookup.h"
 #include "reception/preliminary/institution_workbooks.h"
+#include "reception/preliminary/registry_inputs.h"
 #include "shell/window_run_user.h"
 
 namespace kelmo {
@@ -37,7 +37,7 @@ QString ReceptionContext::WorkFile(const QString& name) const {
 }
 
 QString ReceptionContext::FindRegistryFile(const QString& name) const {
-  return FindFileNoCase(RegistryFolder, name);
+  return FindRegistryInput(RegistryFolder, name);
 }
 
 QString ReceptionContext::FindInstitutionWorkbook(const QString& xlsName) const {

@@ -60,7 +60,8 @@ struct ReceptionContext : ReceptionInputs {
   // The working copy's file name in WorkFolder.
   QString WorkFile(const QString& name) const;
   // The file of RegistryFolder whose name equals `name` without regard to
-  // case; empty when there is none. Cost: one listing of the folder.
+  // case; empty when there is none or it is a link that leads nowhere
+  // (FindRegistryInput). Cost: one listing of the folder.
   QString FindRegistryFile(const QString& name) const;
   // An institution's workbook named "X.xls" by the checks: the file "X.xls"
   // or, failing that, "X.xlsx" of RegistryFolder (names without regard to

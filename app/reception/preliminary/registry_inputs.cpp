@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "domain/own_file.h"
+#include "filenames/file_lookup.h"
 
 namespace kelmo {
 
@@ -49,6 +50,12 @@ void RefuseSpecialRegistryInputs(const QString& registryFolder) {
     // QFileInfo follows a link: what counts is what the run would open.
     if (info.exists() && !info.isFile()) Refuse(info.filePath(), kNotRegular);
   }
+}
+
+QString FindRegistryInput(const QString& registryFolder, const QString& name) {
+  const QString path = FindFileNoCase(registryFolder, name);
+  // QFileInfo follows a link, as the run's reading does.
+  return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
 }
 
 void CopyDbfTables(const QString& registryFolder, const QString& workFolder) {

@@ -25,6 +25,11 @@ bool IsRegistryInputName(const QString& fileName);
 // regular file (a link is followed; one to nothing counts as missing).
 void RefuseSpecialRegistryInputs(const QString& registryFolder);
 
+// The folder's file of the name, whatever its letter case; empty when
+// there is none or when the name is a link that leads nowhere (or into a
+// loop), which counts as missing too. Cost: one listing of the folder.
+QString FindRegistryInput(const QString& registryFolder, const QString& name);
+
 // The working copy: the DBF tables of `registryFolder` with their memo and
 // index files, copied into `workFolder` (created when missing).
 void CopyDbfTables(const QString& registryFolder, const QString& workFolder);
