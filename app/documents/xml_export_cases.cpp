@@ -181,15 +181,16 @@ bool Given(const QVariant& v) {
   return !v.isNull() && v.toInt() != 0;
 }
 
-// The result (RSLT) and the outcome (ISHOD) of treatment, together or not
-// at all: a receiver refuses the whole package for an RSLT without its
-// ISHOD, and reads a missing pair as missing on that case alone. Where one
-// has no code (a hospital's code without a federal counterpart), both are
-// left empty; what the costs read in the database stays as it is.
+// The result (RSLT) and the outcome (ISHOD) of treatment. A receiver
+// refuses the whole package for an RSLT without its ISHOD, while it loads an
+// ISHOD without its RSLT and keeps the outcome, finding the result missing
+// on that case alone. So RSLT goes only beside its ISHOD, and ISHOD
+// whenever it has a code; a code without a federal counterpart (a
+// hospital's code) leaves its element empty, and what the costs read in the
+// database stays as it is.
 void AppendResultAndOutcome(xmlNode* parent, const QString& result, const QString& outcome) {
-  const bool both = !result.isEmpty() && !outcome.isEmpty();
-  AppendAlways(parent, "RSLT", both ? result : QString());
-  AppendAlways(parent, "ISHOD", both ? outcome : QString());
+  AppendAlways(parent, "RSLT", outcome.isEmpty() ? QString() : result);
+  AppendAlways(parent, "ISHOD", outcome);
 }
 
 // The diagnoses of an owner and status: DS2 with CODE_DS (and CODE_MES when

@@ -403,12 +403,16 @@ TEST(DbfLoading, PackageNumbersCountByIntegerValue) {
 }
 
 // A formation names in its act each case and sheet whose package carries
-// the result (RSLT) and the outcome (ISHOD) of treatment empty: a hospital
-// code of either (ISHOD_LECE; RES_LECEN, RES_LECHEN) without a federal
-// counterpart on the discharge day, or one left empty beside a code given,
-// empties both. Codes that have one name nothing, nor does a placeholder
-// sheet, which gives no code.
-TEST(DbfLoading, FormationNamesCasesWhoseResultAndOutcomeTravelEmpty) {
+// the result of treatment (RSLT) empty, with why, and says whether its
+// outcome (ISHOD) travels: a hospital code of the result (ISHOD_LECE)
+// without a federal counterpart on the discharge day empties the RSLT
+// alone, one of the outcome (RES_LECEN, RES_LECHEN), or one left empty
+// beside a code given, empties both. A code the reference tables give a
+// counterpart for is never said to have none, even where the database holds
+// no federal code (a sheet received in a package without its RSLT). Codes
+// that have one name nothing, nor does a placeholder sheet, which gives no
+// code.
+TEST(DbfLoading, FormationNamesCasesWhoseResultTravelsEmpty) {
   QTemporaryDir dir;
   QVariantMap neither = Stay(1, "ИВАНОВ");
   neither.insert("RES_LECEN", 6);
@@ -436,22 +440,37 @@ TEST(DbfLoading, FormationNamesCasesWhoseResultAndOutcomeTravelEmpty) {
   Loading load;
   load.receiving = false;
   ASSERT_TRUE(load.Pass(dir.path(), Population::Local)) << load.error.toStdString();
+  // Case 2's sheet as a package without its RSLT leaves it: the hospital's
+  // outcome kept, no result and no federal codes.
+  {
+    FbQuery q(load.db.Db(), &load.tr);
+    q.setSql(
+        "update mtl m set m.rslt=null, m.ishod=null, m.ishod_lece=null where m.repn=:repn and "
+        "m.id_ill=(select s.id_ill from stacion s where s.repn=:repn and s.idcase=2)");
+    q.setParam("repn", load.state.CurrentReportNumber);
+    q.ExecSQL();
+  }
   NoteResultCodesLeftEmpty(load.Context(dir.path()), Population::Local);
-  const QString empty = ", в пакете RSLT и ISHOD не заполнены.";
-  EXPECT_EQ(load.Act().filter(empty).join('\n').toStdString(),
+  const QString both = ", в пакете RSLT и ISHOD не заполнены.";
+  const QString result = ", в пакете RSLT не заполнен.";
+  EXPECT_EQ(load.Act().filter(", в пакете RSLT").join('\n').toStdString(),
             QStringList({"Случай ID=1 (ИВАНОВ ИВАН ИВАНОВИЧ, история болезни 101): ISHOD_LECE 7 "
                          "не имеет федерального кода RSLT на 10.03.2024, RES_LECEN 6 не имеет "
                          "федерального кода ISHOD на 10.03.2024" +
-                             empty,
+                             both,
                          "Случай ID=1 (ИВАНОВ ИВАН ИВАНОВИЧ, история болезни 101), лист 2: "
                          "RES_LECHEN 6 не имеет федерального кода ISHOD на 10.03.2024" +
-                             empty,
+                             both,
+                         "Случай ID=2 (ПЕТРОВ ИВАН ИВАНОВИЧ, история болезни 102), лист 1: "
+                         "ISHOD_LECE не заполнен, RES_LECHEN 1: федеральный код ISHOD не записан "
+                         "при загрузке" +
+                             both,
                          "Случай ID=3 (СИДОРОВ ИВАН ИВАНОВИЧ, история болезни 103): RES_LECEN "
                          "не заполнен" +
-                             empty,
+                             both,
                          "Случай ID=3 (СИДОРОВ ИВАН ИВАНОВИЧ, история болезни 103), лист 1: "
                          "ISHOD_LECE 7 не имеет федерального кода RSLT на 10.03.2024" +
-                             empty})
+                             result})
                 .join('\n')
                 .toStdString());
 }

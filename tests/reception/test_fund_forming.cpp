@@ -167,14 +167,14 @@ TEST(FundForming, AnInsurerFormsTwoReportsOfOnePackageWhenOnlyTheSecondHasOncolo
 }
 
 // A hospital's code of the result of a stay without a federal counterpart
-// (ISHOD_LECE 7 of the out-of-region case) leaves its package's RSLT and
-// ISHOD empty: the fund's formation of the report it accepted names the
-// case and the code in its act, as the institution's formation of the
-// registry does (DbfLoading.FormationNamesCasesWhoseResultAndOutcomeTravelEmpty).
+// (ISHOD_LECE 7 of the out-of-region case) leaves its package's RSLT empty,
+// its ISHOD carried: the fund's formation of the report it accepted names
+// the case and the code in its act, as the institution's formation of the
+// registry does (DbfLoading.FormationNamesCasesWhoseResultTravelsEmpty).
 TEST(FundForming, FormationNamesAHospitalCodeWithoutFederalCounterpart) {
   const QString named =
       "Случай ID=3 (ГОСТЕВА ИВАН ИВАНОВИЧ, история болезни 103): ISHOD_LECE 7 не имеет "
-      "федерального кода RSLT на 10.03.2024, в пакете RSLT и ISHOD не заполнены.";
+      "федерального кода RSLT на 10.03.2024, в пакете RSLT не заполнен.";
   PerPopulation<int> repn{};
   InstitutionFormsAndFundAccepts(
       [](ReceptionHarness& h) {

@@ -267,14 +267,17 @@ void MakeIvfAndOncologyCases(ReceptionHarness& h) {
 }
 
 // The packages a formation wrote below the harness's registry folder,
-// copied into `packages`: the package's folder (the insurer's label) -> the
-// copy.
+// copied into `packages` (a package of a name copied before into a folder
+// of its own): the package's folder (the insurer's label) -> the copy.
 QMap<QString, QString> CopyPackages(const ReceptionHarness& h, const QTemporaryDir& packages) {
   QMap<QString, QString> packageOf;
   QDirIterator it(h.registry, {"*.zip"}, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QFileInfo zip(it.next());
-    const QString copy = packages.filePath(zip.fileName());
+    QString copy = packages.filePath(zip.fileName());
+    for (int n = 1; QFileInfo::exists(copy); ++n)
+      copy = packages.filePath(QString::number(n) + "/" + zip.fileName());
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
     EXPECT_TRUE(QFile::copy(zip.filePath(), copy));
     packageOf[zip.dir().dirName()] = copy;
   }
@@ -688,21 +691,21 @@ void GiveCodesWithoutCounterpart(ReceptionHarness& h) {
   SetFields(h, "mtl.dbf", 3, {{"ISHOD_LECE", "7"}});
 }
 
-const QString kCarriedEmpty = QStringLiteral(", в пакете RSLT и ISHOD не заполнены.");
-
-// The act's lines on cases whose result and outcome a package carries
-// empty, each as "<case id>/<sheet or 0>: <what has no counterpart>".
+// The act's lines on cases whose result (RSLT) a package carries empty,
+// each as "<case id>/<sheet or 0>: <why>; <what the package leaves
+// empty>", the days left out.
 QStringList CarriedEmpty(const QStringList& act) {
   static const QRegularExpression line(
-      "^Случай ID=(\\d+) \\([^)]*\\)(?:, лист (\\d+))?: (\\S+ \\d+) не имеет федерального кода "
-      "(\\S+) на \\d\\d\\.\\d\\d\\.\\d{4}" +
-      QRegularExpression::escape(kCarriedEmpty) + "$");
+      "^Случай ID=(\\d+) \\([^)]*\\)(?:, лист (\\d+))?: (.+), в пакете (RSLT не заполнен|RSLT "
+      "и ISHOD не заполнены)\\.$");
+  static const QRegularExpression day(" на \\d\\d\\.\\d\\d\\.\\d{4}");
   QStringList found;
-  for (const QString& text : act.filter(kCarriedEmpty)) {
+  for (const QString& text : act.filter(", в пакете RSLT")) {
     const QRegularExpressionMatch m = line.match(text);
     EXPECT_TRUE(m.hasMatch()) << text.toStdString();
     found << m.captured(1) + "/" + (m.captured(2).isEmpty() ? "0" : m.captured(2)) + ": " +
-                 m.captured(3) + " " + m.captured(4);
+                 m.captured(3).remove(day) + "; " +
+                 (m.captured(4).contains("ISHOD") ? "RSLT ISHOD" : "RSLT");
   }
   return found;
 }
@@ -719,23 +722,30 @@ const char* const kPairRows =
 
 }  // namespace
 
-// A package carries a case's result and outcome of treatment together or
-// not at all: a hospital code without a federal counterpart empties both,
-// so that every receiver loads the whole package and finds the missing
+// A package carries a case's result of treatment (RSLT) only beside its
+// outcome (ISHOD), and the outcome whenever it has a federal code: a
+// hospital code of the result without a federal counterpart empties the
+// RSLT alone, one of the outcome empties both, so that every receiver loads
+// the whole package, keeps every outcome carried and finds the missing
 // result and outcome on that case alone. The registry is formed by the
 // hospital, and its reports again by the fund (the out-of-region case) and
-// by each insurer; each package is received by its addressee. Each
-// formation's act names the cases and sheets its packages carry so, and not
-// the case the checks refused, which no package carries.
-TEST(PackageRoundTrip, ACodeWithoutFederalCounterpartEmptiesItsCasesPairAlone) {
+// by each insurer; each package is received by its addressee, and insurer
+// 2778 forms again the report it received, which the fund receives. Each
+// formation's act names the cases and sheets its packages carry so, with
+// no reason that is false of them, and not the case the checks refused,
+// which no package carries.
+TEST(PackageRoundTrip, ACodeWithoutFederalCounterpartEmptiesOnlyWhatItMust) {
   QTemporaryDir packages;
   QMap<QString, QString> packageOf;
+  const QString noResult = QStringLiteral("ISHOD_LECE 7 не имеет федерального кода RSLT; RSLT");
   const PerPopulation<int> repn =
-      HospitalForms(GiveCodesWithoutCounterpart, packages, packageOf, [](ReceptionHarness& h) {
-        EXPECT_EQ(
-            Text(CarriedEmpty(h.Act())),
-            Text({"1/0: ISHOD_LECE 7 RSLT", "1/1: ISHOD_LECE 7 RSLT", "2/0: RES_LECEN 6 ISHOD",
-                  "2/1: RES_LECHEN 6 ISHOD", "4/0: RES_LECEN 6 ISHOD", "4/1: RES_LECHEN 6 ISHOD"}));
+      HospitalForms(GiveCodesWithoutCounterpart, packages, packageOf, [&](ReceptionHarness& h) {
+        EXPECT_EQ(Text(CarriedEmpty(h.Act())),
+                  Text({"1/0: " + noResult, "1/1: " + noResult,
+                        "2/0: RES_LECEN 6 не имеет федерального кода ISHOD; RSLT ISHOD",
+                        "2/1: RES_LECHEN 6 не имеет федерального кода ISHOD; RSLT ISHOD",
+                        "4/0: RES_LECEN 6 не имеет федерального кода ISHOD; RSLT ISHOD",
+                        "4/1: RES_LECHEN 6 не имеет федерального кода ISHOD; RSLT ISHOD"}));
         // The refused case is gone; the costs read the federal result
         // found for a death.
         const PerPopulation<int>& formed = TheReceptionState().ReportNumber;
@@ -751,37 +761,75 @@ TEST(PackageRoundTrip, ACodeWithoutFederalCounterpartEmptiesItsCasesPairAlone) {
       EXPECT_EQ(Text(CarriedEmpty(former.Act())), Text(expected));
     };
   };
-  packageOf["by the fund"] = FormAs("2", repn[Population::OutOfRegion], packages,
-                                    names({"4/0: RES_LECEN 6 ISHOD", "4/1: RES_LECHEN 6 ISHOD"}));
+  packageOf["by the fund"] =
+      FormAs("2", repn[Population::OutOfRegion], packages,
+             names({"4/0: RES_LECEN 6 не имеет федерального кода ISHOD; RSLT ISHOD",
+                    "4/1: RES_LECHEN 6 не имеет федерального кода ISHOD; RSLT ISHOD"}));
   packageOf["by 2778"] = FormAs("2778", repn[Population::Local], packages,
-                                names({"1/0: ISHOD_LECE 7 RSLT", "1/1: ISHOD_LECE 7 RSLT"}));
-  packageOf["by 2779"] = FormAs("2779", repn[Population::Local], packages,
-                                names({"2/0: RES_LECEN 6 ISHOD", "2/1: RES_LECHEN 6 ISHOD"}));
-  // A receiver finds the pair missing: a case's empty elements are stored
-  // as 0 (the whole numbers of Z_SL), a sheet's as none, and neither has a
-  // hospital code.
+                                names({"1/0: " + noResult, "1/1: " + noResult}));
+  packageOf["by 2779"] =
+      FormAs("2779", repn[Population::Local], packages,
+             names({"2/0: RES_LECEN 6 не имеет федерального кода ISHOD; RSLT ISHOD",
+                    "2/1: RES_LECHEN 6 не имеет федерального кода ISHOD; RSLT ISHOD"}));
+  // A receiver stores a case's empty elements as 0 (the whole numbers of
+  // Z_SL) and a sheet's as none. Case 1's outcome travels: the receiver
+  // keeps it (federal 101 on the case, the hospital's 1 on both) and finds
+  // only the result missing. Its sheet keeps no federal codes without its
+  // RSLT, so a payer forming it again carries neither there, and says so
+  // without claiming that outcome 1 has no federal counterpart.
+  const QString outcomeKept = QStringLiteral("1|1|0|101|-|1|-|-|-|1");
   const QString none = QStringLiteral("|0|0|-|-|-|-|-|-");
+  // What the receiver's checks find missing: the result alone (the outcome
+  // carried) or both; the last row asks only what was loaded.
+  enum class Finds { Result, Both, NotAsked };
   const struct {
     const char* party;  // kelmo.ini's Who_Detail
     const char* package;
     Population population;
     QString rows;  // kPairRows of the report received
+    Finds finds;
+    const char* forms;  // the name of the package it forms then, or null
+    QStringList named;  // what that formation's act names
   } rows[] = {
-      {"2778", "2778", Population::Local, "1|1" + none},
-      {"2779", "2779", Population::Local, "2|1" + none},
-      {"2", "Иногородние", Population::OutOfRegion, "4|1" + none},
-      {"1", "by the fund", Population::OutOfRegion, "4|1" + none},
-      {"1", "by 2778", Population::Local, "1|1" + none},
-      {"1", "by 2779", Population::Local, "2|1" + none},
+      {"2778",
+       "2778",
+       Population::Local,
+       outcomeKept,
+       Finds::Result,
+       "formed by 2778",
+       {"1/1: ISHOD_LECE не заполнен, RES_LECHEN 1: федеральный код ISHOD не записан при "
+        "загрузке; RSLT ISHOD"}},
+      {"2779", "2779", Population::Local, "2|1" + none, Finds::Both, nullptr, {}},
+      {"2", "Иногородние", Population::OutOfRegion, "4|1" + none, Finds::Both, nullptr, {}},
+      {"1", "by the fund", Population::OutOfRegion, "4|1" + none, Finds::Both, nullptr, {}},
+      {"1", "by 2778", Population::Local, outcomeKept, Finds::Result, nullptr, {}},
+      {"1", "by 2779", Population::Local, "2|1" + none, Finds::Both, nullptr, {}},
+      {"2",
+       "formed by 2778",
+       Population::Local,
+       "1|1|0|101|-|1|-|-|-|-",
+       Finds::NotAsked,
+       nullptr,
+       {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string("party ") + row.party + ", package " + row.package);
+    int received = 0;
     ReceiveAs(row.party, packageOf.value(QString::fromUtf8(row.package)), [&](ReceptionHarness& h) {
       const QStringList act = h.Act();
-      for (const char* missing : {"Отс.рез.леч.в МТЛ.", "Отс.исх.леч.в МТЛ."})
-        EXPECT_FALSE(act.filter(QString::fromUtf8(missing)).isEmpty()) << missing << Text(act);
-      EXPECT_EQ(Text(Rows(h, kPairRows, TheReceptionState().ReportNumber[row.population])),
-                Text({row.rows}));
+      // The hospital's result (ISHOD_LECE, from RSLT) is missing wherever
+      // the checks look; its outcome (RES_LECHEN, from ISHOD) only where
+      // none was carried.
+      if (row.finds != Finds::NotAsked) {
+        EXPECT_FALSE(act.filter("Отс.исх.леч.в МТЛ.").isEmpty()) << Text(act);
+        EXPECT_EQ(act.filter("Отс.рез.леч.в МТЛ.").isEmpty(), row.finds == Finds::Result)
+            << Text(act);
+      }
+      received = TheReceptionState().ReportNumber[row.population];
+      EXPECT_EQ(Text(Rows(h, kPairRows, received)), Text({row.rows}));
     });
+    if (row.forms)
+      packageOf[QString::fromUtf8(row.forms)] =
+          FormAs(QString::fromUtf8(row.party), received, packages, names(row.named));
   }
 }

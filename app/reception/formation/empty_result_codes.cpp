@@ -16,21 +16,29 @@ namespace {
 // export (CasePopulation), whose result or outcome has no federal code
 // while the registry gave a code of either: the hospital's codes, each with
 // the name of the registry's field it came in (stacion.dbf's ISHOD_LECE and
-// RES_LECEN, mtl.dbf's ISHOD_LECE and RES_LECHEN), and the federal codes. A
-// case without sheets has a placeholder sheet of 0s, which gives no code.
+// RES_LECEN, mtl.dbf's ISHOD_LECE and RES_LECHEN), the federal codes the
+// database holds, and the federal codes the reference tables give for the
+// hospital's on the discharge day (as the conversion of a DBF registry
+// chooses them, by the report's conditions of care). A case without sheets
+// has a placeholder sheet of 0s, which gives no code.
 QString EmptyPairsSql() {
   return QStringLiteral(
-             "select c.* from (\r"
+             "select c.*, federal_result(c.result_code, c.out_stac, c.conditions) "
+             "result_counterpart, federal_outcome(c.outcome_code, c.out_stac, c.conditions) "
+             "outcome_counterpart from (\r"
              "select s.idcase id, s.family, s.name, s.father, s.nomib, s.out_stac, 0 nom_mtl, "
              "s.sishod_lece result_code, s.rslt rslt, s.sres_lechen outcome_code, s.ishod ishod, "
-             "'ISHOD_LECE' result_field, 'RES_LECEN' outcome_field from stacion s "
-             "where s.repn=:repn") +
+             "'ISHOD_LECE' result_field, 'RES_LECEN' outcome_field, "
+             "iif(coalesce(r.tip_stac, 1) in (2, 3, 4), 2, 1) conditions from stacion s "
+             "join reports r on r.repn=s.repn where s.repn=:repn") +
          CasePopulation() +
          QStringLiteral(
              "\runion all\r"
              "select s.idcase, s.family, s.name, s.father, s.nomib, s.out_stac, m.nom_mtl, "
-             "m.ishod_lece, m.rslt, m.res_lechen, m.ishod, 'ISHOD_LECE', 'RES_LECHEN' from mtl m "
-             "join stacion s on s.id_ill=m.id_ill where m.repn=:repn") +
+             "m.ishod_lece, m.rslt, m.res_lechen, m.ishod, 'ISHOD_LECE', 'RES_LECHEN', "
+             "iif(coalesce(r.tip_stac, 1) in (2, 3, 4), 2, 1) from mtl m "
+             "join stacion s on s.id_ill=m.id_ill join reports r on r.repn=s.repn "
+             "where m.repn=:repn") +
          CasePopulation() +
          QStringLiteral(
              ") c\r"
@@ -39,7 +47,7 @@ QString EmptyPairsSql() {
              "order by c.id, c.nom_mtl");
 }
 
-// The act's lines on the cases of one export whose pair it carries empty.
+// The act's lines on the cases of one export whose RSLT it carries empty.
 QStringList EmptyPairLines(const ReceptionContext& ctx, int repn, int insurerCode,
                            bool outOfRegion) {
   FbQuery q(ctx.Db, &ctx.Tr);
@@ -50,32 +58,43 @@ QStringList EmptyPairLines(const ReceptionContext& ctx, int repn, int insurerCod
   q.Open();
   QStringList lines;
   for (q.First(); !q.Eof(); q.Next()) {
-    const auto text = [&q](const char* f) {
-      return q.FieldByName(QString::fromLatin1(f)).toString().trimmed();
-    };
+    const auto value = [&q](const char* f) { return q.FieldByName(QString::fromLatin1(f)); };
+    const auto text = [&value](const char* f) { return value(f).toString().trimmed(); };
     QString where = CaseIdentifiers(text);
-    if (const int sheet = q.FieldByName(QStringLiteral("nom_mtl")).toInt(); sheet != 0)
+    if (const int sheet = value("nom_mtl").toInt(); sheet != 0)
       where += QStringLiteral(", лист ") + QString::number(sheet);
-    const QString day =
-        q.FieldByName(QStringLiteral("out_stac")).toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    // Why one element of the pair is missing: its code has no federal
-    // counterpart, or the registry left it empty.
+    const QString day = value("out_stac").toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    // Why an element of the pair has no federal code: the registry left the
+    // hospital's code empty, the reference tables give none for it on the
+    // discharge day, or the database holds none although they give one (a
+    // sheet received in a package without its RSLT keeps the hospital's
+    // outcome but no federal codes).
     QStringList why;
     const auto reason = [&](const char* codeColumn, const char* fieldColumn,
-                            const char* federalColumn, const char* element) {
-      if (!q.FieldByName(QString::fromLatin1(federalColumn)).isNull()) return;
-      const int code = q.FieldByName(QString::fromLatin1(codeColumn)).toInt();
+                            const char* federalColumn, const char* counterpartColumn,
+                            const char* element) {
+      if (!value(federalColumn).isNull()) return;
+      const QString field = text(fieldColumn);
+      const int code = value(codeColumn).toInt();
       if (code == 0)
-        why << text(fieldColumn) + QStringLiteral(" не заполнен");
-      else
-        why << text(fieldColumn) + QLatin1Char(' ') + QString::number(code) +
+        why << field + QStringLiteral(" не заполнен");
+      else if (value(counterpartColumn).isNull())
+        why << field + QLatin1Char(' ') + QString::number(code) +
                    QStringLiteral(" не имеет федерального кода ") + QLatin1String(element) +
                    QStringLiteral(" на ") + day;
+      else
+        why << field + QLatin1Char(' ') + QString::number(code) +
+                   QStringLiteral(": федеральный код ") + QLatin1String(element) +
+                   QStringLiteral(" не записан при загрузке");
     };
-    reason("result_code", "result_field", "rslt", "RSLT");
-    reason("outcome_code", "outcome_field", "ishod", "ISHOD");
+    reason("result_code", "result_field", "rslt", "result_counterpart", "RSLT");
+    reason("outcome_code", "outcome_field", "ishod", "outcome_counterpart", "ISHOD");
+    // What the package carries (AppendResultAndOutcome): the outcome
+    // whenever it has a code, the result only beside it.
+    const bool outcomeTravels = !value("ishod").isNull();
     lines << where + QStringLiteral(": ") + why.join(QStringLiteral(", ")) +
-                 QStringLiteral(", в пакете RSLT и ISHOD не заполнены.");
+                 (outcomeTravels ? QStringLiteral(", в пакете RSLT не заполнен.")
+                                 : QStringLiteral(", в пакете RSLT и ISHOD не заполнены."));
   }
   return lines;
 }
