@@ -105,8 +105,9 @@ TEST(BrokenRunCleanup, TakesAwayOnlyThePackagesOfTheReportsItRemoves) {
 // A package run writes its act in "temp", which the next press empties: the
 // clean-up ends it and keeps it beside the package under a free name, also
 // when it moved with "temp" into the package folder the clean-up takes away,
-// and whatever registry the package was formed from. An act of a DBF
-// registry whose own folder is named "temp" stays in it.
+// and whatever registry the package was formed from. The act of a DBF run
+// or of the budget intake stays in its registry folder, also one named
+// "temp", whatever its in-patient type's prefix.
 TEST(BrokenRunCleanup, APackageRunsActIsEndedBesideThePackage) {
   RegistryFixture reg;
   FbTransaction tr(reg.Db());
@@ -132,10 +133,14 @@ TEST(BrokenRunCleanup, APackageRunsActIsEndedBesideThePackage) {
   const QString fromDbf = registry.filePath("temp/ОМС_0504_1148.txt");
   Killed(fromDbf);
   Report(reg.Db(), 9204, "2000000000", fromDbf, false);
-  // A DBF registry in a folder of its own named "temp".
+  // Registries in folders of their own named "temp": a DBF registry's and
+  // a budget registry's, each act named by its run.
   const QString dbf = dir.filePath("temp/Кр0504_0955.txt");
   Killed(dbf);
   Report(reg.Db(), 9203, "2000000000", dbf);
+  const QString budget = dir.filePath("budget/temp/КрБ0504_1005.txt");
+  Killed(budget);
+  Report(reg.Db(), 9206, "2000000000", budget);
 
   RecordingRunUser user;
   const QStringList told = CleanUpBrokenRuns(reg.Db(), tr, nullptr, user);
@@ -147,7 +152,8 @@ TEST(BrokenRunCleanup, APackageRunsActIsEndedBesideThePackage) {
   } acts[] = {{registry.filePath("ОМС_0504_0942_1.txt"), 9201},
               {registry.filePath("ОМС_0504_0950.txt"), 9202},
               {registry.filePath("ОМС_0504_1148.txt"), 9204},
-              {dbf, 9203}};
+              {dbf, 9203},
+              {budget, 9206}};
   for (const auto& act : acts) {
     SCOPED_TRACE(act.kept.toStdString());
     EXPECT_TRUE(told.contains(QStringLiteral("Акт прерванного приёма: ") + act.kept))

@@ -27,29 +27,32 @@ namespace {
 // The registry folder's working folder, where a package run writes its act.
 const QString kTemp = QStringLiteral("temp");
 
-// Whether `fileName` is named as a DBF run names its act in the registry
-// folder: the in-patient type's prefix, then the day ("Кр0504_0955.txt").
-// A package run names its act by the payment kind ("ОМС_0504_0942.txt").
-bool IsDbfRunActName(const QString& fileName, int tipStac) {
-  const QString prefix = ActPrefix(StacTypeOfNumber(tipStac));
-  return fileName.startsWith(prefix) && fileName.size() > prefix.size() &&
-         fileName.at(prefix.size()).isDigit();
+// Whether `fileName` is named as a package run names its act in the
+// registry folder's "temp": the payment kind's folder word, then the day
+// ("ОМС_0504_0942.txt"). A DBF run names its act by the in-patient type
+// ("Кр0504_0955.txt"), the budget intake by its own ("КрБ0504_1005.txt").
+bool IsPackageRunActName(const QString& fileName) {
+  for (int code = 1; code <= 7; ++code) {
+    const QString word = PayFolderWordOf(PayKindOfCode(code));
+    if (word.isEmpty()) continue;
+    const QString prefix = word + QLatin1Char('_');
+    if (fileName.startsWith(prefix) && fileName.size() > prefix.size() &&
+        fileName.at(prefix.size()).isDigit())
+      return true;
+  }
+  return false;
 }
 
 // Where an act that must not stay in its folder is kept: a package run's
 // act lies in the registry folder's "temp", which the press empties, and
 // goes beside the package into the registry folder, whatever the report
 // says of where the package came from (a package formed from DBF tables
-// loads as a DBF registry's report). A DBF run writes its act in the
-// registry folder itself, so one whose folder is named "temp" stays in it.
-// Empty: the act stays where it is.
-QString KeptActName(const QString& act, const QList<LeftoverReport>& reports) {
+// loads as a DBF registry's report). Every other act (a DBF run's, the
+// budget intake's) was written in its registry folder itself and stays
+// there, whatever that folder is called. Empty: the act stays where it is.
+QString KeptActName(const QString& act) {
   const QFileInfo info(act);
-  if (info.dir().dirName() != kTemp) return QString();
-  const bool ofDbfRun = std::any_of(reports.begin(), reports.end(), [&](const auto& r) {
-    return r.Act == act && IsDbfRunActName(info.fileName(), r.TipStac);
-  });
-  if (ofDbfRun) return QString();
+  if (info.dir().dirName() != kTemp || !IsPackageRunActName(info.fileName())) return QString();
   return QDir(QFileInfo(info.path()).path()).filePath(info.fileName());
 }
 
@@ -178,7 +181,7 @@ QStringList CleanUpBrokenRuns(FbDatabase& db, FbTransaction& tr, ActsConnection*
   // killed with the act under its temporary name or broke after closing it,
   // it must not read as a finished run's.
   for (const auto& [act, reports] : ActsOfLeftoverReports(leftovers.Reports))
-    EndAct(act, reports, KeptActName(act, leftovers.Reports), lines);
+    EndAct(act, reports, KeptActName(act), lines);
   lines += packages;
   lines += kept;
   if (!lines.isEmpty())
