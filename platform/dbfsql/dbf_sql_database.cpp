@@ -84,10 +84,11 @@ void DbfSqlDatabase::Drop(const std::string& name) {
 
 void DbfSqlDatabase::Refresh() {
   QDir dir(folder_);
-  // Special files and links to nothing too: a FIFO, a device or a link that
-  // leads nowhere under a table's name is told as what it is, not as a table
-  // that is missing.
-  const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::System, QDir::Name);
+  // Folders, special files and links to nothing too: a folder, a FIFO, a
+  // device or a link that leads nowhere under a table's name is told as
+  // what it is, not as a table that is missing.
+  const QFileInfoList files =
+      dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   std::map<std::string, std::string> found;
   for (const QFileInfo& fi : files) {
     if (fi.suffix().compare("dbf", Qt::CaseInsensitive) != 0) continue;

@@ -350,7 +350,8 @@ TEST(InsurerSplit, DemonstrationRegistryEndsInThePackageFolder) {
 // An error of the DBF layer while an insurer's copy is pruned (here its
 // treatment-sheet table could not be copied, a folder stands in its place)
 // is not caught by the split: it ends the run, which says so in the act and
-// in its error box, and nothing is archived.
+// in its error box, naming the folder under the table's name, and nothing
+// is archived.
 TEST(InsurerSplit, AnErrorOfTheInsurersCopyEndsTheRun) {
   ReceptionHarness h;
   h.CopyDemonstrationRegistry();
@@ -361,9 +362,11 @@ TEST(InsurerSplit, AnErrorOfTheInsurersCopyEndsTheRun) {
   EXPECT_EQ(TheReceptionState().LastStop, ReceptionStop::Error);
   const QStringList lines = h.ActWithoutBanner();
   ASSERT_FALSE(lines.isEmpty());
-  // The reason names the insurer's folder.
+  // The reason names the insurer's folder and the file under the table's
+  // name.
   EXPECT_TRUE(lines.last().startsWith("Работа прервана из-за ошибки: ") &&
-              lines.last().contains("Стационар/Тальви"))
+              lines.last().contains("Стационар/Тальви: ") &&
+              lines.last().endsWith("Стационар/Тальви/mtl.dbf: это не обычный файл"))
       << lines.last().toStdString();
   const auto boxes = h.script.CallsOf(ScriptedInteraction::Kind::Message);
   ASSERT_FALSE(boxes.empty());

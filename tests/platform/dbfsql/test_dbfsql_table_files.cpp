@@ -1,6 +1,6 @@
 // What lies under a table's name when it is no table file: a FIFO put there
 // between the layer's look at the folder and its open of the file, or after
-// the statement was prepared, and a link that leads nowhere. A statement
+// the statement was prepared, a link that leads nowhere and a folder. A statement
 // naming the table ends at once, naming the file; nothing waits for a peer
 // of the FIFO.
 #include <fcntl.h>
@@ -141,10 +141,10 @@ TEST_F(DbfSqlTableFiles, AFifoPutAfterTheStatementWasPreparedIsRefusedByTheScan)
   EXPECT_EQ(failure, folder.NotRegular("stacion.dbf"));
 }
 
-// A link that leads nowhere under a table's name is told by the file's path,
-// not as a table that is missing, whether or not the layer read the table
-// before.
-TEST_F(DbfSqlTableFiles, ALinkThatLeadsNowhereIsToldByTheFile) {
+// A link that leads nowhere, a folder or a link to one under a table's name
+// is told by the file's path, not as a table that is missing, whether or
+// not the layer read the table before.
+TEST_F(DbfSqlTableFiles, ANameThatLeadsToNoFileIsToldByTheFile) {
   namespace fs = std::filesystem;
   struct Row {
     const char* what;
@@ -163,6 +163,15 @@ TEST_F(DbfSqlTableFiles, ALinkThatLeadsNowhereIsToldByTheFile) {
        false},
       {"a link to a file that is not there, put after the table was read",
        [](const std::string& name) { fs::create_symlink(name + ".gone", name); }, true},
+      {"a folder", [](const std::string& name) { fs::create_directory(name); }, false},
+      {"a folder, put after the table was read",
+       [](const std::string& name) { fs::create_directory(name); }, true},
+      {"a link to a folder",
+       [](const std::string& name) {
+         fs::create_directory(name + ".folder");
+         fs::create_directory_symlink(name + ".folder", name);
+       },
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
