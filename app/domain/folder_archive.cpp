@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "act_file.h"
 #include "filenames/file_lookup.h"
@@ -19,11 +20,13 @@ bool IsPlainFile(const QString& path) {
   return !path.isEmpty() && info.isFile() && !info.isSymLink();
 }
 
-bool CopyWhole(const QString& source, const QString& target, QString* error) {
+namespace {
+
+// Copies the file `open` opens whole to `target`: written under a temporary
+// name and put under the target's name, never through a link's target.
+bool CopyOpenFile(const std::function<FileHandle()>& open, const QString& target, QString* error) {
   try {
-    // Only a regular file is read, without waiting on a FIFO put in the
-    // folder; the copy replaces the target's name, never a link's target.
-    const FileHandle in = OpenOwnFile(source, OwnAccess::Read);
+    const FileHandle in = open();
     WholeFile out(target);
     out.Open();
     CopyContents(in.Get(), out.Handle());
@@ -33,6 +36,19 @@ bool CopyWhole(const QString& source, const QString& target, QString* error) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool CopyWhole(const QString& source, const QString& target, QString* error) {
+  // Only a regular file is read, without waiting on a FIFO put in the folder.
+  return CopyOpenFile([&source] { return OpenOwnFile(source, OwnAccess::Read); }, target, error);
+}
+
+bool CopyInputFile(const QString& source, const QString& target, QString* error) {
+  // A link is followed as the run's reading follows it; what it leads to is
+  // read only when it is a regular file, without waiting.
+  return CopyOpenFile([&source] { return OpenInputFile(source); }, target, error);
 }
 
 bool CopyIntoFolder(const QString& file, const QString& folder, QString* error) {
@@ -112,11 +128,14 @@ ArchiveResult Archive(const QString& folder, const QString& word, const QStringL
     r.NoArchive = true;
     return r;
   }
+  // A table is copied as the run read it: a link to a regular file is
+  // followed, one that leads nowhere counts as a table that is missing.
   for (const QString& t : tables) {
     const QString file = FindFileNoCase(folder, t);
-    if (file.isEmpty() || !IsPlainFile(file)) continue;
+    if (file.isEmpty() || !QFileInfo::exists(file)) continue;
     QString cause;
-    if (!CopyIntoFolder(file, archive, &cause)) r.Failures << file + QStringLiteral(": ") + cause;
+    if (!CopyInputFile(file, QDir(archive).filePath(QFileInfo(file).fileName()), &cause))
+      r.Failures << file + QStringLiteral(": ") + cause;
   }
   // Every file named as a document, whatever the case of its name (the
   // institution's workbook and the one written for it may both be there).

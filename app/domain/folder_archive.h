@@ -31,6 +31,12 @@ bool IsPlainFile(const QString& path);
 // a failure (a source that is no regular file: "это не обычный файл").
 bool CopyWhole(const QString& source, const QString& target, QString* error = nullptr);
 
+// Copies an institution's file whole as CopyWhole does, a link to a regular
+// file followed as the run's reading follows it (the file it leads to is
+// copied); anything else under the name fails ("это не обычный файл", or
+// the system's cause for a link that leads nowhere).
+bool CopyInputFile(const QString& source, const QString& target, QString* error = nullptr);
+
 // Copies a file into a folder as CopyWhole does; true on success.
 bool CopyIntoFolder(const QString& file, const QString& folder, QString* error = nullptr);
 

@@ -16,6 +16,7 @@
 #include "dbf/dbf_dataset.h"
 #include "documents/insurer_documents.h"
 #include "domain/common.h"
+#include "domain/folder_archive.h"
 #include "domain/package_lists.h"
 #include "domain/reception_state.h"
 #include "domain/run_state.h"
@@ -51,6 +52,12 @@ QStringList PhysicalRecords(const QString& folder, const char* table) {
   }
   ds.Close();
   return records;
+}
+
+// What a file holds; empty when it cannot be read.
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -179,6 +186,13 @@ TEST(InsurerSplit, DemonstrationRegistryEndsInThePackageFolder) {
   QTemporaryDir outside;
   Touch(QDir(outside.path()).filePath("stacion.dbf"), "kept");
   ASSERT_TRUE(QFile::link(outside.path(), QDir(split).filePath("Тальви")));
+  // The treatment sheets' table is a link to a regular file elsewhere: it is
+  // formed as the file itself would be, and the file is left as it was.
+  QTemporaryDir tables;
+  const QString linkedMtl = QDir(tables.path()).filePath("mtl.dbf");
+  ASSERT_TRUE(QFile::rename(QDir(h.registry).filePath("mtl.dbf"), linkedMtl));
+  ASSERT_TRUE(QFile::link(linkedMtl, QDir(h.registry).filePath("mtl.dbf")));
+  const QByteArray mtlBytes = Contents(linkedMtl);
   const int uploaded = Uploaded(h);
   h.Choose(3, 2024, 1);
   h.Press();
@@ -206,9 +220,12 @@ TEST(InsurerSplit, DemonstrationRegistryEndsInThePackageFolder) {
   EXPECT_EQ(QFileInfo(act).absolutePath(), archive.absolutePath());
   EXPECT_TRUE(QFileInfo(act).isFile());
   for (const char* kept : {"stacion.dbf", "mtl.dbf", "operat.dbf", "parents.dbf"}) {
-    EXPECT_TRUE(QFileInfo::exists(archive.filePath(kept))) << kept;
+    EXPECT_TRUE(IsPlainFile(archive.filePath(kept))) << kept;
     EXPECT_TRUE(QFileInfo::exists(registry.filePath(kept))) << kept;
   }
+  EXPECT_TRUE(QFileInfo(registry.filePath("mtl.dbf")).isSymLink());
+  EXPECT_EQ(Contents(linkedMtl), mtlBytes);
+  EXPECT_EQ(Contents(archive.filePath("mtl.dbf")), mtlBytes);
   for (const char* moved : {"sfakt1.xlsx", "sreestr1.xlsx", "profils1.xlsx"}) {
     EXPECT_TRUE(QFileInfo::exists(archive.filePath(moved))) << moved;
     EXPECT_FALSE(QFileInfo::exists(registry.filePath(moved))) << moved;

@@ -46,9 +46,12 @@ void MakeSplitFolder(const QDir& parent, const QString& name) {
 // An insurer's copy of the registry's tables, pruned to its cases at the
 // split. Each formation starts from fresh copies: one that an earlier,
 // broken formation left may hold another registry, and a table the registry
-// no longer has must not reappear in the insurer's report. Only regular
-// files are copied; a failed copy is left to the pruning, which then misses
-// the table.
+// no longer has must not reappear in the insurer's report. A table is copied
+// as the run reads it: a regular file, or what a link to one leads to; a
+// link that leads nowhere counts as a missing table. Anything else under a
+// table's name is refused by the run's look at the registry folder, naming
+// the file, and a failed copy is left to the pruning, whose DBF layer names
+// the copy's file.
 void CopyInsurerTables(const QString& registry, const QDir& target) {
   for (const char* name : {"stacion.dbf", "mtl.dbf", "operat.dbf", "parents.dbf", "mtlusl.dbf"}) {
     const QString copy = target.filePath(name);
@@ -56,7 +59,7 @@ void CopyInsurerTables(const QString& registry, const QDir& target) {
     const QString source = FindFileNoCase(registry, name);
     // The copy is written under a temporary name and renamed when whole,
     // read without waiting on what was put under the name since.
-    if (IsPlainFile(source)) CopyWhole(source, copy);
+    if (!source.isEmpty() && QFileInfo::exists(source)) CopyInputFile(source, copy);
   }
 }
 
