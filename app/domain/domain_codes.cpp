@@ -86,6 +86,13 @@ QString PayFolderWordOf(PayKind kind) {
   return row ? QString::fromUtf8(row->folderWord) : QString();
 }
 
+QStringList PayFolderWords() {
+  QStringList words;
+  for (const PayKindRow& row : kPayKinds)
+    if (*row.folderWord != '\0') words.append(QString::fromUtf8(row.folderWord));
+  return words;
+}
+
 bool TakenByReceptionRun(PayKind kind) {
   return !PayFolderWordOf(kind).isEmpty();
 }

@@ -78,6 +78,9 @@ QStringList PayKindListTexts();
 // The folder word of a kind the reception run takes: "ОМС", "ВМП",
 // "Реабилитация"; empty for every other kind.
 QString PayFolderWordOf(PayKind kind);
+// The folder words of every kind the reception run takes, in the list's
+// order.
+QStringList PayFolderWords();
 // The kinds the reception run takes: ОМС, ВМП and Реабилитация.
 bool TakenByReceptionRun(PayKind kind);
 

@@ -23,25 +23,24 @@ namespace {
 // has a placeholder sheet of 0s, which gives no code.
 QString EmptyPairsSql() {
   return QStringLiteral(
-             "select c.*, federal_result(c.result_code, c.out_stac, c.conditions) "
-             "result_counterpart, federal_outcome(c.outcome_code, c.out_stac, c.conditions) "
+             "select c.*, federal_result(c.result_code, c.out_stac, r.conditions) "
+             "result_counterpart, federal_outcome(c.outcome_code, c.out_stac, r.conditions) "
              "outcome_counterpart from (\r"
              "select s.idcase id, s.family, s.name, s.father, s.nomib, s.out_stac, 0 nom_mtl, "
              "s.sishod_lece result_code, s.rslt rslt, s.sres_lechen outcome_code, s.ishod ishod, "
-             "'ISHOD_LECE' result_field, 'RES_LECEN' outcome_field, "
-             "iif(coalesce(r.tip_stac, 1) in (2, 3, 4), 2, 1) conditions from stacion s "
-             "join reports r on r.repn=s.repn where s.repn=:repn") +
+             "'ISHOD_LECE' result_field, 'RES_LECEN' outcome_field from stacion s "
+             "where s.repn=:repn") +
          CasePopulation() +
          QStringLiteral(
              "\runion all\r"
              "select s.idcase, s.family, s.name, s.father, s.nomib, s.out_stac, m.nom_mtl, "
-             "m.ishod_lece, m.rslt, m.res_lechen, m.ishod, 'ISHOD_LECE', 'RES_LECHEN', "
-             "iif(coalesce(r.tip_stac, 1) in (2, 3, 4), 2, 1) from mtl m "
-             "join stacion s on s.id_ill=m.id_ill join reports r on r.repn=s.repn "
-             "where m.repn=:repn") +
+             "m.ishod_lece, m.rslt, m.res_lechen, m.ishod, 'ISHOD_LECE', 'RES_LECHEN' from mtl m "
+             "join stacion s on s.id_ill=m.id_ill where m.repn=:repn") +
          CasePopulation() +
          QStringLiteral(
              ") c\r"
+             "cross join (select iif(coalesce(tip_stac, 1) in (2, 3, 4), 2, 1) conditions "
+             "from reports where repn=:repn) r\r"
              "where (c.rslt is null or c.ishod is null) and "
              "(coalesce(c.result_code, 0)<>0 or coalesce(c.outcome_code, 0)<>0)\r"
              "order by c.id, c.nom_mtl");

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <algorithm>
 #include <utility>
 
 #include "domain/act_file.h"
@@ -32,9 +31,7 @@ const QString kTemp = QStringLiteral("temp");
 // ("ОМС_0504_0942.txt"). A DBF run names its act by the in-patient type
 // ("Кр0504_0955.txt"), the budget intake by its own ("КрБ0504_1005.txt").
 bool IsPackageRunActName(const QString& fileName) {
-  for (int code = 1; code <= 7; ++code) {
-    const QString word = PayFolderWordOf(PayKindOfCode(code));
-    if (word.isEmpty()) continue;
+  for (const QString& word : PayFolderWords()) {
     const QString prefix = word + QLatin1Char('_');
     if (fileName.startsWith(prefix) && fileName.size() > prefix.size() &&
         fileName.at(prefix.size()).isDigit())

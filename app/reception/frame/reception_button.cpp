@@ -13,12 +13,12 @@
 #include "domain/package_lists.h"
 #include "domain/report_period.h"
 #include "domain/run_state.h"
-#include "filenames/file_lookup.h"
 #include "interact/interaction.h"
 #include "reception/frame/broken_run_cleanup.h"
 #include "reception/frame/reception_context.h"
 #include "reception/fund/combined_report_button.h"
 #include "reception/fund/upload_all_button.h"
+#include "reception/preliminary/registry_inputs.h"
 #include "shell/data_module.h"
 #include "shell/error_box.h"
 #include "shell/main_window.h"
@@ -56,10 +56,10 @@ void CopyInsurerTables(const QString& registry, const QDir& target) {
   for (const char* name : {"stacion.dbf", "mtl.dbf", "operat.dbf", "parents.dbf", "mtlusl.dbf"}) {
     const QString copy = target.filePath(name);
     QFile::remove(copy);
-    const QString source = FindFileNoCase(registry, name);
     // The copy is written under a temporary name and renamed when whole,
     // read without waiting on what was put under the name since.
-    if (!source.isEmpty() && QFileInfo::exists(source)) CopyInputFile(source, copy);
+    if (const QString source = FindRegistryInput(registry, name); !source.isEmpty())
+      CopyInputFile(source, copy);
   }
 }
 
